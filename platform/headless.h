@@ -1,0 +1,56 @@
+// The headless backend: no terminal, a script of input events and a manual
+// clock. Each wait delivers the next scripted event; when the script has
+// nothing more, a wait with a deadline jumps the clock to it (pauses take no
+// real time) and a wait without one ends the run with ScriptExhausted.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace crv {
+
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("input script exhausted while waiting for input") {}
+};
+
+struct ScriptEvent {
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance } kind = kKey;
+  Key key;
+  int row = 0, col = 0, buttons = 0;
+  int64_t ms = 0;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(ManualClock& clock) : clock_(clock) {}
+
+  void present(Machine&) override { ++frames_; }
+  void pump(Machine&) override {}
+  bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
+  bool monochrome() const override { return mono_; }
+
+  // Script building.
+  HeadlessBackend& key(const Key& k);
+  HeadlessBackend& keys(const std::string& text);  // one key per character
+  HeadlessBackend& ext(int scan) { return key(keys::ext(scan)); }
+  HeadlessBackend& alt(char letter);
+  HeadlessBackend& altTap();
+  HeadlessBackend& mouse(int row, int col, int buttons);
+  HeadlessBackend& advance(int64_t ms);
+
+  bool scriptEmpty() const { return script_.empty(); }
+  void setMonochrome(bool on) { mono_ = on; }
+  long frames() const { return frames_; }
+
+ private:
+  ManualClock& clock_;
+  std::deque<ScriptEvent> script_;
+  bool mono_ = false;
+  long frames_ = 0;
+};
+
+}  // namespace crv

@@ -1,0 +1,36 @@
+#include "platform/keyboard.h"
+
+namespace crv {
+
+// The BIOS buffer holds 15 keys; a PC beeps and drops the rest. A terminal can
+// deliver a paste much faster than that, so keep more but stay bounded.
+static constexpr size_t kMaxQueued = 4096;
+
+void Keyboard::push(const Key& key) {
+  if (queue_.size() < kMaxQueued) queue_.push_back(key);
+}
+
+void Keyboard::pushAltLetter(char letter) {
+  shift17_ |= kAltBit;
+  if (held_.size() < kMaxQueued) held_.push_back(Key(1, letter));
+}
+
+std::optional<Key> Keyboard::pop() {
+  std::deque<Key>* from = !queue_.empty() ? &queue_ : (!held_.empty() ? &held_ : nullptr);
+  if (!from) return std::nullopt;
+  Key k = from->front();
+  from->pop_front();
+  // A key arriving means Alt has been let go again.
+  shift17_ &= static_cast<uint8_t>(~kAltBit);
+  return k;
+}
+
+void Keyboard::flush() {
+  queue_.clear();
+  while (!held_.empty()) {
+    queue_.push_back(held_.front());
+    held_.pop_front();
+  }
+}
+
+}  // namespace crv

@@ -1,0 +1,60 @@
+// The PC keyboard as the programs see it: the BIOS type-ahead buffer of keys
+// and the shift-state bytes of the BIOS data area (40h:17h and 40h:18h).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace crv {
+
+// A key as a read-without-waiting returns it: one character, or an extended
+// key as the character 0 followed by its BIOS scan code.
+using Key = std::string;
+
+namespace keys {
+inline Key ext(int scan) { return Key{'\0', static_cast<char>(scan)}; }
+inline Key ch(int c) { return Key(1, static_cast<char>(c)); }
+constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
+constexpr int kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr int kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;
+constexpr int kCtrlLeft = 115, kCtrlRight = 116, kCtrlUp = 141, kCtrlDown = 145;
+constexpr int kEnter = 13, kEsc = 27, kTab = 9, kBackspace = 8, kCtrlEnter = 10;
+}  // namespace keys
+
+class Keyboard {
+ public:
+  static constexpr uint8_t kAltBit = 0x08;  // bit 3 of 40h:17h
+
+  // A key typed by the user.
+  void push(const Key& key);
+
+  // Alt held with a letter: the Alt bit goes on and the letter is held back
+  // behind any type-ahead flush, so that a flush triggered by seeing the Alt
+  // bit does not throw the letter away (holding Alt and pressing F on a PC
+  // delivers the F after the menu has opened).
+  void pushAltLetter(char letter);
+
+  // Alt pressed and released alone (the terminal's F10 stands for it).
+  void tapAlt() { shift17_ |= kAltBit; }
+
+  // Read without waiting; empty when no key is there.
+  std::optional<Key> pop();
+  bool empty() const { return queue_.empty() && held_.empty(); }
+
+  // Empty the type-ahead buffer (head := tail). Letters held back by
+  // pushAltLetter survive and become the first keys after the flush.
+  void flush();
+
+  uint8_t& shift17() { return shift17_; }
+  uint8_t& shift18() { return shift18_; }
+
+ private:
+  std::deque<Key> queue_;
+  std::deque<Key> held_;
+  uint8_t shift17_ = 0;
+  uint8_t shift18_ = 0;
+};
+
+}  // namespace crv

@@ -1,0 +1,25 @@
+#include "tests/support/fixture.h"
+
+namespace crv::test {
+
+std::string TestMachine::text(int row, int col, int n) const {
+  std::string s;
+  int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
+  for (int c = col; c <= last; ++c) s.push_back(static_cast<char>(m.screen.at(row, c).ch));
+  return s;
+}
+
+bool TestMachine::allAttr(int top, int left, int bottom, int right, uint8_t a) const {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c)
+      if (m.screen.at(r, c).attr != a) return false;
+  return true;
+}
+
+std::string TestMachine::dump() const {
+  std::string s;
+  for (int r = 1; r <= m.screen.rows(); ++r) s += text(r) + "\n";
+  return s;
+}
+
+}  // namespace crv::test
