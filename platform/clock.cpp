@@ -9,7 +9,7 @@
 namespace crv {
 
 int64_t localToEpoch(const DateTime& t) {
-  struct tm tm{};
+  struct tm tm {};
   tm.tm_year = t.year - 1900;
   tm.tm_mon = t.month - 1;
   tm.tm_mday = t.day;
@@ -22,14 +22,18 @@ int64_t localToEpoch(const DateTime& t) {
 
 DateTime epochToLocal(int64_t seconds) {
   time_t s = static_cast<time_t>(seconds);
-  struct tm tm{};
+  struct tm tm {};
   localtime_r(&s, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-static int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+static int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-DateTime Clock::now() const { return epochToLocal(floorDiv(hostMs(), 1000) + offset_); }
+DateTime Clock::now() const {
+  return epochToLocal(floorDiv(hostMs(), 1000) + offset_);
+}
 
 std::string Clock::dateText() const {
   DateTime t = now();

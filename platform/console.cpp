@@ -46,7 +46,9 @@ std::string Console::numberText(long long n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n);
 }
 
-void Console::printNumber(long long n) { print(numberText(n) + " "); }
+void Console::printNumber(long long n) {
+  print(numberText(n) + " ");
+}
 
 void Console::setScrollRegion(int top, int bottom) {
   top_ = std::clamp(top, 1, screen_.rows());

@@ -10,7 +10,9 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   if (extraFd >= 0) {
     // A real child process is behind this descriptor: give it real time,
     // but never past the deadline.
-    struct pollfd p{extraFd, POLLIN, 0};
+    struct pollfd p {
+      extraFd, POLLIN, 0
+    };
     int timeout = script_.empty() ? 50 : 0;
     if (poll(&p, 1, timeout) > 0) return true;
     if (script_.empty()) {

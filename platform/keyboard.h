@@ -14,8 +14,12 @@ namespace crv {
 using Key = std::string;
 
 namespace keys {
-inline Key ext(int scan) { return Key{'\0', static_cast<char>(scan)}; }
-inline Key ch(int c) { return Key(1, static_cast<char>(c)); }
+inline Key ext(int scan) {
+  return Key{'\0', static_cast<char>(scan)};
+}
+inline Key ch(int c) {
+  return Key(1, static_cast<char>(c));
+}
 constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 constexpr int kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr int kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;

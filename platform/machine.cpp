@@ -98,7 +98,9 @@ std::string Machine::lineInput() {
   }
 }
 
-std::string Machine::wholeLineInput() { return readLine(); }
+std::string Machine::wholeLineInput() {
+  return readLine();
+}
 
 void Machine::setTextRows(int rows) {
   if (rows == screen.rows()) return;

@@ -9,6 +9,8 @@ void Screen::setRows(int rows) {
   cells_.assign(static_cast<size_t>(rows) * kCols, Cell{' ', 0x07});
 }
 
-void Screen::fill(Cell c) { std::fill(cells_.begin(), cells_.end(), c); }
+void Screen::fill(Cell c) {
+  std::fill(cells_.begin(), cells_.end(), c);
+}
 
 }  // namespace crv
