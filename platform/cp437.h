@@ -1,0 +1,33 @@
+// Code page 437, the PC's character set, against Unicode: what a terminal
+// must draw for each byte of video memory, and which byte a typed or pasted
+// character stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace crv {
+
+// The UTF-8 glyph for a screen byte. Byte 0 is drawn blank; 1-31 and 127 are
+// the PC's pictures (smileys, card suits, arrows, the house), never control
+// codes, so that nothing written to the screen can steer the terminal.
+const char* cp437ToUtf8(uint8_t b);
+
+// The byte for a Unicode character, or -1 when code page 437 has none.
+// ASCII (0-127) maps to itself; the pictures of 1-31 and 127 map back to
+// their bytes, and a few look-alikes (Greek small mu for the micro sign,
+// beta for the sharp s) to the byte that PCs used for them.
+int unicodeToCp437(char32_t u);
+
+// The length of the UTF-8 sequence that a lead byte starts (1-4), or 0 when
+// the byte cannot start one.
+int utf8Length(uint8_t lead);
+
+// Decode one UTF-8 character at s[pos]. On success pos moves past it and true
+// is returned. A malformed, overlong, surrogate or truncated sequence gives
+// false, with pos moved past the first byte only, so that a caller can skip
+// the bad byte and go on.
+bool decodeUtf8(std::string_view s, size_t& pos, char32_t& out);
+
+}  // namespace crv
