@@ -1,0 +1,67 @@
+// The command interpreter: runs DOS command lines for the three programs, in
+// the same process, against the drives of *pc().dos and the PC screen.
+//
+// Internal commands (COPY, DEL/ERASE, DIR, CD/CHDIR, MD/MKDIR, RD/RMDIR,
+// REN/RENAME, TYPE, ECHO, CLS, VER, SET, PATH, EXIT, "D:") run here; anything
+// else is a program looked up in the current directory, on the DOS PATH, among
+// the product's own programs and on the host PATH, and started with execve in
+// a pseudo-terminal of the PC screen's size (platform/vconsole.h). No host
+// shell is ever involved, so no character of a command line has a meaning
+// beyond the one DOS gives it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crv {
+
+// Run one command line and wait for it to end. The empty line (or one of only
+// blanks) is an interactive prompt ("C:\>") that runs lines until EXIT.
+// Returns the exit code of the last program run (0 after internal commands).
+// Nothing is saved or restored around it: what the command printed stays on
+// the screen, the cursor where the output left it.
+int runCommand(const std::string& line);
+
+// End this program and run the program file in its place (argument vector,
+// no shell), the terminal given back first. dosProgramPath names the file as
+// DOS does ("C:\CRV310\CRVFM.EXE", or without the extension); a host file with
+// the same base name in any case, with or without .EXE/.COM, is the program.
+// A missing file or directory ends the program with FatalError("File not
+// found - <file>") / FatalError("Path not found - <file>").
+[[noreturn]] void replaceProgram(const std::string& dosProgramPath,
+                                 const std::vector<std::string>& args = {});
+
+// ---- The parts, used by the interpreter and tested on their own ----
+
+// One command of a line: the command word, the tail that follows it with the
+// redirections taken out (as DOS hands it to a program: starting with the
+// character after the word, usually a blank), and the redirections.
+struct CommandPart {
+  std::string word;
+  std::string tail;
+  std::string input;   // "< file", empty when none
+  std::string output;  // "> file" or ">> file", empty when none
+  bool append = false;
+  bool operator==(const CommandPart&) const = default;
+};
+
+// Split a command line into the commands joined by "|". Quotes mean nothing
+// to DOS and are kept as characters. The command word ends at a blank, a
+// switch character "/", a delimiter (";", ",", "=", "+"), a redirection or
+// "|"; "dir/w" is the command DIR with the tail "/w".
+std::vector<CommandPart> parseCommandLine(std::string_view line);
+
+// The arguments of a tail as DOS's internal commands see them: separated by
+// blanks, tabs, ";", "," and "="; a switch "/x" is an argument of its own
+// even when glued to a name ("a.txt/b" and "/s/f" give two each).
+std::vector<std::string> splitArguments(std::string_view tail);
+
+// The argument vector a host program gets for a tail: split on blanks only,
+// so that a program that joins its arguments with blanks rebuilds the tail.
+std::vector<std::string> tailToArgv(std::string_view tail);
+
+// True for the device NUL in any case, with or without a colon ("nul", "NUL:").
+bool isNulDevice(std::string_view name);
+
+}  // namespace crv
