@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <memory>
+
+#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 
@@ -27,6 +30,35 @@ class TestMachine {
   bool allAttr(int top, int left, int bottom, int right, uint8_t a) const;
   // A whole screen as text, one line per row, for failure messages.
   std::string dump() const;
+};
+
+// Drives over fresh temporary directories, installed as the machine's drive
+// layer: each letter of `letters` gets a directory; A: and B: are floppies,
+// the others fixed. C: (or the first letter) is current, every drive at its
+// root. The directories are removed with the object.
+class TestDrives {
+ public:
+  explicit TestDrives(TestMachine& t, const std::string& letters = "ACD");
+  ~TestDrives();
+  TestDrives(const TestDrives&) = delete;
+  TestDrives& operator=(const TestDrives&) = delete;
+
+  // The host directory of a drive, and a host path under it ("dir/file").
+  std::string root(char letter) const;
+  std::string host(char letter, const std::string& rel) const;
+  // Host-side file helpers: write (making parent directories) and read back.
+  void put(char letter, const std::string& rel, const std::string& content = "") const;
+  std::string get(char letter, const std::string& rel) const;
+  bool exists(char letter, const std::string& rel) const;
+  // Take a floppy's directory away (not ready) and give it back.
+  void eject(char letter = 'A') const;
+  void insert(char letter = 'A') const;
+
+  std::string base;  // the temporary directory holding them all
+  std::unique_ptr<Dos> dos;
+
+ private:
+  Machine& m_;
 };
 
 }  // namespace crv::test

@@ -1,0 +1,221 @@
+// The DOS drives and files, over host directories. The routines of the
+// system call these services the way they would call DOS: by drive number,
+// DOS path and file handle, with DOS error codes as results. The host side
+// (case, long names, permissions, extended attributes, errno) stays in here.
+//
+// Paths: "C:\DIR\FILE.TXT", "A:FILE.TXT" (relative to A's current
+// directory), "\X" (root of the current drive), "X"; "/" works like "\".
+// A DOS path is resolved component by component under the drive's root;
+// ".." at a root stays at the root, so no DOS path leaves its drive.
+// Host names that are not valid 8.3 names are listed under stable aliases
+// (NAME~1.EXT), which resolve back to them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace crv {
+
+// DOS error codes, as DOS reports them.
+namespace doserr {
+constexpr int kOk = 0;
+constexpr int kInvalidFunction = 1;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kInvalidAccess = 12;
+constexpr int kInvalidDrive = 15;
+constexpr int kCurrentDirectory = 16;  // removing the current directory
+constexpr int kNotSameDevice = 17;
+constexpr int kNoMoreFiles = 18;
+// 19 to 31: the critical errors, 19 + critical-error number.
+constexpr int kWriteProtect = 19;
+constexpr int kDriveNotReady = 21;
+constexpr int kGeneralFailure = 31;
+constexpr int kSharingViolation = 32;
+constexpr int kLockViolation = 33;
+constexpr int kDiskFull = 39;  // a write-behind buffer that met a full disk, at close
+constexpr int kFileExists = 80;
+}  // namespace doserr
+
+// Critical-error numbers, as DOS hands them to the critical-error handler.
+namespace critical {
+constexpr int kWriteProtect = 0;
+constexpr int kNotReady = 2;
+constexpr int kGeneralFailure = 12;
+}  // namespace critical
+
+// Attribute bits of a directory entry.
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kSystem = 0x04;
+constexpr uint8_t kVolume = 0x08;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+enum class DriveKind { Fixed, Floppy };
+
+struct Drive {
+  char letter = 'C';
+  std::string root;  // host directory
+  DriveKind kind = DriveKind::Fixed;
+  std::string label;  // volume label, at most 11 characters; "" for none
+  // Symbolic links are followed only while their target stays under the
+  // root. Floppies hold foreign media, so this is on for them by default.
+  bool linksInside = false;
+};
+
+// A file's time and date in the packed DOS form.
+struct DosStamp {
+  uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
+  uint16_t date = 0;  // bits 9-15 years since 1980, 5-8 month, 0-4 day
+};
+
+// The free-space service's four values. The counts are wider than DOS's 16
+// bits so that large host file systems report their true size.
+struct DiskFree {
+  uint64_t sectorsPerCluster = 0;
+  uint64_t bytesPerSector = 0;
+  uint64_t freeClusters = 0;
+  uint64_t totalClusters = 0;
+};
+
+// Open modes (the DOS open service's mode byte): access in bits 0-2,
+// sharing in bits 4-6.
+namespace openmode {
+constexpr uint8_t kRead = 0x00;
+constexpr uint8_t kWrite = 0x01;
+constexpr uint8_t kReadWrite = 0x02;
+constexpr uint8_t kCompat = 0x00;
+constexpr uint8_t kDenyAll = 0x10;
+constexpr uint8_t kDenyWrite = 0x20;
+constexpr uint8_t kDenyRead = 0x30;
+constexpr uint8_t kDenyNone = 0x40;
+}  // namespace openmode
+
+enum class Seek { Set = 0, Current = 1, End = 2 };
+
+// The search record of find first / find next: 43 bytes, laid out as DOS
+// does (search state in bytes 0-20, attribute at 21, time word at 22, date
+// word at 24, size at 26, 8.3 name at 30 ended by a zero byte).
+constexpr size_t kSearchRecordSize = 43;
+
+// A DOS path resolved to the host.
+struct Resolved {
+  int drive = 0;         // 0 = A
+  std::string dos;       // full DOS path, upper case, as listed ("C:\DIR\FILE.TXT")
+  std::string host;      // host path (for a new name: the name it would get)
+  bool exists = false;   // the last component exists
+  bool isDir = false;
+  std::string device;    // "NUL", "CON", ... when the name is a DOS device
+};
+
+class Dos {
+ public:
+  explicit Dos(std::vector<Drive> drives, int currentDrive = 2);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // ---- Drives
+  const Drive* drive(int n) const;  // 0 = A; nullptr when not mapped
+  bool driveValid(int n) const { return drive(n) != nullptr; }
+  int currentDrive() const { return current_; }
+  // Select a drive (an invalid one changes nothing); returns the number of
+  // drive letters (26), as DOS does.
+  int selectDrive(int n);
+  // A floppy is ready when its directory exists and can be read; a fixed
+  // drive when its root can be read.
+  bool driveReady(int n) const;
+  int freeSpace(int n, DiskFree& out);  // n = 0 for A
+  static void version(int& major, int& minor) {
+    major = 6;
+    minor = 22;
+  }
+
+  // ---- Directories. drive: 0 = current, 1 = A. The path comes back without
+  // drive and leading "\" ("" for the root), as DOS gives it.
+  int getCurrentDir(int drive, std::string& path);
+  int changeDir(const std::string& path);
+  int makeDir(const std::string& path);
+  int removeDir(const std::string& path);
+  // Make the drive and directory holding a host directory current; false
+  // when no drive maps it (nothing changes then).
+  bool enterHostDir(const std::string& hostDir);
+
+  // ---- Paths
+  int resolve(const std::string& path, Resolved& out);
+  // The host directory of a drive's current directory ("" when invalid).
+  std::string hostCurrentDir(int drive);
+
+  // ---- Find first / find next over the 43-byte search record.
+  int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
+  int findNext(std::string& record);
+
+  // ---- Attributes
+  int getAttributes(const std::string& path, uint8_t& attrs);
+  int setAttributes(const std::string& path, uint8_t attrs);
+
+  // ---- Files by handle. Handles buffer host I/O (read-ahead, write-behind);
+  // an error then surfaces at the write, commit or close that meets it.
+  int open(const std::string& path, uint8_t mode, int& handle);
+  // Create or truncate, with the attributes given (archive is always set).
+  int create(const std::string& path, uint8_t attrs, int& handle);
+  // Create only when the name does not exist yet (kFileExists otherwise).
+  int createNew(const std::string& path, uint8_t attrs, int& handle);
+  // A write of 0 bytes sets the file's length to the current position.
+  int read(int handle, void* buf, size_t n, size_t& got);
+  int write(int handle, const void* buf, size_t n, size_t& done);
+  int seek(int handle, int64_t offset, Seek whence, int64_t& pos);
+  int close(int handle);
+  // Write the buffers and have the host put the file on disk (fsync).
+  int commit(int handle);
+  // Byte-range locks, seen by other processes too (open file description
+  // locks): kLockViolation when another holder has the range.
+  int lock(int handle, uint64_t offset, uint64_t length);
+  int unlock(int handle, uint64_t offset, uint64_t length);
+  int getFileTime(int handle, DosStamp& stamp);
+  int setFileTime(int handle, DosStamp stamp);
+
+  // ---- Files by name
+  int rename(const std::string& from, const std::string& to);
+  // Put a finished file in place of another one in one step (the host's
+  // rename over an existing name, with the directory synced), for data files
+  // that must never be seen half written. Not a DOS service.
+  int replace(const std::string& from, const std::string& to);
+  int remove(const std::string& path);
+
+  // ---- Critical errors (write-protected, not ready, general failure). The
+  // handler gets the critical-error number; the failing call then returns
+  // 19 + that number. Returns the handler that was installed before.
+  using CriticalHandler = std::function<void(int number)>;
+  CriticalHandler setCriticalHandler(CriticalHandler handler);
+
+  // Writes to the CON device go here when set; otherwise CON is refused.
+  std::function<void(const char*, size_t)> conOut;
+
+  // Forget every cached directory listing (aliases are rebuilt on next use).
+  void dropCaches();
+
+  struct Impl;
+
+ private:
+  std::vector<Drive> drives_;
+  int current_ = 2;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Packed DOS stamp from host seconds since the epoch, in local time; years
+// before 1980 give 1 January 1980, after 2107 31 December 2107.
+DosStamp stampFromEpoch(int64_t seconds);
+int64_t epochFromStamp(DosStamp stamp);
+
+}  // namespace crv

@@ -1,0 +1,42 @@
+// DOS names: the 8.3 form, the short aliases that host names get, and DOS's
+// field-wise wildcard matching. Pure functions over texts; the drive layer
+// applies them to directory listings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace crv {
+
+// True when the text is already a valid upper-case DOS name: 1-8 name
+// characters, optionally a dot and 1-3 extension characters, all allowed
+// in DOS names (CP437 bytes, no blanks, no "+=,;:<>[]|?*\/." inside), and
+// not a device name. "." and ".." are not names.
+bool isValid83(std::string_view name);
+
+// The DOS device that a name stands for ("NUL" for nul or NUL.TXT), or "".
+std::string deviceName(std::string_view name);
+
+// A host name (UTF-8 bytes) as CP437 characters, upper-cased; characters
+// that code page 437 lacks become "_".
+std::string hostToCp437Upper(std::string_view host);
+
+// The 8.3 names of one directory's host names, in the order given. The
+// names must be byte-sorted so that the aliases come out the same on every
+// run. Names whose upper-case form is a valid 8.3 name claim it first (the
+// first of a case-only pair wins); every other name gets BASE~n.EXT with
+// n = 1 to 4, then a form with a hash of the host name.
+std::vector<std::string> makeAliases(const std::vector<std::string>& sortedHostNames);
+
+// A DOS name as DOS stores it: upper-cased, name cut to 8 and extension to 3
+// characters. Used for names that do not exist yet.
+std::string truncate83(std::string_view name);
+
+// DOS's field-wise match: name and extension compared separately, "*" fills
+// the rest of its field with "?", "?" matches any character or the end of
+// the field. Both texts upper case.
+bool wildMatch(std::string_view pattern, std::string_view name);
+bool hasWildcards(std::string_view name);
+
+}  // namespace crv
