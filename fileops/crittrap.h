@@ -1,0 +1,18 @@
+// The critical-error trap: while it is on, a disk error (write-protected,
+// not ready, general failure) does not stop the program; the trap records it
+// and the DOS call that met it fails with 19 + the critical-error number.
+#pragma once
+
+namespace crv {
+
+// Save the current critical-error handler, install the trap, code = 0.
+void TRAPON();
+// After each DOS call, with its failure flag and result: when a critical
+// error was caught, the call counts as failed with result = code + 18.
+void TRAPCHECK(int& failed, int& result);
+// Put the saved handler back.
+void TRAPOFF();
+// The trap's code: 0, or critical-error number + 1 of the first error.
+int TRAPCODE();
+
+}  // namespace crv
