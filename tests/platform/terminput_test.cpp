@@ -1,0 +1,287 @@
+#include "platform/terminput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+
+namespace crv {
+namespace {
+
+// Events written compactly so that a table row reads like the keys:
+// "c65" character 65, "x72" extended key with scan code 72, "alt:f",
+// "tap" (the Alt tap), "m:row,col,buttons".
+std::string describe(const std::vector<InputEvent>& evs) {
+  std::string out;
+  for (const InputEvent& e : evs) {
+    if (!out.empty()) out += ' ';
+    switch (e.kind) {
+      case InputEvent::kKey:
+        if (e.key.size() == 2 && e.key[0] == '\0') {
+          out += "x" + std::to_string(static_cast<uint8_t>(e.key[1]));
+        } else {
+          out += "c" + std::to_string(static_cast<uint8_t>(e.key[0]));
+        }
+        break;
+      case InputEvent::kAltLetter:
+        out += std::string("alt:") + e.letter;
+        break;
+      case InputEvent::kAltTap:
+        out += "tap";
+        break;
+      case InputEvent::kMouse:
+        out += "m:" + std::to_string(e.row) + "," + std::to_string(e.col) + "," +
+               std::to_string(e.buttons);
+        break;
+    }
+  }
+  return out;
+}
+
+struct Case {
+  std::string bytes;
+  std::string events;
+};
+
+// Feed every case whole, then byte by byte: a sequence split across reads
+// must give the same events, and nothing may be left waiting.
+void runTable(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    TermInput whole;
+    whole.feed(c.bytes);
+    EXPECT_EQ(describe(whole.take()), c.events) << testing::PrintToString(c.bytes);
+    EXPECT_FALSE(whole.pending()) << testing::PrintToString(c.bytes);
+
+    TermInput split;
+    std::vector<InputEvent> evs;
+    for (char b : c.bytes) {
+      split.feed(std::string_view(&b, 1));
+      for (auto& e : split.take()) evs.push_back(e);
+    }
+    EXPECT_EQ(describe(evs), c.events) << "byte by byte: " << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TermInput, PlainKeys) {
+  runTable({
+      {"a", "c97"},
+      {"Az 9", "c65 c122 c32 c57"},
+      {"\r", "c13"},
+      {"\n", "c10"},  // Ctrl+Enter on most terminals
+      {"\t", "c9"},
+      {"\x7f", "c8"},
+      {"\x08", "c8"},
+      {"\x03", "c3"},  // Ctrl+C is a key, not a signal
+      {std::string("\0", 1), "x3"},
+      {"\xc3\xa9", "c130"},      // é
+      {"\xe2\x94\x80", "c196"},  // ─
+      {"\xe2\x98\xba", "c1"},    // ☺ stands for byte 1
+      {"\xe2\x82\xac", ""},      // € has no PC byte
+      {"\xff"
+       "a",
+       "c97"},  // a stray byte is dropped, the key after it kept
+  });
+}
+
+TEST(TermInput, CursorAndEditingKeys) {
+  runTable({
+      {"\x1b[A", "x72"},
+      {"\x1b[B", "x80"},
+      {"\x1b[C", "x77"},
+      {"\x1b[D", "x75"},
+      {"\x1bOA", "x72"},
+      {"\x1bOD", "x75"},
+      {"\x1b[H", "x71"},
+      {"\x1b[F", "x79"},
+      {"\x1bOH", "x71"},
+      {"\x1bOF", "x79"},
+      {"\x1b[1~", "x71"},
+      {"\x1b[4~", "x79"},
+      {"\x1b[7~", "x71"},
+      {"\x1b[8~", "x79"},
+      {"\x1b[5~", "x73"},
+      {"\x1b[6~", "x81"},
+      {"\x1b[2~", "x82"},
+      {"\x1b[3~", "x83"},
+      {"\x1b[Z", "x15"},
+      // xterm modifiers: 5 Ctrl, 3 Alt, 2 Shift
+      {"\x1b[1;5D", "x115"},
+      {"\x1b[1;5C", "x116"},
+      {"\x1b[1;5A", "x141"},
+      {"\x1b[1;5B", "x145"},
+      {"\x1b[1;3A", "x152"},
+      {"\x1b[1;2A", "x72"},
+      {"\x1b[1;5H", "x119"},
+      {"\x1b[1;5F", "x117"},
+      {"\x1b[5;5~", "x132"},
+      {"\x1b[6;5~", "x118"},
+      {"\x1b[3;5~", "x147"},
+      // rxvt: SS3 a-d are Ctrl+arrows, the final byte carries the modifier
+      {"\x1bOa", "x141"},
+      {"\x1bOb", "x145"},
+      {"\x1bOc", "x116"},
+      {"\x1bOd", "x115"},
+      {"\x1b[a", "x72"},
+      {"\x1b[3^", "x147"},
+      {"\x1b[2$", "x82"},
+  });
+}
+
+TEST(TermInput, FunctionKeys) {
+  runTable({
+      {"\x1bOP", "x59"},      {"\x1bOQ", "x60"},     {"\x1bOR", "x61"},
+      {"\x1bOS", "x62"},      {"\x1b[15~", "x63"},   {"\x1b[17~", "x64"},
+      {"\x1b[18~", "x65"},    {"\x1b[19~", "x66"},   {"\x1b[20~", "x67"},
+      {"\x1b[21~", "tap"},  // F10 stands for Alt pressed and released alone
+      {"\x1b[23~", "x133"},   {"\x1b[24~", "x134"},  {"\x1b[11~", "x59"},
+      {"\x1b[14~", "x62"},                         // rxvt and old xterm F1-F4
+      {"\x1b[[A", "x59"},     {"\x1b[[E", "x63"},  // Linux console F1, F5
+      {"\x1b[1;2P", "x84"},   {"\x1b[1;5P", "x94"},  {"\x1b[1;3P", "x104"},
+      {"\x1bO2P", "x84"},     {"\x1b[21;2~", "x93"}, {"\x1b[21;5~", "x103"},
+      {"\x1b[24;5~", "x138"}, {"\x1b[25~", "x86"},  // rxvt Shift+F3
+      {"\x1b[34~", "x93"},    {"\x1b[P", "x59"},
+  });
+}
+
+TEST(TermInput, CtrlEnterAndKittyKeys) {
+  runTable({
+      {"\x1b[13;5u", "c10"},
+      {"\x1b[27;5;13~", "c10"},
+      {"\x1b[13u", "c13"},
+      {"\x1b[13;2u", "c13"},
+      {"\x1b[27u", "c27"},
+      {"\x1b[9;2u", "x15"},
+      {"\x1b[127;5u", "c127"},
+      {"\x1b[97;5u", "c1"},
+      {"\x1b[102;3u", "alt:f"},
+      {"\x1b[27;3;120~", "alt:x"},
+      {"\x1b[97;2u", "c65"},
+      {"\x1b[57414;5u", "c10"},
+      {"\x1b[97:65;5u", "c1"},  // sub-parameters are skipped
+  });
+}
+
+TEST(TermInput, AltKeysAndEscape) {
+  runTable({
+      {"\x1b"
+       "f",
+       "alt:f"},
+      {"\x1b"
+       "F",
+       "alt:F"},
+      {"\x1b"
+       "1",
+       "x120"},
+      {"\x1b"
+       "0",
+       "x129"},
+      {"\x1b\r", "c27 c13"},
+      {"\x1b\x1b[A", "c27 x72"},
+  });
+}
+
+TEST(TermInput, UnknownSequencesTypeNothing) {
+  runTable({
+      {"\x1b[I", ""},      // focus in
+      {"\x1b[?1;2c", ""},  // a device attributes reply
+      {"\x1b[99~", ""},
+      {"\x1b[201~", ""},                                // a paste end without its start
+      {"\x1b[<64;5;5M", ""},                            // mouse wheel
+      {"\x1b[1;5\rx", "c13 c120"},                      // a control byte breaks the sequence off
+      {"\x1b[" + std::string(100, '1') + "~a", "c97"},  // overlong
+  });
+}
+
+TEST(TermInput, Mouse) {
+  runTable({
+      {"\x1b[<0;10;1M", "m:1,10,1"},
+      {"\x1b[<0;10;1M\x1b[<32;11;2M\x1b[<0;12;3m", "m:1,10,1 m:2,11,1 m:3,12,0"},
+      {"\x1b[<2;80;25M\x1b[<2;80;25m", "m:25,80,2 m:25,80,0"},
+      {"\x1b[<1;3;4M", "m:4,3,4"},
+      {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m", "m:1,1,1 m:1,1,3 m:1,1,2"},
+      {"\x1b[M !!\x1b[M#!!", "m:1,1,1 m:1,1,0"},  // X10: press left, release at 1,1
+      {"\x1b[M \x90!", "m:1,112,1"},
+  });
+}
+
+TEST(TermInput, BracketedPasteIsTypedText) {
+  runTable({
+      {"\x1b[200~ab\x1b[201~", "c97 c98"},
+      {"\x1b[200~a\r\nb\nc\rd\x1b[201~", "c97 c13 c98 c13 c99 c13 c100"},
+      {"\x1b[200~\xc3\xa9\t\x1b[A\x07\x1b[201~x", "c130 c9 c91 c65 c120"},
+      {"\x1b[200~\x1b"
+       "f\x1b[201~",
+       "c102"},  // no Alt inside a paste
+  });
+}
+
+TEST(TermInput, LoneEscapeWaitsForTheDelay) {
+  TermInput in;
+  in.feed("\x1b");
+  EXPECT_EQ(describe(in.take()), "");
+  EXPECT_TRUE(in.pending());
+  in.expire();
+  EXPECT_EQ(describe(in.take()), "c27");
+  EXPECT_FALSE(in.pending());
+
+  // ESC then a letter after the delay: Esc, then the letter alone.
+  in.feed("\x1b");
+  in.expire();
+  in.feed("f");
+  EXPECT_EQ(describe(in.take()), "c27 c102");
+
+  // A sequence cut off by the delay is dropped, not typed.
+  in.feed("\x1b[1;5");
+  EXPECT_TRUE(in.pending());
+  in.expire();
+  in.feed("x");
+  EXPECT_EQ(describe(in.take()), "c120");
+
+  // A partial UTF-8 character waits, then completes.
+  in.feed("\xe2\x94");
+  EXPECT_TRUE(in.pending());
+  in.feed("\x80");
+  EXPECT_EQ(describe(in.take()), "c196");
+
+  // ESC O alone is Alt+Shift+O once the delay has passed.
+  in.feed("\x1bO");
+  in.expire();
+  EXPECT_EQ(describe(in.take()), "alt:O");
+}
+
+TEST(TermInput, PasteSurvivesTheDelayUntilItsEnd) {
+  TermInput in;
+  in.feed("\x1b[200~ab\x1b[20");
+  EXPECT_FALSE(in.pending());  // no delay runs inside a paste
+  in.expire();
+  in.feed("1~c");
+  EXPECT_EQ(describe(in.take()), "c97 c98 c99");
+}
+
+// Alt+letter reaches the keyboard behind a type-ahead flush, the Alt tap
+// only sets the bit, and mouse reports reach the driver.
+TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
+  test::TestMachine t;
+  TermInput in;
+  in.feed(
+      "q\x1b"
+      "f\x1b[<0;9;3M");
+  for (const InputEvent& e : in.take()) deliver(t.m, e);
+  EXPECT_TRUE(t.m.keyboard.shift17() & Keyboard::kAltBit);
+  t.m.keyboard.flush();
+  EXPECT_EQ(t.m.keyboard.pop(), Key("f"));
+  EXPECT_TRUE(t.m.keyboard.empty());
+  EXPECT_EQ(t.m.mouse.buttons(), 1);
+  EXPECT_EQ(t.m.mouse.row(), 3);
+  EXPECT_EQ(t.m.mouse.col(), 9);
+
+  in.feed("\x1b[21~");
+  for (const InputEvent& e : in.take()) deliver(t.m, e);
+  EXPECT_TRUE(t.m.keyboard.shift17() & Keyboard::kAltBit);
+  EXPECT_TRUE(t.m.keyboard.empty());
+}
+
+}  // namespace
+}  // namespace crv
