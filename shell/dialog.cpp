@@ -32,6 +32,13 @@ void messageBox(int top, int left, int bottom, int right,
   for (std::string_view line : lines) say(line, row++, fg);
 }
 
+void clearScreen(int fg, int bg) {
+  Console& con = pc().console;
+  con.color(fg, bg);
+  con.resetScrollRegion();
+  con.cls();
+}
+
 void pauseFor(double seconds) {
   pc().pause(seconds);
 }

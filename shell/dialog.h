@@ -26,6 +26,9 @@ std::string askLine(int row, int col);
 void messageBox(int top, int left, int bottom, int right,
                 std::initializer_list<std::string_view> lines, int fg = kDlgFg);
 
+// Set the colours fg on bg and clear the whole screen in them.
+void clearScreen(int fg, int bg);
+
 // Pause n seconds (a key ends it early and stays queued).
 void pauseFor(double seconds);
 
