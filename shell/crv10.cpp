@@ -1,0 +1,406 @@
+#include "shell/crv10.h"
+
+#include <cctype>
+#include <variant>
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "shell/menuslct.h"
+#include "shell/restart.h"
+#include "util/fastprnt.h"
+#include "util/showtims.h"
+
+namespace crv {
+
+const char* const MenuBar =
+    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+
+namespace {
+
+constexpr int kBarAttr = 112;  // black on light grey
+
+// The menu table as a list of numbers and texts: for each of menus 1 to 8
+// its entry count and box width, then per entry its text, hot position,
+// enabled flag and mark. The last pair is never read: menu 9 keeps no entries.
+using Datum = std::variant<int, const char*>;
+constexpr Datum kMenuData[] = {
+    // 1 File
+    10,
+    16,
+    "Compare Files",
+    1,
+    1,
+    0,
+    "Copy File(s)",
+    2,
+    1,
+    0,
+    "Delete File(s)",
+    1,
+    1,
+    0,
+    "Merge Files",
+    1,
+    1,
+    0,
+    "Move File(s)",
+    3,
+    1,
+    0,
+    "Rename File(s)",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Set Attributes",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Directory List",
+    2,
+    1,
+    0,
+    // 2 Directory
+    9,
+    19,
+    "Change Directory",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Default Directory",
+    1,
+    1,
+    0,
+    "Make Directory",
+    1,
+    1,
+    0,
+    "Move Directory",
+    2,
+    1,
+    0,
+    "Remove Directory",
+    1,
+    1,
+    0,
+    "Rename Directory",
+    3,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Directory List",
+    2,
+    1,
+    0,
+    // 3 Disk
+    15,
+    18,
+    "Backup Drive",
+    1,
+    1,
+    0,
+    "Restore Drive",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Format Drive",
+    1,
+    1,
+    0,
+    "Change Drive",
+    1,
+    1,
+    0,
+    "Check Drive",
+    2,
+    1,
+    0,
+    "Create RAM Drive",
+    4,
+    1,
+    0,
+    "Default Drive",
+    1,
+    1,
+    0,
+    "Disk Copy",
+    4,
+    1,
+    0,
+    "Set Volume",
+    1,
+    1,
+    0,
+    "System Reboot",
+    2,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Park Drive",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Directory List",
+    2,
+    1,
+    0,
+    // 4 Office, 5 Printers
+    0,
+    0,
+    0,
+    0,
+    // 6 Tools
+    10,
+    16,
+    "Archive Viewer",
+    1,
+    1,
+    0,
+    "File Find",
+    6,
+    1,
+    0,
+    "File Search",
+    6,
+    1,
+    0,
+    "File View",
+    6,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Shell To DOS",
+    10,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Scan(tm)",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Run Program",
+    1,
+    1,
+    0,
+    // 7 Utilities
+    10,
+    21,
+    "Programmer's Acces.",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Date Set",
+    1,
+    1,
+    0,
+    "Time Set",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "System Information",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Keyboard Functions",
+    1,
+    1,
+    0,
+    "~",
+    0,
+    0,
+    0,
+    "Conversions",
+    1,
+    1,
+    0,
+    // 8 Help
+    0,
+    0,
+    // 9 Exit: never read
+    0,
+    0,
+};
+
+class DataReader {
+ public:
+  int number() { return std::get<int>(kMenuData[next_++]); }
+  const char* text() { return std::get<const char*>(kMenuData[next_++]); }
+
+ private:
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+Crv10Switches readSwitches(const std::string& commandTail) {
+  size_t b = commandTail.find_first_not_of(' ');
+  std::string tail = b == std::string::npos ? std::string() : commandTail.substr(b);
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  auto has = [&](const char* s) { return tail.find(s) != std::string::npos; };
+  Crv10Switches sw;
+  sw.bw = has("BW");
+  if (has("IM")) sw.mouseFlag = 0;
+  if (has("43")) sw.rows = 43;
+  if (has("50")) sw.rows = 50;
+  return sw;
+}
+
+MenuTable loadMenuTable() {
+  MenuTable t;
+  for (int m = 1; m <= MenuTable::kMenus; ++m) t.TitleHot[m] = 1;
+  t.TitleHot[2] = 2;  // D"i"rectory
+  t.TitleHot[9] = 2;  // E"x"it
+  DataReader data;
+  for (int m = 1; m <= 8; ++m) {
+    t.ItemCount[m] = data.number();
+    t.BoxWidth[m] = data.number();
+    for (int k = 1; k <= t.ItemCount[m]; ++k) {
+      t.ItemText[m][k] = data.text();
+      t.ItemHot[m][k] = data.number();
+      t.ItemOn[m][k] = data.number();
+      t.ItemMark[m][k] = data.number();
+    }
+  }
+  return t;
+}
+
+void MOUSECALL(int& fn, int& b, int& c, int& d) {
+  pc().mouse.call(fn, b, c, d);
+}
+
+void MOUSEON() {
+  for (int i = 0; i < 3; ++i) {
+    int fn = 1, b = 0, c = 0, d = 0;
+    MOUSECALL(fn, b, c, d);
+  }
+}
+
+void MOUSEOFF() {
+  int fn = 2, b = 0, c = 0, d = 0;
+  MOUSECALL(fn, b, c, d);
+}
+
+void CRV10START() {
+  Console& con = pc().console;
+  con.color(14, 1);
+  con.cls();
+}
+
+namespace {
+
+// Steps 1 to 8 of the main procedure; leaves only by an exception.
+[[noreturn]] void runMainMenu(const std::string& commandTail, const Dispatcher& dispatch) {
+  Machine& m = pc();
+  Console& con = m.console;
+  con.color(14, 1);
+  Crv10Switches sw = readSwitches(commandTail);
+  if (sw.rows != m.screen.rows()) {
+    int adapter = 0, segment = 0;
+    VIDEOTYPE(adapter, segment);
+    if (adapter < 3)
+      throw FatalError("Text mode of " + std::to_string(sw.rows) +
+                       " rows not supported by the display");
+    m.setTextRows(sw.rows);
+    // The mode switch leaves the screen grey on black; the desktop's work
+    // area and the rows below it are blank blue.
+    con.cls();
+  }
+
+  MenuTable table = loadMenuTable();
+  FASTPRNT(MenuBar, 1, 1, kBarAttr);
+  MOUSEON();
+  SHOWTITLE();
+  int remembered = 1;
+  const std::string bar = MenuBar;
+
+  for (;;) {
+    SHOWTIME();
+    MOUSEON();
+    int item = 1;
+    uint8_t shift = m.keyboard.shift17();
+    int fn = 3, b = 0, c = 0, d = 0;
+    MOUSECALL(fn, b, c, d);
+    int row = d / 8 + 1;
+    if ((b == 1 && row == 1) || (shift & Keyboard::kAltBit)) {
+      m.keyboard.flush();  // keys typed while idle are not menu keys
+      bool chosen = PULLDOWN(bar, 1, 1, kBarAttr, 124, 7, 79, table, sw.mouseFlag, 1, remembered, 4,
+                             1, remembered, item);
+      if (chosen) dispatch(remembered, item);
+      fn = 2;
+      MOUSECALL(fn, b, c, d);
+      FASTPRNT(MenuBar, 1, 1, kBarAttr);
+      fn = 1;
+      MOUSECALL(fn, b, c, d);
+      continue;
+    }
+    // Nothing to do until input arrives or the clock line must change.
+    m.waitEvent(m.clock.monoMs() + m.clock.msToNextSecond());
+  }
+}
+
+}  // namespace
+
+void MAINMENU(const std::string& commandTail, const Dispatcher& dispatch) {
+  for (;;) {
+    try {
+      runMainMenu(commandTail, dispatch);
+    } catch (const Restart&) {
+      // The abandoned command, the dispatcher and the idle loop are gone;
+      // start again from the first step.
+    }
+  }
+}
+
+void MAINMENU(const std::string& commandTail) {
+  MAINMENU(commandTail, [](int menu, int item) { MENUSLCT(menu, item); });
+}
+
+}  // namespace crv
