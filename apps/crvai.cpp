@@ -1,1 +1,8 @@
-int main() { return 0; }
+// crvai, the month calendar.
+#include "calendar/crvai.h"
+
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  return crv::runProgram("crvai", argc, argv, [](const std::string& tail) { crv::CRVAI(tail); });
+}

@@ -1,0 +1,21 @@
+// What every program's main() does around its body: the settings and the
+// drives, the shared DOS clock, the terminal, one Machine; then the body with
+// the command tail; at the end the terminal given back before any message.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace crv {
+
+// The command tail as DOS hands it to a program: the arguments after the
+// program name, each after one blank (" 12-25-92"; "" without arguments).
+std::string commandTail(int argc, char** argv);
+
+// Run body(tail) on the user's terminal. Returns the exit status: the code of
+// a ProgramExit, 0 when the body returns, 1 after an error report (printed
+// to standard error once the terminal is restored, prefixed by the name).
+int runProgram(const char* name, int argc, char** argv,
+               const std::function<void(const std::string& tail)>& body);
+
+}  // namespace crv
