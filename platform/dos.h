@@ -110,12 +110,12 @@ constexpr size_t kSearchRecordSize = 43;
 
 // A DOS path resolved to the host.
 struct Resolved {
-  int drive = 0;         // 0 = A
-  std::string dos;       // full DOS path, upper case, as listed ("C:\DIR\FILE.TXT")
-  std::string host;      // host path (for a new name: the name it would get)
-  bool exists = false;   // the last component exists
+  int drive = 0;        // 0 = A
+  std::string dos;      // full DOS path, upper case, as listed ("C:\DIR\FILE.TXT")
+  std::string host;     // host path (for a new name: the name it would get)
+  bool exists = false;  // the last component exists
   bool isDir = false;
-  std::string device;    // "NUL", "CON", ... when the name is a DOS device
+  std::string device;  // "NUL", "CON", ... when the name is a DOS device
 };
 
 class Dos {

@@ -39,4 +39,9 @@ std::string truncate83(std::string_view name);
 bool wildMatch(std::string_view pattern, std::string_view name);
 bool hasWildcards(std::string_view name);
 
+// A name or pattern in DOS's fixed fields: 8 name and 3 extension characters,
+// blank-padded, "*" spelt out as "?"s. wildMatch compares these.
+std::string toFcb(std::string_view name);
+bool fcbMatch(std::string_view fcb, std::string_view name);
+
 }  // namespace crv

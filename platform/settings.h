@@ -36,7 +36,7 @@ namespace crv {
 struct Settings {
   std::vector<Drive> drives;  // in letter order
   std::string stateDir;
-  std::string file;           // the settings file read or written; "" for the environment
+  std::string file;  // the settings file read or written; "" for the environment
   bool fromEnvironment = false;
   std::map<std::string, std::map<std::string, std::string>> sections;  // as read
 

@@ -1,0 +1,208 @@
+#include "platform/dosnames.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_set>
+
+#include "platform/cp437.h"
+
+namespace crv {
+namespace {
+
+// Characters DOS refuses inside a name field (besides blanks and control
+// codes); "\" and "/" cannot be part of a name either.
+bool forbidden(uint8_t c) {
+  static constexpr std::string_view kBad = "\"+=,;:<>[]|?*\\/";
+  return c < 0x20 || c == 0x7F || kBad.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool nameChar(uint8_t c) {
+  return c != ' ' && c != '.' && !forbidden(c) && !(c >= 'a' && c <= 'z');
+}
+
+// Upper case for the Latin-1 letters that code page 437 has in both cases.
+char32_t upperLatin(char32_t u) {
+  if (u >= 'a' && u <= 'z') return u - 32;
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
+    char32_t up = u - 0x20;
+    if (unicodeToCp437(up) >= 0) return up;
+  }
+  return u;
+}
+
+// hostToCp437Upper, telling whether every character had a CP437 byte.
+std::string toDos(std::string_view host, bool& lossless) {
+  std::string out;
+  lossless = true;
+  size_t pos = 0;
+  while (pos < host.size()) {
+    char32_t u = 0;
+    if (!decodeUtf8(host, pos, u)) {
+      out.push_back('_');
+      lossless = false;
+      continue;
+    }
+    int b = unicodeToCp437(upperLatin(u));
+    if (b < 0 || (b < 0x20 && u >= 0x80)) {  // a picture glyph is not a name character
+      out.push_back('_');
+      lossless = false;
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+uint32_t fnv1a(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The name and extension fields an alias is built from.
+void aliasFields(std::string_view host, std::string& base, std::string& ext) {
+  bool lossless = true;
+  std::string u = toDos(host, lossless);
+  size_t first = u.find_first_not_of('.');
+  u = first == std::string::npos ? std::string() : u.substr(first);
+  while (!u.empty() && (u.back() == '.' || u.back() == ' ')) u.pop_back();
+  size_t dot = u.rfind('.');
+  std::string b = dot == std::string::npos ? u : u.substr(0, dot);
+  std::string e = dot == std::string::npos ? std::string() : u.substr(dot + 1);
+  auto clean = [](const std::string& in, size_t limit) {
+    std::string r;
+    for (unsigned char c : in) {
+      if (c == ' ' || c == '.') continue;
+      r.push_back(forbidden(c) ? '_' : static_cast<char>(c));
+      if (r.size() == limit) break;
+    }
+    return r;
+  };
+  base = clean(b, 8);
+  ext = clean(e, 3);
+  if (base.empty()) base = "_";
+}
+
+void fcbFields(std::string_view name, std::string& f) {
+  f.assign(11, ' ');
+  if (name == "." || name == "..") {
+    f.replace(0, name.size(), name);
+    return;
+  }
+  size_t dot = name.rfind('.');
+  std::string_view b = dot == std::string_view::npos ? name : name.substr(0, dot);
+  std::string_view e = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  auto fill = [&](std::string_view part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        for (size_t k = i; k < width; ++k) f[at + k] = '?';
+        return;
+      }
+      f[at + i] = part[i];
+    }
+  };
+  fill(b, 0, 8);
+  fill(e, 8, 3);
+}
+
+}  // namespace
+
+std::string deviceName(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  std::string base(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (auto d : kDevices)
+    if (base == d) return base;
+  return "";
+}
+
+bool isValid83(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view b = name.substr(0, dot);
+  std::string_view e = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (b.empty() || b.size() > 8 || e.size() > 3) return false;
+  if (dot != std::string_view::npos && e.empty()) return false;
+  for (unsigned char c : b)
+    if (!nameChar(c)) return false;
+  for (unsigned char c : e)
+    if (!nameChar(c)) return false;
+  return deviceName(name).empty();
+}
+
+std::string hostToCp437Upper(std::string_view host) {
+  bool lossless = true;
+  return toDos(host, lossless);
+}
+
+std::vector<std::string> makeAliases(const std::vector<std::string>& sorted) {
+  std::vector<std::string> out(sorted.size());
+  std::unordered_set<std::string> taken;
+  taken.reserve(sorted.size() * 2);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    bool lossless = true;
+    std::string u = toDos(sorted[i], lossless);
+    if (lossless && isValid83(u) && taken.insert(u).second) out[i] = std::move(u);
+  }
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (!out[i].empty()) continue;
+    std::string base, ext;
+    aliasFields(sorted[i], base, ext);
+    std::string tail = ext.empty() ? std::string() : "." + ext;
+    for (int n = 1; n <= 4 && out[i].empty(); ++n) {
+      std::string cand = base.substr(0, 6) + "~" + std::to_string(n) + tail;
+      if (taken.insert(cand).second) out[i] = std::move(cand);
+    }
+    // Crowded names: two characters, a hash of the host name, then ~n.
+    for (uint32_t h = fnv1a(sorted[i]); out[i].empty(); ++h) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(h & 0xFFFF));
+      for (int n = 1; n <= 9 && out[i].empty(); ++n) {
+        std::string cand = base.substr(0, 2) + hex + "~" + std::to_string(n) + tail;
+        if (taken.insert(cand).second) out[i] = std::move(cand);
+      }
+    }
+  }
+  return out;
+}
+
+std::string truncate83(std::string_view name) {
+  std::string up(name);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  size_t dot = up.find('.');
+  std::string b = up.substr(0, dot).substr(0, 8);
+  if (dot == std::string::npos) return b;
+  std::string e = up.substr(dot + 1);
+  e = e.substr(0, e.find('.')).substr(0, 3);
+  return e.empty() ? b : b + "." + e;
+}
+
+bool hasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string toFcb(std::string_view name) {
+  std::string f;
+  fcbFields(name, f);
+  return f;
+}
+
+bool fcbMatch(std::string_view fcb, std::string_view name) {
+  std::string n;
+  fcbFields(name, n);
+  for (size_t i = 0; i < 11; ++i)
+    if (fcb[i] != '?' && fcb[i] != n[i]) return false;
+  return true;
+}
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+  return fcbMatch(toFcb(pattern), name);
+}
+
+}  // namespace crv

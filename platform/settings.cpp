@@ -1,0 +1,246 @@
+#include "platform/settings.h"
+
+#include <ini.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/errors.h"
+
+namespace crv {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string homeDir() {
+  std::string h = env("HOME");
+  if (!h.empty()) return h;
+  if (const passwd* pw = ::getpwuid(::getuid())) return pw->pw_dir ? pw->pw_dir : "/";
+  return "/";
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else
+// the fallback under the home directory.
+std::string xdg(const char* var, const char* fallback) {
+  std::string v = env(var);
+  if (!v.empty() && v[0] == '/') return v;
+  return homeDir() + "/" + fallback;
+}
+
+bool makeDirs(const std::string& path) {
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    size_t next = path.find('/', pos + 1);
+    cur = path.substr(0, next);
+    pos = next;
+    if (cur.empty()) continue;
+    if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool parseKind(const std::string& s, Drive& d) {
+  if (s == "floppy") {
+    d.kind = DriveKind::Floppy;
+    d.linksInside = true;
+  } else if (s == "fixed") {
+    d.kind = DriveKind::Fixed;
+  } else if (s == "inside") {
+    d.linksInside = true;
+  } else if (s == "any") {
+    d.linksInside = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+char driveLetter(const std::string& s) {
+  if (s.size() != 1) return 0;
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+struct IniState {
+  Settings* s;
+  std::string error;
+};
+
+int onIni(void* user, const char* section, const char* name, const char* value) {
+  auto* st = static_cast<IniState*>(user);
+  st->s->sections[section][name] = value;
+  return 1;
+}
+
+// Build the drive map out of the [drive X] sections.
+void drivesFromSections(Settings& s) {
+  for (auto& [section, keys] : s.sections) {
+    if (section.compare(0, 6, "drive ") != 0) continue;
+    Drive d;
+    d.letter = driveLetter(section.substr(6));
+    auto path = keys.find("path");
+    if (!d.letter || path == keys.end() || path->second.empty() || path->second[0] != '/')
+      throw FatalError("Settings file " + s.file + ": [" + section +
+                       "] needs a letter and an absolute path");
+    d.root = path->second;
+    auto kind = keys.find("kind");
+    if (kind != keys.end() && !parseKind(kind->second, d))
+      throw FatalError("Settings file " + s.file + ": [" + section + "] kind is fixed or floppy");
+    auto links = keys.find("links");
+    if (links != keys.end() && !parseKind(links->second, d))
+      throw FatalError("Settings file " + s.file + ": [" + section + "] links is any or inside");
+    auto label = keys.find("label");
+    if (label != keys.end()) d.label = label->second.substr(0, 11);
+    s.drives.push_back(d);
+  }
+  std::sort(s.drives.begin(), s.drives.end(),
+            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream f(path, std::ios::binary);
+  f << content;
+  if (!f) throw FatalError("Cannot write " + path);
+}
+
+// The built-in default: the C: drive with the configuration file and the
+// product's home directory, the user's home as H:.
+void createDefault(Settings& s, const std::string& iniPath) {
+  std::string data = xdg("XDG_DATA_HOME", ".local/share") + "/corvelle";
+  std::string c = data + "/c";
+  std::string home = c + "/CRV310";
+  if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
+  std::string cfg = c + "/CRV.CFG";
+  if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
+  std::string bin = programDir();
+  for (const char* prog : {"crv10", "crvap", "crvai"}) {
+    std::string target = bin + "/" + prog;
+    if (::access(target.c_str(), X_OK) != 0) continue;
+    std::string name = prog;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string link = home + "/" + name + ".EXE";
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == target) continue;
+    ::unlink(link.c_str());
+    if (::symlink(target.c_str(), link.c_str()) != 0) throw FatalError("Cannot link " + link);
+  }
+  s.stateDir = xdg("XDG_STATE_HOME", ".local/state") + "/corvelle";
+  s.sections["drive C"] = {{"path", c}, {"kind", "fixed"}};
+  s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}};
+  s.sections["state"] = {{"dir", s.stateDir}};
+  std::string dir = iniPath.substr(0, iniPath.rfind('/'));
+  if (!makeDirs(dir)) throw FatalError("Cannot create " + dir);
+  writeFile(iniPath,
+            "; Corvelle's host settings. Each [drive X] section maps DOS drive X: to a\n"
+            "; host directory: kind = fixed or floppy, label = the volume label,\n"
+            "; links = inside keeps symbolic links from leading out of the drive.\n"
+            "[drive C]\npath = " +
+                c +
+                "\nkind = fixed\n\n"
+                "[drive H]\npath = " +
+                homeDir() +
+                "\nkind = fixed\n\n"
+                "[state]\ndir = " +
+                s.stateDir + "\n");
+}
+
+}  // namespace
+
+std::string Settings::get(const std::string& section, const std::string& key,
+                          const std::string& fallback) const {
+  auto s = sections.find(section);
+  if (s == sections.end()) return fallback;
+  auto k = s->second.find(key);
+  return k == s->second.end() ? fallback : k->second;
+}
+
+bool parseDriveList(const std::string& text, std::vector<Drive>& drives) {
+  drives.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find(';', pos);
+    std::string item = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    pos = end == std::string::npos ? text.size() + 1 : end + 1;
+    if (item.empty()) continue;
+    size_t eq = item.find('=');
+    if (eq == std::string::npos) return false;
+    Drive d;
+    d.letter = driveLetter(item.substr(0, eq));
+    std::string path = item.substr(eq + 1);
+    // Trailing ":word" options, as long as they are known words.
+    for (;;) {
+      size_t colon = path.rfind(':');
+      if (colon == std::string::npos) break;
+      Drive probe = d;
+      if (!parseKind(path.substr(colon + 1), probe)) break;
+      d = probe;
+      path = path.substr(0, colon);
+    }
+    if (!d.letter || path.empty() || path[0] != '/') return false;
+    for (auto& other : drives)
+      if (other.letter == d.letter) return false;
+    d.root = path;
+    drives.push_back(d);
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  return true;
+}
+
+Settings loadSettings() {
+  Settings s;
+  const char* drivesVar = std::getenv("CORVELLE_DRIVES");
+  const char* stateVar = std::getenv("CORVELLE_STATE");
+  if (drivesVar || stateVar) {
+    s.fromEnvironment = true;
+    if (drivesVar && !parseDriveList(drivesVar, s.drives))
+      throw FatalError(std::string("CORVELLE_DRIVES is not a drive list: ") + drivesVar);
+    s.stateDir = stateVar ? stateVar : "";
+    return s;
+  }
+  s.file = xdg("XDG_CONFIG_HOME", ".config") + "/corvelle/corvelle.ini";
+  if (::access(s.file.c_str(), F_OK) == 0) {
+    IniState st{&s, ""};
+    int rc = ::ini_parse(s.file.c_str(), onIni, &st);
+    if (rc < 0) throw FatalError("Cannot read " + s.file);
+    if (rc > 0)
+      throw FatalError("Settings file " + s.file + ": error in line " + std::to_string(rc));
+    s.stateDir = s.get("state", "dir", xdg("XDG_STATE_HOME", ".local/state") + "/corvelle");
+  } else {
+    createDefault(s, s.file);
+  }
+  drivesFromSections(s);
+  if (s.drives.empty()) throw FatalError("Settings file " + s.file + " maps no drive");
+  if (!s.stateDir.empty()) makeDirs(s.stateDir);
+  return s;
+}
+
+std::unique_ptr<Dos> makeDos(const Settings& settings) {
+  auto dos = std::make_unique<Dos>(settings.drives, 2);
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf) || !dos->enterHostDir(buf)) dos->selectDrive(2);
+  return dos;
+}
+
+std::string programDir() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+}  // namespace crv
