@@ -1,0 +1,101 @@
+// The terminal backend: the PC screen shown on the user's terminal and the
+// terminal's keys and mouse turned into PC input.
+//
+// The terminal is set up as a stack of modes (alternate screen, autowrap off,
+// mouse reports, bracketed paste, the keyboard protocols that can report
+// Ctrl+Enter) on top of raw mode, and taken down again by one path that is
+// safe inside a signal handler: on a normal end, an error report, SIGTERM,
+// SIGHUP, SIGINT, SIGQUIT, a crash, a stop (SIGTSTP) and before another
+// program takes the terminal.
+//
+// Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
+// VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
+// CORVELLE_SOUND=off silences the speaker, =bell (the default) rings the
+// terminal bell once for each frame that sounded something.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/screen.h"
+#include "platform/terminput.h"
+
+namespace crv {
+
+struct TerminalOptions {
+  bool truecolor = false;
+  bool bell = true;
+  static TerminalOptions fromEnvironment();
+};
+
+// Turns frames of the PC screen into terminal output: only the cells that
+// changed since the last frame, with a colour change only where the
+// attribute changes. Knows nothing of file descriptors.
+class FrameEncoder {
+ public:
+  explicit FrameEncoder(bool truecolor = false) : truecolor_(truecolor) {}
+
+  // The bytes that take a terminal from the last frame to this one; empty
+  // when nothing changed.
+  std::string encode(const Screen& s, int cursorRow, int cursorCol, bool cursorVisible);
+  // The next frame is drawn whole (a new or resized terminal, after a stop).
+  void invalidate() { valid_ = false; }
+
+  // The colour setting for a PC attribute.
+  std::string sgr(uint8_t attr) const;
+
+  // What stands on a terminal too small for the screen.
+  static std::string tooSmallText(int screenRows, int termCols, int termRows);
+
+ private:
+  void moveTo(std::string& out, int row, int col);
+  bool truecolor_;
+  bool valid_ = false;
+  std::vector<Cell> last_;
+  int lastRows_ = 0;
+  int attr_ = -1;            // the terminal's colours, -1 unknown
+  int row_ = -1, col_ = -1;  // the terminal's cursor, -1 unknown
+  bool cursorShown_ = true;  // as the terminal has it
+};
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() : TerminalBackend(TerminalOptions::fromEnvironment()) {}
+  explicit TerminalBackend(const TerminalOptions& options);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Take the controlling terminal (or standard input and output when they
+  // are a terminal). On failure false, with the reason in *error.
+  bool open(std::string* error);
+  // Give the terminal back as it was found. Done by the destructor too.
+  void close();
+
+  void present(Machine& m) override;
+  void pump(Machine& m) override;
+  bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
+  void suspend() override;
+  void resume(Machine& m) override;
+
+  // Bytes written to the terminal so far.
+  uint64_t bytesWritten() const { return written_; }
+
+ private:
+  void handleSignals(Machine& m);
+  void readInput(Machine& m);
+  void writeAll(const std::string& bytes);
+
+  TerminalOptions options_;
+  FrameEncoder encoder_;
+  TermInput input_;
+  bool open_ = false;
+  int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
+  bool tooSmallShown_ = false;
+  int64_t pendingSince_ = -1;  // when input began to wait for the ESC delay
+  uint64_t written_ = 0;
+};
+
+}  // namespace crv
