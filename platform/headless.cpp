@@ -1,12 +1,44 @@
 #include "platform/headless.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include "platform/machine.h"
 
 namespace crv {
 
+static int64_t realMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+static bool screenShows(const Machine& m, const ScriptEvent& e) {
+  if (!m.screen.inside(e.row, e.col)) return false;
+  for (size_t i = 0; i < e.key.size(); ++i) {
+    int c = e.col + static_cast<int>(i);
+    if (c > Screen::kCols || m.screen.at(e.row, c).ch != static_cast<uint8_t>(e.key[i]))
+      return false;
+  }
+  return true;
+}
+
 bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
+  while (!script_.empty() && script_.front().kind == ScriptEvent::kWaitText) {
+    ScriptEvent& e = script_.front();
+    if (screenShows(m, e)) {
+      script_.pop_front();
+      continue;
+    }
+    if (extraFd < 0) throw std::runtime_error("waiting for \"" + e.key + "\" with nothing running");
+    if (e.ms == 0) e.ms = realMs();
+    if (realMs() - e.ms > kWaitTextLimitMs)
+      throw std::runtime_error("the screen never showed \"" + e.key + "\"");
+    struct pollfd p {
+      extraFd, POLLIN, 0
+    };
+    return poll(&p, 1, 100) > 0;
+  }
   if (extraFd >= 0) {
     // A real child process is behind this descriptor: give it real time,
     // but never past the deadline.
@@ -44,6 +76,8 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     case ScriptEvent::kAdvance:
       clock_.advance(e.ms);
       break;
+    case ScriptEvent::kWaitText:  // taken care of above
+      break;
   }
   return false;
 }
@@ -76,6 +110,16 @@ HeadlessBackend& HeadlessBackend::mouse(int row, int col, int buttons) {
   e.row = row;
   e.col = col;
   e.buttons = buttons;
+  script_.push_back(e);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::waitText(int row, int col, const std::string& text) {
+  ScriptEvent e;
+  e.kind = ScriptEvent::kWaitText;
+  e.key = text;
+  e.row = row;
+  e.col = col;
   script_.push_back(e);
   return *this;
 }

@@ -18,7 +18,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance } kind = kKey;
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance, kWaitText } kind = kKey;
   Key key;
   int row = 0, col = 0, buttons = 0;
   int64_t ms = 0;
@@ -41,6 +41,11 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& altTap();
   HeadlessBackend& mouse(int row, int col, int buttons);
   HeadlessBackend& advance(int64_t ms);
+  // Hold the rest of the script until the screen shows text at row, col. Only
+  // a real program behind the wait's extra descriptor can change the screen
+  // meanwhile; after kWaitTextLimitMs of real time the wait throws.
+  HeadlessBackend& waitText(int row, int col, const std::string& text);
+  static constexpr int kWaitTextLimitMs = 10000;
 
   bool scriptEmpty() const { return script_.empty(); }
   void setMonochrome(bool on) { mono_ = on; }
