@@ -846,6 +846,44 @@ bool Dos::driveReady(int n) const {
          ::access(d->root.c_str(), R_OK | X_OK) == 0;
 }
 
+bool Dos::mediaReadable(int n) const {
+  if (!driveReady(n)) return false;
+  DIR* d = ::opendir(drive(n)->root.c_str());
+  if (!d) return false;
+  errno = 0;
+  ::readdir(d);
+  bool ok = errno == 0;
+  ::closedir(d);
+  return ok;
+}
+
+const char* dosErrorText(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "File not found";
+    case kPathNotFound:
+    case kInvalidDrive:
+      return "Path not found";
+    case kTooManyOpenFiles:
+      return "Too many files";
+    case kAccessDenied:
+    case kWriteProtect:
+    case kSharingViolation:
+    case kLockViolation:
+      return "Permission denied";
+    case kDriveNotReady:
+      return "Disk not ready";
+    case kGeneralFailure:
+      return "Device I/O error";
+    case kDiskFull:
+      return "Disk full";
+    case kFileExists:
+      return "File already exists";
+    default:
+      return "Path/File access error";
+  }
+}
+
 int Dos::freeSpace(int n, DiskFree& out) {
   out = DiskFree{};
   int rc = impl_->checkDrive(n);

@@ -135,6 +135,8 @@ class Dos {
   // A floppy is ready when its directory exists and can be read; a fixed
   // drive when its root can be read.
   bool driveReady(int n) const;
+  // Whether the drive can read its root directory now (opens and reads it).
+  bool mediaReadable(int n) const;
   int freeSpace(int n, DiskFree& out);  // n = 0 for A
   static void version(int& major, int& minor) {
     major = 6;
@@ -212,6 +214,10 @@ class Dos {
   int current_ = 2;
   std::unique_ptr<Impl> impl_;
 };
+
+// The error report for a DOS code, in the words the programs' run-time
+// messages use ("File not found", "Path not found", "Disk not ready", ...).
+const char* dosErrorText(int code);
 
 // Packed DOS stamp from host seconds since the epoch, in local time; years
 // before 1980 give 1 January 1980, after 2107 31 December 2107.

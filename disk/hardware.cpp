@@ -1,0 +1,18 @@
+#include "disk/hardware.h"
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace crv {
+
+int16_t DRIVEREADY(int drive) {
+  if (drive < 0 || drive > 3 || !pc().dos) return 0;
+  Dos& dos = *pc().dos;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (dos.mediaReadable(drive)) return -1;
+    dos.dropCaches();  // the reset before the next attempt
+  }
+  return 0;
+}
+
+}  // namespace crv
