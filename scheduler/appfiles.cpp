@@ -107,30 +107,6 @@ void SortIndex(std::vector<IndexEntry>& index) {
 
 namespace {
 
-std::string dosErrorText(int code) {
-  switch (code) {
-    case doserr::kFileNotFound:
-      return "File not found";
-    case doserr::kPathNotFound:
-      return "Path not found";
-    case doserr::kTooManyOpenFiles:
-      return "Too many files";
-    case doserr::kAccessDenied:
-    case doserr::kWriteProtect:
-      return "Permission denied";
-    case doserr::kInvalidDrive:
-      return "Bad file name";
-    case doserr::kDriveNotReady:
-      return "Disk not ready";
-    case doserr::kDiskFull:
-      return "Disk full";
-    case doserr::kGeneralFailure:
-      return "Device I/O error";
-    default:
-      return "DOS error " + std::to_string(code);
-  }
-}
-
 std::string errnoText(int err) {
   switch (err) {
     case ENOENT:

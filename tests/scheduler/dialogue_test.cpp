@@ -75,7 +75,7 @@ TEST(Usage, HelpTextWithAndWithoutTheRefusal) {
       EXPECT_EQ(t.text(r++), std::string(80, ' '));
     }
     EXPECT_EQ(t.text(r, 1, 38), "Scheduler expects a date in the format") << t.dump();
-    EXPECT_EQ(t.text(r + 8, 1, 29), "current date as the default.");
+    EXPECT_EQ(t.text(r + 8, 1, 28), "current date as the default.");
     EXPECT_EQ(t.text(r + 9, 1, 39), rule);
     EXPECT_EQ(t.attr(r, 1), 0x1E);
   }
@@ -135,9 +135,8 @@ TEST(Appointments, EachHourGoesToItsSlotAndRow) {
     EXPECT_EQ(e.t.text(c.row),
               std::string(c.label) + "\xAF\xB3 Team call, room 4" + std::string(80 - 31, ' '))
         << e.t.dump();
-    for (int s = 0; s < kSlotCount; ++s) {
-      if (s != c.slot) EXPECT_EQ(e.day.slots[static_cast<size_t>(s)][0], '\0') << c.hour;
-    }
+    for (int s = 0; s < kSlotCount; ++s)
+      EXPECT_EQ(e.day.slots[static_cast<size_t>(s)][0], s == c.slot ? 'T' : '\0') << c.hour;
   }
 }
 

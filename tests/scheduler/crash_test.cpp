@@ -1,0 +1,165 @@
+// Saves killed at random moments, and two processes saving at once: the
+// diary must always read back as a state some sequence of whole saves made.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/scheduler/diary.h"
+
+namespace crv {
+namespace {
+
+using test::Diary;
+using Days = std::map<int32_t, std::string>;  // day number -> its 600 bytes
+
+std::string bytes(const DayRecord& r) {
+  return std::string(reinterpret_cast<const char*>(r.slots.data()), kRecordBytes);
+}
+
+// The diary as a fresh run of the program sees it; the loader itself refuses
+// an index that does not match the records.
+Days readBack() {
+  AppointmentFiles f;
+  f.OpenAppointmentFiles();
+  EXPECT_EQ(static_cast<int32_t>(f.index().size()), f.recordCount());
+  Days days;
+  for (const IndexEntry& e : f.index()) {
+    DayRecord r;
+    f.ReadDayRecord(e.record, r);
+    days[e.day] = bytes(r);
+  }
+  return days;
+}
+
+// Save i of a round, as one run of the program would make it: read the day,
+// retype one slot, save.
+struct Save {
+  int32_t day;
+  int slot;
+  std::string text;
+};
+Save saveOf(int round, int i) {
+  return {40000 + static_cast<int32_t>((i * 7 + round * 13) % 300), i % kSlotCount,
+          "round " + std::to_string(round) + " save " + std::to_string(i)};
+}
+
+void applySave(Days& days, const Save& s) {
+  DayRecord r;
+  auto it = days.find(s.day);
+  if (it != days.end()) std::memcpy(r.slots.data(), it->second.data(), kRecordBytes);
+  StoreSlot(r, s.slot, s.text);
+  days[s.day] = bytes(r);
+}
+
+void saveInProcess(const Save& s) {
+  AppointmentFiles f;
+  f.OpenAppointmentFiles();
+  DayRecord r;
+  int32_t record = f.FindRecord(s.day);
+  if (record) f.ReadDayRecord(record, r);
+  StoreSlot(r, s.slot, s.text);
+  f.SaveDay(s.day, r, record);
+}
+
+[[noreturn]] void childSaves(int round) {
+  try {
+    for (int i = 0;; ++i) saveInProcess(saveOf(round, i));
+  } catch (...) {
+    _exit(3);
+  }
+}
+
+TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
+  Diary d;
+  Days state;
+  std::mt19937 rng(7);
+  int rounds = 60, maxSteps = 100000;
+  for (int round = 0; round < rounds; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) childSaves(round);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
+
+    Days seen = readBack();
+    // Which prefix of this round's saves does the diary show? Count the days
+    // that differ and follow the count save by save.
+    Days model = state;
+    auto differs = [&](int32_t day) {
+      auto a = model.find(day), b = seen.find(day);
+      return (a == model.end()) != (b == seen.end()) ||
+             (a != model.end() && a->second != b->second);
+    };
+    size_t mismatches = 0;
+    for (auto& [day, _] : model) mismatches += differs(day);
+    for (auto& [day, _] : seen) mismatches += !model.count(day);
+    int step = 0;
+    while (mismatches != 0 && step < maxSteps) {
+      Save s = saveOf(round, step++);
+      bool before = differs(s.day);
+      applySave(model, s);
+      mismatches = mismatches - before + differs(s.day);
+    }
+    ASSERT_EQ(mismatches, 0u) << "round " << round << ": no sequence of whole saves gives this";
+    state = model;
+  }
+  // After all that, an ordinary save leaves the files tidy.
+  saveInProcess({1, 0, "last"});
+  EXPECT_FALSE(d.exists(d.sparePath()));
+  EXPECT_EQ(d.app().size(), static_cast<size_t>(kRecordBytes) * (state.size() + 1));
+  EXPECT_GT(state.size(), 50u) << "the rounds should have added days";
+}
+
+TEST(AppointmentCrash, TwoProcessesSavingNewDaysAtOnceKeepBoth) {
+  Diary d;
+  saveInProcess({30000, 0, "before"});  // so that both start from records and an index
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const int perChild = 40;
+  pid_t kids[2];
+  for (int c = 0; c < 2; ++c) {
+    kids[c] = fork();
+    ASSERT_GE(kids[c], 0);
+    if (kids[c] == 0) {
+      close(go[1]);
+      char b;
+      [[maybe_unused]] ssize_t r = read(go[0], &b, 1);  // returns when the parent lets go
+      try {
+        for (int i = 0; i < perChild; ++i)
+          saveInProcess({40000 + c * 1000 + i, i % kSlotCount, "child " + std::to_string(c)});
+      } catch (...) {
+        _exit(3);
+      }
+      _exit(0);
+    }
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t k : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(k, &status, 0), k);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  Days seen = readBack();
+  EXPECT_EQ(seen.size(), 1u + 2 * perChild);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < perChild; ++i) {
+      auto it = seen.find(40000 + c * 1000 + i);
+      ASSERT_NE(it, seen.end()) << "child " << c << " lost day " << i;
+      EXPECT_EQ(it->second.substr(static_cast<size_t>(i % kSlotCount) * kSlotBytes, 7),
+                "child " + std::to_string(c));
+    }
+}
+
+}  // namespace
+}  // namespace crv

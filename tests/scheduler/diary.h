@@ -1,0 +1,71 @@
+// A home drive C: in a fresh temporary directory with c:\crv.cfg naming it
+// and the data directory CRV310\DATA, for the scheduler's file tests.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/dos.h"
+#include "scheduler/appfiles.h"
+#include "tests/support/fixture.h"
+
+namespace crv::test {
+
+class Diary {
+ public:
+  explicit Diary(bool dataDir = true, const std::string& config = "C\r\n") {
+    char tmpl[] = "/tmp/crvsched-XXXXXX";
+    base = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(base + "/c");
+    if (dataDir) std::filesystem::create_directories(dataHost());
+    put(base + "/c/CRV.CFG", config);
+    Drive c;
+    c.letter = 'C';
+    c.root = base + "/c";
+    dos = std::make_unique<Dos>(std::vector<Drive>{c}, 2);
+    t.m.dos = dos.get();
+  }
+  ~Diary() {
+    t.m.dos = nullptr;
+    std::filesystem::remove_all(base);
+  }
+  Diary(const Diary&) = delete;
+  Diary& operator=(const Diary&) = delete;
+
+  std::string dataHost() const { return base + "/c/CRV310/DATA"; }
+  std::string appPath() const { return dataHost() + "/CRV310.APP"; }
+  std::string ndxPath() const { return dataHost() + "/CRV310.NDX"; }
+  std::string sparePath() const { return dataHost() + "/CRV310.$$$"; }
+
+  std::string app() const { return get(appPath()); }
+  std::string ndx() const { return get(ndxPath()); }
+  bool exists(const std::string& host) const { return std::filesystem::exists(host); }
+
+  static void put(const std::string& host, const std::string& content) {
+    std::ofstream(host, std::ios::binary) << content;
+  }
+  static std::string get(const std::string& host) {
+    std::ifstream in(host, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A record as the file holds it, slots given as texts (nullptr: zero bytes).
+  static std::string record(std::initializer_list<std::pair<int, const char*>> slots) {
+    DayRecord day;
+    for (auto [slot, text] : slots) StoreSlot(day, slot, text);
+    return std::string(reinterpret_cast<const char*>(day.slots.data()), kRecordBytes);
+  }
+
+  TestMachine t;
+  std::string base;
+  std::unique_ptr<Dos> dos;
+};
+
+}  // namespace crv::test
