@@ -1,5 +1,8 @@
 #include <stdlib.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +14,9 @@ namespace crv::test {
 
 namespace fs = std::filesystem;
 
-TestDrives::TestDrives(TestMachine& t, const std::string& letters) : m_(t.m) {
+TestDrives::TestDrives(TestMachine& t, const std::string& letters) : TestDrives(t.m, letters) {}
+
+TestDrives::TestDrives(Machine& m, const std::string& letters) : m_(m) {
   std::string tmpl = (fs::temp_directory_path() / "crvdrives-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   base = tmpl;
@@ -70,6 +75,26 @@ void TestDrives::eject(char letter) const {
 
 void TestDrives::insert(char letter) const {
   fs::rename(root(letter) + ".out", root(letter));
+}
+
+TempMount::TempMount(const std::string& dir, const std::string& type, const std::string& options)
+    : dir_(dir) {
+  unsigned long flags = 0;
+  std::string data = options;
+  if (data == "ro") {
+    flags = MS_RDONLY;
+    data.clear();
+  }
+  if (::mount(type.c_str(), dir.c_str(), type.c_str(), flags,
+              data.empty() ? nullptr : data.c_str()) == 0) {
+    ok = true;
+  } else {
+    error = "cannot mount " + type + " here: " + std::strerror(errno);
+  }
+}
+
+TempMount::~TempMount() {
+  if (ok) ::umount2(dir_.c_str(), MNT_DETACH);
 }
 
 }  // namespace crv::test

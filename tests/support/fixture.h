@@ -2,9 +2,8 @@
 // screen. Construct one per test; the routines reach it through pc().
 #pragma once
 
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -39,6 +38,8 @@ class TestMachine {
 class TestDrives {
  public:
   explicit TestDrives(TestMachine& t, const std::string& letters = "ACD");
+  // The same for a machine built with a backend of the test's own.
+  explicit TestDrives(Machine& m, const std::string& letters = "ACD");
   ~TestDrives();
   TestDrives(const TestDrives&) = delete;
   TestDrives& operator=(const TestDrives&) = delete;
@@ -59,6 +60,22 @@ class TestDrives {
 
  private:
   Machine& m_;
+};
+
+// A file system mounted on an existing directory for the length of a test
+// ("tmpfs" with "ro" or "size=64k", "ramfs"); ok is false, with the reason in
+// error, where this process may not mount.
+class TempMount {
+ public:
+  TempMount(const std::string& dir, const std::string& type, const std::string& options = "");
+  ~TempMount();
+  TempMount(const TempMount&) = delete;
+  TempMount& operator=(const TempMount&) = delete;
+  bool ok = false;
+  std::string error;
+
+ private:
+  std::string dir_;
 };
 
 }  // namespace crv::test

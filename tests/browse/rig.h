@@ -1,0 +1,67 @@
+// A machine for the browsing dialogues: drives over temporary directories
+// and a backend that keeps the screen as it was at the last wait, so that a
+// test can read a message that the dialogue clears again after its pause.
+#pragma once
+
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "tests/support/fixture.h"
+
+namespace crv::test {
+
+class SeenBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void present(Machine& m) override {
+    HeadlessBackend::present(m);
+    seen = m.screen;
+  }
+  Screen seen;
+};
+
+struct Rig {
+  explicit Rig(const std::string& letters = "ACD") : drives(m, letters) {}
+
+  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
+  SeenBackend backend{clock};
+  Machine m{backend, clock};
+  TestDrives drives;
+
+  // Screen text now, and as it was when the dialogue last waited.
+  std::string text(int row, int col = 1, int n = -1) const { return cut(m.screen, row, col, n); }
+  std::string seen(int row, int col = 1, int n = -1) const {
+    return cut(backend.seen, row, col, n);
+  }
+  std::string seenDump() const {
+    std::string s;
+    for (int r = 1; r <= backend.seen.rows(); ++r) s += seen(r) + "\n";
+    return s;
+  }
+  // Text centred on a row as CENTER puts it, now and at the last wait.
+  bool showsCentred(int row, const std::string& t) const {
+    return text(row, centreCol(t), len(t)) == t;
+  }
+  bool sawCentred(int row, const std::string& t) const {
+    return seen(row, centreCol(t), len(t)) == t;
+  }
+
+  // The answer typed at a prompt, with Enter.
+  Rig& answer(const std::string& line) {
+    backend.keys(line + "\r");
+    return *this;
+  }
+
+ private:
+  static int len(const std::string& t) { return static_cast<int>(t.size()); }
+  static int centreCol(const std::string& t) { return (80 - len(t)) / 2 + 1; }
+  static std::string cut(const Screen& s, int row, int col, int n) {
+    std::string out;
+    int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
+    for (int c = col; c <= last; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
+    return out;
+  }
+};
+
+}  // namespace crv::test
