@@ -236,7 +236,10 @@ void onContinue(int) {
   const int saved = errno;
   // Stopped by SIGSTOP (no chance to restore) or after onStop: the shell
   // that continued us may have changed the terminal's modes either way.
-  if (g_tty.active && !g_tty.entered) enterTerminal();
+  if (g_tty.active) {
+    g_tty.entered = 0;  // set everything again, even where nothing seems undone
+    enterTerminal();
+  }
   g_tty.redraw = 1;
   wake();
   errno = saved;

@@ -319,4 +319,8 @@ termios PtyProgram::ptyTermios() const {
   return t;
 }
 
+void PtyProgram::setPtyTermios(const termios& t) {
+  ::tcsetattr(master_, TCSANOW, &t);
+}
+
 }  // namespace crv::test

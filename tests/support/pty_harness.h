@@ -94,6 +94,8 @@ class PtyProgram {
   void drain(int ms);
 
   const VtScreen& screen() const { return vt_; }
+  // The emulator itself, to write to it as another program would have.
+  VtScreen& terminal() { return vt_; }
   VtCell cell(int row, int col) const { return vt_.cell(row, col); }
   std::string text(int row, int col = 1, int n = -1) const { return vt_.text(row, col, n); }
   bool cursorVisible() const { return vt_.cursorVisible(); }
@@ -108,6 +110,7 @@ class PtyProgram {
   std::optional<int> exitStatus(int timeoutMs = 5000);
   // The pseudo-terminal's settings as the program left them.
   termios ptyTermios() const;
+  void setPtyTermios(const termios& t);
   // Output bytes read from the program so far.
   uint64_t bytesRead() const { return bytesRead_; }
 

@@ -1,0 +1,204 @@
+// The terminal backend on a real pseudo-terminal, through a small program
+// that shows what input it gets (tests/support/termprobe).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "tests/support/pty_harness.h"
+
+namespace crv::test {
+namespace {
+
+constexpr const char* kProbe = "crvtermprobe";
+
+bool rawMode(const termios& t) {
+  return !(t.c_lflag & (ECHO | ICANON | ISIG));
+}
+bool cookedMode(const termios& t) {
+  return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG);
+}
+
+// Started and showing its title on the alternate screen, in raw mode.
+void expectStarted(PtyProgram& p) {
+  ASSERT_TRUE(p.waitForText(1, 1, "termprobe")) << p.dump();
+  EXPECT_EQ(p.cell(1, 1).attr, 0x1E);
+  EXPECT_EQ(p.cell(20, 40).attr, 0x1E);
+  EXPECT_TRUE(p.altScreen());
+  EXPECT_FALSE(p.cursorVisible());
+  EXPECT_TRUE(rawMode(p.ptyTermios()));
+}
+
+// The terminal as the program found it: main screen, cursor, cooked mode.
+void expectRestored(PtyProgram& p) {
+  EXPECT_FALSE(p.altScreen());
+  EXPECT_TRUE(p.cursorVisible());
+  EXPECT_TRUE(cookedMode(p.ptyTermios()));
+}
+
+TEST(TerminalE2e, KeysAndMouseArriveAsPcInput) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"a", "k97"},
+      {"\r", "k13"},
+      {"\n", "k10"},
+      {"\x1b[13;5u", "k10"},
+      {"\x03", "k3"},  // no signal: Ctrl+C is a key
+      {"\x1a", "k26"},
+      {"\x1b[1;5D", "x115"},
+      {"\x1bOA", "x72"},
+      {"\x1b[24~", "x134"},
+      {"\xc3\xa9", "k130"},
+      {"\x1b"
+       "f",
+       "alt+f"},
+      {"\x1b", "k27"},  // a lone ESC, after the delay
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    p.send(c.bytes);
+    ++count;
+    EXPECT_TRUE(p.waitFor([&] {
+      return p.text(3, 1, c.shown.size() + 1) == c.shown + " " &&
+             p.text(5, 1).starts_with("keys " + std::to_string(count) + " ");
+    })) << testing::PrintToString(c.bytes)
+        << "\n"
+        << p.dump();
+  }
+  p.send("\x1b[21~");  // F10: the Alt bit alone
+  EXPECT_TRUE(p.waitForText(3, 1, "tap ")) << p.dump();
+
+  p.send("\x1b[<0;10;7M");
+  EXPECT_TRUE(p.waitForText(4, 1, "m 7,10,1 ")) << p.dump();
+  p.send("\x1b[<32;12;8M\x1b[<0;12;8m");
+  EXPECT_TRUE(p.waitForText(4, 1, "m 8,12,0 ")) << p.dump();
+
+  p.send("\x1b[200~x\r\ny\x1b[201~");
+  EXPECT_TRUE(p.waitForText(3, 1, "k121 ")) << p.dump();
+  EXPECT_TRUE(p.waitForText(5, 1, "keys " + std::to_string(count + 3) + " ")) << p.dump();
+}
+
+TEST(TerminalE2e, SpeakerRingsTheBellOncePerFrame) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.send("b");
+  EXPECT_TRUE(p.waitFor([&] { return p.screen().bells() == 1; })) << p.dump();
+  p.send("a");
+  EXPECT_TRUE(p.waitForText(3, 1, "k97 "));
+  EXPECT_EQ(p.screen().bells(), 1);
+
+  PtyProgram quiet(kProbe, {.args = {}, .env = {"CORVELLE_SOUND=off"}});
+  expectStarted(quiet);
+  quiet.send("ba");
+  EXPECT_TRUE(quiet.waitForText(3, 1, "k97 "));
+  EXPECT_EQ(quiet.screen().bells(), 0);
+}
+
+TEST(TerminalE2e, CursorFollowsTheConsole) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.send("v");
+  EXPECT_TRUE(p.waitFor([&] { return p.cursorVisible(); })) << p.dump();
+  EXPECT_EQ(p.screen().cursorRow(), 10);
+  EXPECT_EQ(p.screen().cursorCol(), 20);
+  p.send("h");
+  EXPECT_TRUE(p.waitFor([&] { return !p.cursorVisible(); })) << p.dump();
+}
+
+// Every way the program can end gives the terminal back.
+TEST(TerminalE2e, EveryEndRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    std::string keys;  // or a signal
+    int sig;
+    int exitCode;  // when it exits
+    int killedBy;  // when a signal ends it
+  } cases[] = {
+      {"quit", "q", 0, 0, 0},
+      {"error report", "e", 0, 1, 0},
+      {"SIGTERM", "", SIGTERM, 0, SIGTERM},
+      {"SIGHUP", "", SIGHUP, 0, SIGHUP},
+      {"SIGINT", "", SIGINT, 0, SIGINT},
+      {"SIGQUIT", "", SIGQUIT, 0, SIGQUIT},
+      {"crash", "c", 0, 0, SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram p(kProbe);
+    expectStarted(p);
+    if (c.sig) {
+      p.kill(c.sig);
+    } else {
+      p.send(c.keys);
+    }
+    std::optional<int> st = p.exitStatus();
+    ASSERT_TRUE(st.has_value());
+    if (c.killedBy) {
+      EXPECT_TRUE(WIFSIGNALED(*st) && WTERMSIG(*st) == c.killedBy) << *st;
+    } else {
+      EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == c.exitCode) << *st;
+    }
+    expectRestored(p);
+  }
+}
+
+TEST(TerminalE2e, ErrorReportIsPrintedOnTheMainScreen) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.send("e");
+  ASSERT_TRUE(p.exitStatus().has_value());
+  bool found = false;
+  for (int r = 1; r <= 25 && !found; ++r) {
+    found = p.text(r).starts_with("termprobe: probe error report");
+  }
+  EXPECT_TRUE(found) << p.dump();
+}
+
+TEST(TerminalE2e, ResizeRedrawsAndSaysWhenTooSmall) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.resize(20, 70);
+  const std::string msg = "Corvelle needs a terminal of at least 80 x 25; this one is 70x20.";
+  EXPECT_TRUE(p.waitForText(1, 1, msg)) << p.dump();
+  p.resize(30, 100);
+  EXPECT_TRUE(p.waitForText(1, 1, "termprobe")) << p.dump();
+  EXPECT_EQ(p.cell(25, 80).attr, 0x1E);
+  EXPECT_EQ(p.text(26, 1, 3), "   ");  // below the PC screen the terminal is blank
+  // Input still works after the resizes.
+  p.send("a");
+  EXPECT_TRUE(p.waitForText(3, 1, "k97 ")) << p.dump();
+}
+
+TEST(TerminalE2e, StopAndContinue) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  // SIGSTOP cannot be caught. While the program is stopped another one uses
+  // the terminal (main screen, cooked mode); on SIGCONT the program takes it
+  // again and draws its screen whole.
+  p.kill(SIGSTOP);
+  p.terminal().feed("\x1b[?1049l\x1b[2J");
+  termios t = p.ptyTermios();
+  t.c_lflag |= ECHO | ICANON | ISIG;
+  p.setPtyTermios(t);
+  p.kill(SIGCONT);
+  EXPECT_TRUE(p.waitFor([&] { return p.text(1, 1, 9) == "termprobe" && p.altScreen(); }))
+      << p.dump();
+  EXPECT_TRUE(rawMode(p.ptyTermios()));
+  p.send("a");
+  EXPECT_TRUE(p.waitForText(3, 1, "k97 ")) << p.dump();
+
+  // SIGTSTP gives the terminal back before stopping. (A program in a
+  // terminal of its own with no job control around it is not stopped by it,
+  // so here it carries straight on.)
+  p.kill(SIGTSTP);
+  p.send("z");
+  EXPECT_TRUE(p.waitForText(3, 1, "k122 ")) << p.dump();
+  EXPECT_TRUE(rawMode(p.ptyTermios()));
+  EXPECT_TRUE(p.altScreen());
+}
+
+}  // namespace
+}  // namespace crv::test
