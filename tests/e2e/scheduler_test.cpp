@@ -1,0 +1,95 @@
+// The scheduler on a real terminal: the day view of its command-line date,
+// one appointment typed in and saved to the home drive's data files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_harness.h"
+
+namespace crv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C: holding crv.cfg (home drive C) and CRV310\DATA.
+class SchedulerWorld {
+ public:
+  SchedulerWorld() {
+    char tmpl[] = "/tmp/crv-sched-e2e-XXXXXX";
+    base_ = mkdtemp(tmpl);
+    fs::create_directories(base_ / "c" / "CRV310" / "DATA");
+    fs::create_directories(base_ / "state");
+    std::ofstream(base_ / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
+  }
+  ~SchedulerWorld() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  test::PtyProgram::Options options(std::vector<std::string> args) const {
+    test::PtyProgram::Options o;
+    o.args = std::move(args);
+    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
+             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
+    return o;
+  }
+  std::string data(const char* name) const {
+    std::ifstream in(base_ / "c" / "CRV310" / "DATA" / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  fs::path base_;
+};
+
+const std::string kTitle = "Tueday Feburary 4, 1992";
+
+TEST(SchedulerE2E, DayViewEntryAndSave) {
+  SchedulerWorld world;
+  test::PtyProgram p("crvap", world.options({"2-4-1992"}));
+  ASSERT_TRUE(p.waitForText(1, 28, kTitle)) << p.dump();
+  EXPECT_EQ(p.text(2, 28, 23), std::string(23, '\xC4'));
+  const char* labels[] = {" 7:00 a.m. ", " 8:00 a.m. ", " 9:00 a.m. ", "10:00 a.m. ",
+                          "11:00 a.m. ", "12:00 noon ", " 1:00 p.m. ", " 2:00 p.m. ",
+                          " 3:00 p.m. ", " 4:00 p.m. ", " 5:00 p.m. ", " 6:00 p.m. "};
+  for (int row = 4; row <= 15; ++row)
+    EXPECT_EQ(p.text(row, 1, 14), std::string(labels[row - 4]) + "\xAF\xB3 ") << p.dump();
+  EXPECT_EQ(p.cell(4, 1).attr, 0x1E);
+  ASSERT_TRUE(p.waitForText(20, 18, "for a new appointment, or enter [X] to EXIT: "));
+
+  p.send("7\r");
+  ASSERT_TRUE(p.waitForText(22, 1, " 7:00 a.m. appointment: ")) << p.dump();
+  p.send("Dentist, Dr. Hale\r");
+  ASSERT_TRUE(p.waitForText(4, 1, " 7:00 a.m. \xAF\xB3 Dentist, Dr. Hale")) << p.dump();
+  p.send("x\r");
+  ASSERT_TRUE(p.waitForText(22, 17, "Save the appointments just entered? [Y] or [N] ")) << p.dump();
+  p.send("y");
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+
+  std::string app = world.data("CRV310.APP");
+  ASSERT_EQ(app.size(), 600u);
+  EXPECT_EQ(app.substr(0, 50), "Dentist, Dr. Hale" + std::string(33, ' '));
+  EXPECT_EQ(app.substr(50), std::string(550, '\0'));
+  EXPECT_EQ(world.data("CRV310.NDX"), "33637,1\r\n");
+}
+
+TEST(SchedulerE2E, CalendarsBlankSeparatedDate) {
+  SchedulerWorld world;
+  test::PtyProgram p("crvap", world.options({"2-", "4-", "1992"}));
+  ASSERT_TRUE(p.waitForText(1, 28, kTitle)) << p.dump();
+  p.send("x\r");
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(world.data("CRV310.APP"), "") << "looking only saves nothing";
+}
+
+}  // namespace
+}  // namespace crv
