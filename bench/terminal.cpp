@@ -1,0 +1,165 @@
+// The terminal layer's costs: CPU used by an idle shell with its clock
+// running, bytes written for one clock tick, and the frame encoder and input
+// parser on their own.
+#include "platform/terminal.h"
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/terminput.h"
+#include "tests/support/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A drive C: and state directory for one run of the shell.
+struct World {
+  World() {
+    char tmpl[] = "/tmp/crv-bench-term-XXXXXX";
+    base = mkdtemp(tmpl);
+    fs::create_directories(base / "c" / "crv310" / "data");
+    fs::create_directories(base / "state");
+    std::ofstream(base / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
+  }
+  ~World() {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  crv::test::PtyProgram::Options options() const {
+    crv::test::PtyProgram::Options o;
+    o.env = {"CORVELLE_DRIVES=C=" + (base / "c").string(),
+             "CORVELLE_STATE=" + (base / "state").string()};
+    return o;
+  }
+  fs::path base;
+};
+
+bool desktopShown(const crv::test::PtyProgram& p) {
+  return p.text(1, 3, 4) == "File" && p.text(25, 1, 8) == "Corvelle";
+}
+
+// CPU time of another process, in nanoseconds.
+int64_t cpuNs(pid_t pid) {
+  clockid_t id;
+  timespec ts{};
+  if (clock_getcpuclockid(pid, &id) != 0 || clock_gettime(id, &ts) != 0) return -1;
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+int64_t monoNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// The shell sits at its desktop for ten seconds with the clock ticking; the
+// share of one core it used (the target is at most 0.05 %).
+void BM_IdleShellCpu(benchmark::State& state) {
+  for (auto _ : state) {
+    World world;
+    crv::test::PtyProgram p("crv10", world.options());
+    if (!p.waitFor([&] { return desktopShown(p); }, 10000)) {
+      state.SkipWithError("the desktop did not appear");
+      return;
+    }
+    p.drain(500);  // past start-up
+    const int64_t cpu0 = cpuNs(p.pid()), t0 = monoNs();
+    const uint64_t bytes0 = p.bytesRead();
+    p.drain(static_cast<int>(state.range(0)) * 1000);
+    const int64_t cpu1 = cpuNs(p.pid()), t1 = monoNs();
+    if (cpu0 < 0 || cpu1 < 0) {
+      state.SkipWithError("cannot read the shell's CPU clock");
+      return;
+    }
+    state.counters["cpu_percent_of_core"] = 100.0 * double(cpu1 - cpu0) / double(t1 - t0);
+    state.counters["cpu_ms"] = double(cpu1 - cpu0) / 1e6;
+    state.counters["bytes_per_second"] = double(p.bytesRead() - bytes0) * 1e9 / double(t1 - t0);
+  }
+}
+BENCHMARK(BM_IdleShellCpu)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// What one clock tick costs on the wire: the bytes the shell writes against
+// the cells that changed on the screen.
+void BM_BytesPerClockTick(benchmark::State& state) {
+  for (auto _ : state) {
+    World world;
+    crv::test::PtyProgram p("crv10", world.options());
+    if (!p.waitFor([&] { return desktopShown(p); }, 10000)) {
+      state.SkipWithError("the desktop did not appear");
+      return;
+    }
+    constexpr int kTicks = 3;
+    std::string line = p.text(2);
+    // Start right after a tick so that each measured span holds exactly one.
+    p.waitFor([&] { return p.text(2) != line; }, 3000);
+    p.drain(100);
+    double bytes = 0, cells = 0;
+    for (int i = 0; i < kTicks; ++i) {
+      std::string before = p.dump();
+      line = p.text(2);
+      const uint64_t b0 = p.bytesRead();
+      if (!p.waitFor([&] { return p.text(2) != line; }, 3000)) {
+        state.SkipWithError("the clock did not tick");
+        return;
+      }
+      p.drain(100);
+      const std::string after = p.dump();
+      bytes += double(p.bytesRead() - b0);
+      for (size_t k = 0; k < after.size() && k < before.size(); ++k) cells += after[k] != before[k];
+    }
+    state.counters["bytes_per_tick"] = bytes / kTicks;
+    state.counters["cells_changed_per_tick"] = cells / kTicks;
+    state.counters["bytes_per_changed_cell"] = cells > 0 ? bytes / cells : 0;
+  }
+}
+BENCHMARK(BM_BytesPerClockTick)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+crv::Screen busyScreen() {
+  crv::Screen s(25);
+  for (int i = 0; i < s.cellCount(); ++i) {
+    s.cell(i) = crv::Cell{static_cast<uint8_t>(32 + i % 200), static_cast<uint8_t>(i / 80 * 9)};
+  }
+  return s;
+}
+
+void BM_EncodeWholeFrame(benchmark::State& state) {
+  const crv::Screen s = busyScreen();
+  crv::FrameEncoder enc(state.range(0) != 0);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    enc.invalidate();
+    bytes = enc.encode(s, 1, 1, false).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeWholeFrame)->Arg(0)->Arg(1);
+
+void BM_EncodeUnchangedFrame(benchmark::State& state) {
+  const crv::Screen s = busyScreen();
+  crv::FrameEncoder enc;
+  enc.encode(s, 1, 1, false);
+  for (auto _ : state) benchmark::DoNotOptimize(enc.encode(s, 1, 1, false));
+}
+BENCHMARK(BM_EncodeUnchangedFrame);
+
+void BM_ParseTypedInput(benchmark::State& state) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += "hello\x1b[A\x1b[1;5D\x1b[<0;10;5M\x1b[<0;10;5m\xc3\xa9\r";
+  for (auto _ : state) {
+    crv::TermInput in;
+    in.feed(bytes);
+    benchmark::DoNotOptimize(in.take());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ParseTypedInput);
+
+}  // namespace
+
+BENCHMARK_MAIN();
