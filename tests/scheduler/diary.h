@@ -2,15 +2,11 @@
 // and the data directory CRV310\DATA, for the scheduler's file tests.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
-#include "platform/dos.h"
 #include "scheduler/appfiles.h"
 #include "tests/support/fixture.h"
 
@@ -19,25 +15,12 @@ namespace crv::test {
 class Diary {
  public:
   explicit Diary(bool dataDir = true, const std::string& config = "C\r\n") {
-    char tmpl[] = "/tmp/crvsched-XXXXXX";
-    base = ::mkdtemp(tmpl);
-    std::filesystem::create_directories(base + "/c");
     if (dataDir) std::filesystem::create_directories(dataHost());
-    put(base + "/c/CRV.CFG", config);
-    Drive c;
-    c.letter = 'C';
-    c.root = base + "/c";
-    dos = std::make_unique<Dos>(std::vector<Drive>{c}, 2);
-    t.m.dos = dos.get();
+    drives.put('C', "CRV.CFG", config);
   }
-  ~Diary() {
-    t.m.dos = nullptr;
-    std::filesystem::remove_all(base);
-  }
-  Diary(const Diary&) = delete;
-  Diary& operator=(const Diary&) = delete;
 
-  std::string dataHost() const { return base + "/c/CRV310/DATA"; }
+  std::string dataHost() const { return drives.host('C', "CRV310/DATA"); }
+  std::string configPath() const { return drives.host('C', "CRV.CFG"); }
   std::string appPath() const { return dataHost() + "/CRV310.APP"; }
   std::string ndxPath() const { return dataHost() + "/CRV310.NDX"; }
   std::string sparePath() const { return dataHost() + "/CRV310.$$$"; }
@@ -56,7 +39,7 @@ class Diary {
     return s.str();
   }
 
-  // A record as the file holds it, slots given as texts (nullptr: zero bytes).
+  // A record as the file holds it, with the slots given filled in.
   static std::string record(std::initializer_list<std::pair<int, const char*>> slots) {
     DayRecord day;
     for (auto [slot, text] : slots) StoreSlot(day, slot, text);
@@ -64,8 +47,7 @@ class Diary {
   }
 
   TestMachine t;
-  std::string base;
-  std::unique_ptr<Dos> dos;
+  TestDrives drives{t, "C"};
 };
 
 }  // namespace crv::test

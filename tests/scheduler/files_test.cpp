@@ -156,7 +156,7 @@ TEST(AppointmentFiles, MissingConfigurationOrDataDirectoryIsNamed) {
                {true, "", "Input past end of file"}};
   for (auto c : cases) {
     Diary d(c.dataDir, c.config ? c.config : "");
-    if (!c.config) std::filesystem::remove(d.base + "/c/CRV.CFG");
+    if (!c.config) std::filesystem::remove(d.configPath());
     try {
       CRVAP(" 2-4-1992");
       ADD_FAILURE() << c.message;
