@@ -85,8 +85,16 @@ TempMount::TempMount(const std::string& dir, const std::string& type, const std:
     flags = MS_RDONLY;
     data.clear();
   }
-  if (::mount(type.c_str(), dir.c_str(), type.c_str(), flags,
-              data.empty() ? nullptr : data.c_str()) == 0) {
+  if (type == "bind") {  // the directory over itself, read-only: its files stay visible
+    ok = ::mount(dir.c_str(), dir.c_str(), "none", MS_BIND, nullptr) == 0;
+    if (ok &&
+        ::mount(dir.c_str(), dir.c_str(), "none", MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      ::umount2(dir.c_str(), MNT_DETACH);
+      ok = false;
+    }
+    if (!ok) error = std::string("cannot bind-mount here: ") + std::strerror(errno);
+  } else if (::mount(type.c_str(), dir.c_str(), type.c_str(), flags,
+                     data.empty() ? nullptr : data.c_str()) == 0) {
     ok = true;
   } else {
     error = "cannot mount " + type + " here: " + std::strerror(errno);

@@ -63,7 +63,8 @@ class TestDrives {
 };
 
 // A file system mounted on an existing directory for the length of a test
-// ("tmpfs" with "ro" or "size=64k", "ramfs"); ok is false, with the reason in
+// ("tmpfs" with "ro" or "size=64k", "ramfs", or "bind": the directory over
+// itself read-only, its files kept); ok is false, with the reason in
 // error, where this process may not mount.
 class TempMount {
  public:
