@@ -123,11 +123,7 @@ void runSelector(const SelectorForm& form) {
   PICKNAMES.fill(std::string());
   DirTable table = makeDirTable(kTableRows);
   MOUSEOFF();
-  con.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  dialogBox(4, 11, 8, 68);
-  say("Enter a drive\\directory :", 5);
-  say(form.example, 6);
+  messageBox(4, 11, 8, 68, {"Enter a drive\\directory :", form.example});
   FILESPEC = askLine(7, 14);
   if (form.floppyCheck) FLOPPYCHK();
   if (FILESPEC.empty() && !form.emptyIsCurrent) {
@@ -178,11 +174,7 @@ void DIRSCAN2() {
   Console& con = pc().console;
   DirTable table = makeDirTable(kTableRows);
   MOUSEOFF();
-  con.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  dialogBox(4, 20, 8, 61);
-  say("What directory do you wish to view?", 5);
-  say("(example:  C:\\TEMP)", 6);
+  messageBox(4, 20, 8, 61, {"What directory do you wish to view?", "(example:  C:\\TEMP)"});
   FILESPEC = askLine(7, 22);
 
   char drive = specDrive();
