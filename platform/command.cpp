@@ -1,0 +1,703 @@
+// The command interpreter's core: running a line (redirections, pipes), the
+// interactive prompt, finding and starting programs, batch files, and the
+// replacement of the running program.
+#include "platform/command.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/command_impl.h"
+#include "platform/dosnames.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/settings.h"
+#include "platform/vconsole.h"
+
+extern char** environ;
+
+namespace crv {
+
+namespace cmd {
+
+// ---- Output
+
+void consoleWrite(std::string_view text) {
+  Console& con = pc().console;
+  for (char ch : text) {
+    switch (ch) {
+      case '\r':
+        con.locate(con.row(), 1);
+        break;
+      case '\n':
+        con.newline();
+        break;
+      case '\t':
+        do con.print(" ");
+        while ((con.col() - 1) % 8 != 0 && con.col() < Screen::kCols);
+        break;
+      case '\b':
+        if (con.col() > 1) con.locate(con.row(), con.col() - 1);
+        break;
+      case '\a':
+        break;
+      default:
+        con.print(std::string_view(&ch, 1));
+    }
+  }
+}
+
+void Output::write(std::string_view text) {
+  if (kind_ == kConsole) {
+    consoleWrite(text);
+  } else if (kind_ == kFd && !failed_) {
+    while (!text.empty()) {
+      ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        break;
+      }
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+}
+
+// ---- Environment
+
+std::string Environment::get(const std::string& name) const {
+  std::string n = upper(name);
+  for (auto& [k, v] : vars_)
+    if (k == n) return v;
+  return {};
+}
+
+void Environment::set(const std::string& name, const std::string& value) {
+  std::string n = upper(name);
+  auto it = std::find_if(vars_.begin(), vars_.end(), [&](auto& kv) { return kv.first == n; });
+  if (value.empty()) {
+    if (it != vars_.end()) vars_.erase(it);
+  } else if (it != vars_.end()) {
+    it->second = value;
+  } else {
+    vars_.emplace_back(n, value);
+  }
+}
+
+Environment defaultEnvironment() {
+  char home = 'C';
+  int h = 0;
+  if (pc().dos && dos().open("C:\\CRV.CFG", openmode::kRead, h) == doserr::kOk) {
+    char c = 0;
+    size_t got = 0;
+    if (dos().read(h, &c, 1, got) == doserr::kOk && got == 1 &&
+        std::isalpha(static_cast<unsigned char>(c)))
+      home = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    dos().close(h);
+  }
+  Environment env;
+  env.set("COMSPEC", "C:\\COMMAND.COM");
+  env.set("PROMPT", "$p$g");
+  env.set("PATH", std::string(1, home) + ":\\CRV310");
+  return env;
+}
+
+// ---- Helpers
+
+Dos& dos() {
+  if (!pc().dos) throw std::logic_error("no drives");
+  return *pc().dos;
+}
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string dirPart(const std::string& path) {
+  size_t p = path.find_last_of("\\/:");
+  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+std::string namePart(const std::string& path) {
+  size_t p = path.find_last_of("\\/:");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string listSpec(const std::string& path) {
+  if (path.empty()) return "*.*";
+  char last = path.back();
+  if (last == '\\' || last == '/' || last == ':') return path + "*.*";
+  Resolved r;
+  if (dos().resolve(path, r) == doserr::kOk && r.exists && r.isDir && r.device.empty())
+    return path + "\\*.*";
+  return path;
+}
+
+bool isAllFiles(const std::string& name) {
+  std::string n = upper(name);
+  size_t dot = n.find('.');
+  std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  auto all = [](const std::string& field, size_t width) {
+    if (field.empty()) return false;
+    size_t i = 0;
+    for (; i < field.size(); ++i) {
+      if (field[i] == '*') return true;
+      if (field[i] != '?') return false;
+    }
+    return i >= width;
+  };
+  return all(base, 8) && all(ext, 3);
+}
+
+int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
+  out.clear();
+  std::string rec;
+  int rc = dos().findFirst(spec, mask, rec);
+  if (rc) return rc;
+  do {
+    Entry e;
+    e.attr = static_cast<uint8_t>(rec[21]);
+    e.stamp.time =
+        static_cast<uint16_t>(static_cast<uint8_t>(rec[22]) | static_cast<uint8_t>(rec[23]) << 8);
+    e.stamp.date =
+        static_cast<uint16_t>(static_cast<uint8_t>(rec[24]) | static_cast<uint8_t>(rec[25]) << 8);
+    e.size = static_cast<uint32_t>(static_cast<uint8_t>(rec[26])) |
+             static_cast<uint32_t>(static_cast<uint8_t>(rec[27])) << 8 |
+             static_cast<uint32_t>(static_cast<uint8_t>(rec[28])) << 16 |
+             static_cast<uint32_t>(static_cast<uint8_t>(rec[29])) << 24;
+    e.name = std::string(rec.c_str() + 30);
+    if (!(e.attr & attr::kVolume)) out.push_back(e);
+  } while (dos().findNext(rec) == doserr::kOk);
+  return out.empty() ? doserr::kNoMoreFiles : doserr::kOk;
+}
+
+std::string applyPattern(const std::string& pattern, const std::string& name) {
+  auto split = [](const std::string& s) {
+    size_t dot = s.find('.');
+    return std::pair{s.substr(0, dot),
+                     dot == std::string::npos ? std::string() : s.substr(dot + 1)};
+  };
+  auto [pb, pe] = split(upper(pattern));
+  auto [nb, ne] = split(upper(name));
+  auto field = [](const std::string& p, const std::string& n) {
+    std::string r;
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (p[i] == '*') {
+        if (i < n.size()) r += n.substr(i);
+        break;
+      }
+      if (p[i] == '?') {
+        if (i < n.size()) r += n[i];
+      } else {
+        r += p[i];
+      }
+    }
+    return r;
+  };
+  std::string b = field(pb, nb), e = field(pe, ne);
+  return e.empty() ? b : b + "." + e;
+}
+
+}  // namespace cmd
+
+namespace {
+
+using cmd::Context;
+using cmd::Output;
+using cmd::upper;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// ---- Finding programs
+
+struct Program {
+  std::string host;  // the file to execute or read
+  bool batch = false;
+};
+
+bool executableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool readableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The program a DOS name stands for in one host directory: a host name with
+// the same base name in any case, bare or with .COM, .EXE or .BAT, tried in
+// DOS's order. A name with another extension is no program.
+bool findInHostDir(const std::string& hostDir, const std::string& dosName, Program& out) {
+  std::string n = upper(dosName);
+  size_t dot = n.rfind('.');
+  std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  if (base.empty()) return false;
+  if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") return false;
+  DIR* d = ::opendir(hostDir.c_str());
+  if (!d) return false;
+  // Candidates by rank: .COM 0, .EXE 1, .BAT 2, no extension 3.
+  std::string best[4];
+  while (dirent* e = ::readdir(d)) {
+    std::string h = upper(e->d_name);
+    size_t hd = h.rfind('.');
+    std::string hb = h.substr(0, hd), he = hd == std::string::npos ? "" : h.substr(hd + 1);
+    int rank = -1;
+    if (hb == base && (ext.empty() || he == ext)) {
+      rank = he == "COM" ? 0 : he == "EXE" ? 1 : he == "BAT" ? 2 : he.empty() ? 3 : -1;
+    } else if (h == base && !ext.empty() && ext != "BAT") {
+      rank = 3;  // "CRVAP.EXE" asked for, the host file is "crvap"
+    }
+    if (rank >= 0 && best[rank].empty()) best[rank] = e->d_name;
+  }
+  ::closedir(d);
+  for (int rank = 0; rank < 4; ++rank) {
+    if (best[rank].empty()) continue;
+    std::string path = hostDir + "/" + best[rank];
+    if (rank == 2) {
+      if (readableFile(path)) {
+        out = {path, true};
+        return true;
+      }
+    } else if (executableFile(path)) {
+      out = {path, false};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string hostDirOf(const std::string& dosDir) {
+  Resolved r;
+  std::string d = dosDir.empty() ? "." : dosDir;
+  if (cmd::dos().resolve(d, r) != doserr::kOk || !r.exists || !r.isDir || !r.device.empty())
+    return {};
+  return r.host;
+}
+
+// Where a command word leads: a path names its directory; a bare name is
+// looked for in the current directory, on the DOS PATH, among the product's
+// own programs and on the host's PATH.
+bool findProgram(const Context& ctx, const std::string& word, Program& out) {
+  std::string dir = cmd::dirPart(word), name = cmd::namePart(word);
+  if (name.empty() || hasWildcards(name)) return false;
+  if (!dir.empty()) {
+    std::string host = hostDirOf(dir);
+    return !host.empty() && findInHostDir(host, name, out);
+  }
+  std::vector<std::string> dosDirs{""};
+  std::string path = ctx.env.get("PATH");
+  for (size_t b = 0; b <= path.size();) {
+    size_t e = path.find(';', b);
+    if (e == std::string::npos) e = path.size();
+    std::string p = path.substr(b, e - b);
+    if (!p.empty()) dosDirs.push_back(p);
+    b = e + 1;
+  }
+  for (auto& d : dosDirs) {
+    std::string host = hostDirOf(d);
+    if (!host.empty() && findInHostDir(host, name, out)) return true;
+  }
+  // The product's programs beside this one, and only those: the directory
+  // may hold other things.
+  std::string u = upper(name);
+  if (u.ends_with(".EXE") || u.ends_with(".COM")) u.resize(u.size() - 4);
+  for (const char* own : {"crv10", "crvap", "crvai"}) {
+    if (u == upper(own)) {
+      std::string p = programDir() + "/" + own;
+      if (executableFile(p)) {
+        out = {p, false};
+        return true;
+      }
+    }
+  }
+  const char* hostPath = std::getenv("PATH");
+  std::string hp = hostPath ? hostPath : "/usr/bin:/bin";
+  for (size_t b = 0; b <= hp.size();) {
+    size_t e = hp.find(':', b);
+    if (e == std::string::npos) e = hp.size();
+    std::string p = hp.substr(b, e - b);
+    b = e + 1;
+    // Only absolute directories: a relative entry would depend on where the
+    // current DOS directory happens to be.
+    if (p.empty() || p[0] != '/') continue;
+    if (findInHostDir(p, name, out) && !out.batch) return true;
+  }
+  return false;
+}
+
+// ---- Running lines
+
+class Interpreter {
+ public:
+  explicit Interpreter(Context& ctx) : ctx_(ctx) {}
+
+  void runLine(const std::string& line, int depth = 0);
+  void prompt();
+
+ private:
+  void runPart(const CommandPart& part, int inFd, int outFd, Output& out, int depth);
+  void runProgram(const Program& prog, const CommandPart& part, int inFd, int outFd);
+  void runBatch(const std::string& host, const CommandPart& part, int depth);
+  std::string promptText();
+
+  Context& ctx_;
+};
+
+// Open a redirection's target on the host. Devices: NUL discards, CON is the
+// screen. Returns false with the DOS message when it cannot be opened.
+bool openRedirection(const std::string& name, bool output, bool append, Fd& fd, bool& isNul,
+                     bool& isCon, std::string& message) {
+  isNul = isCon = false;
+  if (isNulDevice(name)) {
+    isNul = true;
+    return true;
+  }
+  Resolved r;
+  int rc = cmd::dos().resolve(name, r);
+  if (rc == doserr::kOk && r.device == "NUL") {
+    isNul = true;
+    return true;
+  }
+  if (rc == doserr::kOk && r.device == "CON") {
+    isCon = true;
+    return true;
+  }
+  if (name.empty() || rc != doserr::kOk || !r.device.empty() || hasWildcards(r.dos)) {
+    message = output ? "File creation error" : "File not found";
+    return false;
+  }
+  if (!output) {
+    if (!r.exists || r.isDir) {
+      message = "File not found";
+      return false;
+    }
+    fd = Fd(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC));
+  } else {
+    uint8_t a = 0;
+    if (r.isDir ||
+        (r.exists && cmd::dos().getAttributes(name, a) == doserr::kOk && (a & attr::kReadOnly))) {
+      message = "Access denied";
+      return false;
+    }
+    if (!r.exists) {
+      // A new file is made through the drive layer, so that it gets its DOS
+      // name and attributes.
+      int h = 0;
+      if (cmd::dos().create(name, 0, h) != doserr::kOk) {
+        message = "File creation error";
+        return false;
+      }
+      cmd::dos().close(h);
+      cmd::dos().resolve(name, r);
+    }
+    fd = Fd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
+  }
+  if (fd.get() < 0) {
+    message = output ? "File creation error" : "File not found";
+    return false;
+  }
+  return true;
+}
+
+Fd tempFile() {
+  const char* t = std::getenv("TMPDIR");
+  std::string tmpl = std::string(t && *t ? t : "/tmp") + "/crvpipe-XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(tmpl.c_str());
+  return Fd(fd);
+}
+
+void Interpreter::runLine(const std::string& line, int depth) {
+  ctx_.clearedScreen = false;
+  std::vector<CommandPart> parts = parseCommandLine(line);
+  if (parts.empty()) return;
+  Output console = Output::console();
+  // DOS joins the commands of a pipe through temporary files, one after the
+  // other; so does this, which keeps every command an ordinary run.
+  Fd pipeIn;
+  for (size_t i = 0; i < parts.size() && !ctx_.exitRequested; ++i) {
+    const CommandPart& p = parts[i];
+    if (p.word.empty() && parts.size() > 1) {
+      console.line("Syntax error");
+      return;
+    }
+    Fd inFd, outFd;
+    bool inNul = false, outNul = false, inCon = false, outCon = false;
+    std::string msg;
+    if (!p.input.empty()) {
+      if (!openRedirection(p.input, false, false, inFd, inNul, inCon, msg)) {
+        console.line(msg);
+        return;
+      }
+    } else if (pipeIn.get() >= 0) {
+      ::lseek(pipeIn.get(), 0, SEEK_SET);
+      inFd = std::move(pipeIn);
+    }
+    if (!p.output.empty()) {
+      if (!openRedirection(p.output, true, p.append, outFd, outNul, outCon, msg)) {
+        console.line(msg);
+        return;
+      }
+    } else if (i + 1 < parts.size()) {
+      outFd = tempFile();
+      if (outFd.get() < 0) {
+        console.line("Intermediate file error during pipe");
+        return;
+      }
+      outCon = false;
+    }
+    Fd nulFd;
+    if (inNul || outNul) nulFd = Fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    int in = inNul ? nulFd.get() : inFd.get();
+    int outHost = outNul ? nulFd.get() : outFd.get();
+    Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
+    runPart(p, in, outHost, out, depth);
+    if (i + 1 < parts.size() && p.output.empty()) pipeIn = std::move(outFd);
+  }
+}
+
+void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& out, int depth) {
+  std::string word = upper(part.word);
+  // A bare drive letter and colon selects the drive.
+  if (word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])) &&
+      part.tail.find_first_not_of(" \t") == std::string::npos) {
+    int n = word[0] - 'A';
+    if (!cmd::dos().driveValid(n)) {
+      Output::console().line("Invalid drive specification");
+    } else {
+      cmd::dos().selectDrive(n);
+    }
+    return;
+  }
+  if (cmd::runInternal(ctx_, word, part.tail, out)) {
+    ctx_.lastStatus = 0;
+    return;
+  }
+  Program prog;
+  if (!findProgram(ctx_, part.word, prog)) {
+    Output::console().line("Bad command or file name");
+    ctx_.lastStatus = 1;
+    return;
+  }
+  if (prog.batch) {
+    runBatch(prog.host, part, depth);
+    return;
+  }
+  runProgram(prog, part, inFd, outFd);
+}
+
+void Interpreter::runProgram(const Program& prog, const CommandPart& part, int inFd, int outFd) {
+  ProgramRun run;
+  run.hostPath = prog.host;
+  run.argv = tailToArgv(part.tail);
+  run.argv.insert(run.argv.begin(), prog.host.substr(prog.host.rfind('/') + 1));
+  run.hostCwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
+  run.stdinFd = inFd;
+  run.stdoutFd = outFd;
+  int err = 0;
+  int status = runInPcScreen(run, &err);
+  if (status < 0) {
+    Output::console().line(err == EACCES ? "Access denied" : "Bad command or file name");
+    ctx_.lastStatus = 1;
+    return;
+  }
+  ctx_.lastStatus = status;
+  // What the program did to the files is news to the drive layer's caches.
+  cmd::dos().dropCaches();
+}
+
+// A batch file runs line by line in this interpreter (never a host shell):
+// "@" hides a line, %0 to %9 are the command and its arguments, %NAME% the
+// environment, REM and labels are skipped.
+void Interpreter::runBatch(const std::string& host, const CommandPart& part, int depth) {
+  if (depth > 8) return;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Output::console().line("Batch file missing");
+    return;
+  }
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  if (size_t z = text.find('\x1a'); z != std::string::npos) text.resize(z);
+  std::vector<std::string> args = splitArguments(part.tail);
+  args.insert(args.begin(), part.word);
+  size_t pos = 0;
+  while (pos < text.size() && !ctx_.exitRequested) {
+    size_t e = text.find('\n', pos);
+    std::string line = text.substr(pos, e == std::string::npos ? std::string::npos : e - pos);
+    pos = e == std::string::npos ? text.size() : e + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string expanded;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '%') {
+        expanded += line[i];
+        continue;
+      }
+      if (i + 1 < line.size() && line[i + 1] == '%') {
+        expanded += '%';
+        ++i;
+      } else if (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
+        size_t k = static_cast<size_t>(line[i + 1] - '0');
+        if (k < args.size()) expanded += args[k];
+        ++i;
+      } else if (size_t close = line.find('%', i + 1); close != std::string::npos) {
+        expanded += ctx_.env.get(line.substr(i + 1, close - i - 1));
+        i = close;
+      }
+    }
+    size_t b = expanded.find_first_not_of(" \t");
+    if (b == std::string::npos || expanded[b] == ':') continue;
+    bool quiet = expanded[b] == '@';
+    if (quiet) expanded.erase(0, b + 1);
+    std::vector<CommandPart> parts = parseCommandLine(expanded);
+    if (parts.empty() || upper(parts[0].word) == "REM") continue;
+    if (ctx_.echo && !quiet) {
+      cmd::consoleWrite(promptText() + expanded + "\r\n");
+    }
+    runLine(expanded, depth + 1);
+  }
+  // EXIT inside a batch file ends the batch, as the prompt's EXIT ends the prompt.
+  if (depth > 0) return;
+  ctx_.exitRequested = false;
+}
+
+std::string Interpreter::promptText() {
+  std::string p = ctx_.env.get("PROMPT");
+  if (p.empty()) p = "$n$g";
+  std::string out;
+  Dos& d = cmd::dos();
+  std::string drive(1, static_cast<char>('A' + d.currentDrive()));
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != '$' || i + 1 == p.size()) {
+      out += p[i];
+      continue;
+    }
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[++i])));
+    std::string cur;
+    switch (c) {
+      case 'p':
+        d.getCurrentDir(0, cur);
+        out += drive + ":\\" + cur;
+        break;
+      case 'n':
+        out += drive;
+        break;
+      case 'g':
+        out += '>';
+        break;
+      case 'l':
+        out += '<';
+        break;
+      case 'b':
+        out += '|';
+        break;
+      case 'q':
+        out += '=';
+        break;
+      case '$':
+        out += '$';
+        break;
+      case '_':
+        out += "\r\n";
+        break;
+      case 'e':
+        break;  // no escape sequences on the PC screen
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+void Interpreter::prompt() {
+  bool first = true;
+  while (!ctx_.exitRequested) {
+    if (!first && !ctx_.clearedScreen) {
+      if (pc().console.col() != 1) cmd::consoleWrite("\r\n");
+      cmd::consoleWrite("\r\n");
+    }
+    first = false;
+    if (ctx_.echo) cmd::consoleWrite(promptText());
+    std::string line = pc().wholeLineInput();
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+      first = true;  // an empty line just gives the prompt again
+      continue;
+    }
+    runLine(line);
+  }
+}
+
+}  // namespace
+
+int runCommand(const std::string& line) {
+  Context ctx;
+  ctx.env = cmd::defaultEnvironment();
+  Interpreter interp(ctx);
+  if (line.find_first_not_of(" \t") == std::string::npos) {
+    interp.prompt();
+  } else {
+    interp.runLine(line);
+  }
+  return ctx.lastStatus;
+}
+
+void replaceProgram(const std::string& dosProgramPath, const std::vector<std::string>& args) {
+  std::string dir = cmd::dirPart(dosProgramPath), name = cmd::namePart(dosProgramPath);
+  std::string shown = upper(dosProgramPath);
+  std::string hostDir = hostDirOf(dir);
+  if (hostDir.empty()) throw FatalError("Path not found - " + shown);
+  Program prog;
+  if (!findInHostDir(hostDir, name, prog) || prog.batch)
+    throw FatalError("File not found - " + shown);
+  std::vector<std::string> argv{prog.host.substr(prog.host.rfind('/') + 1)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (auto& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  std::string cwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
+  pc().backend.suspend();
+  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
+    // The program still runs, from wherever this one was.
+  }
+  ::execve(prog.host.c_str(), argp.data(), environ);
+  int e = errno;
+  pc().backend.resume(pc());
+  throw FatalError(std::string(e == ENOENT ? "File not found - " : "Bad command or file name - ") +
+                   shown);
+}
+
+}  // namespace crv

@@ -1,0 +1,287 @@
+// COPY: single files, wildcards, and sources joined with "+".
+//
+// DOS's rules: a join (several sources, or a wildcard into one file) reads
+// its sources in text mode unless /B says otherwise: a text source ends at
+// its first Ctrl-Z, and a text destination gets one Ctrl-Z at its end. A
+// plain copy is binary and keeps the source's date and time. /A and /B apply
+// to the name they follow and every name after it.
+//
+// Every destination is written to a temporary file beside it and put in
+// place only when complete, so that a failed copy (a missing source, a full
+// disk) leaves no partial file and an existing destination as it was; and so
+// that "copy a+b a" can read a while its new contents are made.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/command_impl.h"
+#include "platform/dosnames.h"
+#include "platform/machine.h"
+
+namespace crv::cmd {
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+struct Item {
+  std::string name;
+  char mode = 0;  // 'A', 'B', or 0 for the default
+};
+
+struct Source {
+  std::string dos;   // as the drive layer names it
+  std::string host;  // to tell a source that is the destination
+  bool text = false;
+  bool wildcard = false;  // found by a wildcard rather than named
+};
+
+bool isDelim(char c) {
+  return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '=';
+}
+
+std::string hostOf(const std::string& dosPath) {
+  Resolved r;
+  if (dos().resolve(dosPath, r) != doserr::kOk) return {};
+  return r.host;
+}
+
+// A directory as a destination: "X:", a path ending in "\", or an existing directory.
+bool isDirectoryTarget(const std::string& dest, std::string& prefix) {
+  char last = dest.back();
+  if (last == '\\' || last == '/' || last == ':') {
+    prefix = dest;
+    return true;
+  }
+  Resolved r;
+  if (dos().resolve(dest, r) == doserr::kOk && r.exists && r.isDir && r.device.empty()) {
+    prefix = dest + "\\";
+    return true;
+  }
+  return false;
+}
+
+class Copier {
+ public:
+  explicit Copier(Output& out) : out_(out), buf_(kChunk) {}
+
+  // Write the sources, in order, into the destination. False (with the
+  // message shown) when it failed; nothing is left behind then.
+  bool write(const std::string& dest, const std::vector<Source>& sources, bool destText,
+             bool keepStamp) {
+    Resolved r;
+    int rc = dos().resolve(dest, r);
+    if (rc) return fail("Path not found");
+    if (r.device == "NUL" || r.device == "CON") {
+      for (auto& s : sources)
+        if (!pour(s, r.device == "CON" ? -2 : -1)) return false;
+      return true;
+    }
+    if (!r.device.empty()) return fail("Access denied");
+    uint8_t a = 0;
+    if (r.exists && dos().getAttributes(dest, a) == doserr::kOk && (a & attr::kReadOnly))
+      return fail("Access denied");
+    std::string dir = dirPart(dest), temp;
+    int h = 0;
+    for (int k = 0;; ++k) {
+      if (k == 1000) return fail("File creation error");
+      char name[16];
+      std::snprintf(name, sizeof name, "CRVCP%03d.$$$", k);
+      temp = dir + name;
+      rc = dos().createNew(temp, 0, h);
+      if (rc == doserr::kFileExists) continue;
+      if (rc == doserr::kPathNotFound) return fail("Path not found");
+      if (rc) return fail(rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
+      break;
+    }
+    bool ok = true;
+    DosStamp stamp;
+    for (auto& s : sources) {
+      if (!(ok = pour(s, h, keepStamp ? &stamp : nullptr))) break;
+    }
+    if (ok && destText) ok = put(h, "\x1a", 1);
+    if (ok && keepStamp) dos().setFileTime(h, stamp);
+    int closed = dos().close(h);
+    if (ok && closed)
+      ok = fail(closed == doserr::kDiskFull ? "Insufficient disk space" : "Write error");
+    if (ok && dos().replace(temp, dest) != doserr::kOk) ok = fail("Access denied");
+    if (!ok) dos().remove(temp);
+    return ok;
+  }
+
+ private:
+  bool fail(const char* message) {
+    out_.line(message);
+    return false;
+  }
+
+  bool put(int h, const char* data, size_t n) {
+    if (h == -1) return true;
+    if (h == -2) {
+      consoleWrite(std::string_view(data, n));
+      return true;
+    }
+    size_t done = 0;
+    int rc = dos().write(h, data, n, done);
+    if (rc || done < n)
+      return fail(rc == doserr::kOk || rc == doserr::kDiskFull ? "Insufficient disk space"
+                                                               : "Write error");
+    return true;
+  }
+
+  // One source into the handle (-1 nowhere, -2 the screen).
+  bool pour(const Source& s, int h, DosStamp* stamp = nullptr) {
+    int in = 0;
+    if (dos().open(s.dos, openmode::kRead, in) != doserr::kOk)
+      return fail(("File not found - " + upper(s.dos)).c_str());
+    if (stamp) dos().getFileTime(in, *stamp);
+    bool ok = true;
+    for (;;) {
+      size_t got = 0;
+      if (dos().read(in, buf_.data(), buf_.size(), got) != doserr::kOk) {
+        ok = fail("Read error");
+        break;
+      }
+      if (got == 0) break;
+      size_t n = got;
+      bool end = false;
+      if (s.text) {
+        if (auto* z = static_cast<const char*>(std::memchr(buf_.data(), 0x1a, got))) {
+          n = static_cast<size_t>(z - buf_.data());
+          end = true;
+        }
+      }
+      if (!(ok = put(h, buf_.data(), n)) || end) break;
+    }
+    dos().close(in);
+    return ok;
+  }
+
+  Output& out_;
+  std::vector<char> buf_;
+};
+
+}  // namespace
+
+void copyCommand(Context&, const std::string& tail, Output& out) {
+  // The names, the "+" between them and the switches, in order.
+  std::vector<Item> sources;
+  std::optional<Item> dest;
+  char mode = 0;
+  bool plus = false;
+  for (size_t i = 0; i < tail.size();) {
+    char c = tail[i];
+    if (isDelim(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '+') {
+      plus = true;
+      ++i;
+      continue;
+    }
+    size_t b = i++;
+    while (i < tail.size() && !isDelim(tail[i]) && tail[i] != '+' && tail[i] != '/') ++i;
+    std::string tok = tail.substr(b, i - b);
+    if (c == '/') {
+      std::string sw = upper(tok.substr(1));
+      if (sw == "A" || sw == "B") {
+        mode = sw[0];
+        Item* last = dest ? &*dest : sources.empty() ? nullptr : &sources.back();
+        if (last) last->mode = mode;
+      } else if (sw != "V" && sw != "Y" && sw != "-Y") {
+        return out.line("Invalid switch - " + tok);
+      }
+      continue;
+    }
+    if (sources.empty() || (plus && !dest)) {
+      sources.push_back({tok, mode});
+    } else if (!dest) {
+      dest = Item{tok, mode};
+    } else {
+      return out.line("Too many parameters - " + tok);
+    }
+    plus = false;
+  }
+  if (sources.empty()) return out.line("Required parameter missing");
+
+  std::string prefix;
+  bool destDir = !dest || isDirectoryTarget(dest->name, prefix);
+  bool destWild = dest && !destDir && hasWildcards(namePart(dest->name));
+  bool wildcards = false;
+  for (auto& s : sources) wildcards = wildcards || hasWildcards(namePart(listSpec(s.name)));
+  bool join = sources.size() > 1 || (wildcards && dest && !destDir && !destWild);
+  // Modes: what the names said, else text for a join and binary for a copy.
+  bool destText = dest && dest->mode ? dest->mode == 'A' : join;
+
+  // Expand the sources. A named one that is missing ends the command.
+  std::vector<Source> files;
+  for (auto& s : sources) {
+    std::string spec = listSpec(s.name);
+    bool text = s.mode ? s.mode == 'A' : join;
+    if (!hasWildcards(namePart(spec))) {
+      Resolved r;
+      if (dos().resolve(spec, r) != doserr::kOk || !r.exists || r.isDir || !r.device.empty()) {
+        out.line("File not found - " + upper(s.name));
+        return out.line("        0 file(s) copied");
+      }
+      files.push_back({spec, r.host, text, false});
+      continue;
+    }
+    std::vector<Entry> found;
+    findAll(spec, 0, found);
+    for (auto& e : found) {
+      std::string d = dirPart(spec) + e.name;
+      files.push_back({d, hostOf(d), text, true});
+    }
+  }
+  if (files.empty()) {
+    out.line("File not found - " + upper(sources[0].name));
+    return out.line("        0 file(s) copied");
+  }
+
+  auto target = [&](const std::string& src) {
+    std::string name = namePart(src);
+    if (destDir) return prefix + name;
+    if (destWild) return dirPart(dest->name) + applyPattern(namePart(dest->name), name);
+    return dest->name;
+  };
+
+  Copier copier(out);
+  int copied = 0;
+  if (join) {
+    // Without a destination the join goes into its first source.
+    std::string destName = dest ? target(files[0].dos) : files[0].dos;
+    std::string destHost = hostOf(destName);
+    std::vector<Source> parts;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].host == destHost && i > 0) {
+        // A later source that is the destination would be read after it
+        // was replaced: refuse a named one, pass over one a wildcard found.
+        if (!files[i].wildcard) {
+          out.line("File cannot be copied onto itself");
+          return out.line("        0 file(s) copied");
+        }
+        continue;
+      }
+      parts.push_back(files[i]);
+    }
+    for (auto& p : parts) out.line(upper(p.dos));
+    if (copier.write(destName, parts, destText, false)) copied = 1;
+  } else {
+    for (auto& f : files) {
+      std::string destName = target(f.dos);
+      if (hostOf(destName) == f.host) {
+        out.line("File cannot be copied onto itself");
+        continue;
+      }
+      if (wildcards) out.line(upper(f.dos));
+      if (copier.write(destName, {f}, destText, true)) ++copied;
+    }
+  }
+  char b[48];
+  std::snprintf(b, sizeof b, "%9d file(s) copied", copied);
+  out.line(b);
+}
+
+}  // namespace crv::cmd

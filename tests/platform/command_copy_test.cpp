@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/command.h"
+#include "tests/support/fixture.h"
+
+namespace crv {
+namespace {
+
+using test::TestDrives;
+using test::TestMachine;
+
+const std::string kBlankRow(80, ' ');
+
+bool screenBlank(const TestMachine& t) {
+  for (int r = 1; r <= 25; ++r)
+    if (t.text(r) != kBlankRow) return false;
+  return true;
+}
+
+struct JoinCase {
+  const char* what;
+  const char* a;
+  const char* b;
+  const char* line;
+  const char* file;      // the file to look at afterwards
+  const char* expected;  // its contents; nullptr = it must not exist
+};
+
+class CopyJoin : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(CopyJoin, BytesOfTheResult) {
+  const JoinCase& c = GetParam();
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", c.a);
+  d.put('C', "B.TXT", c.b);
+  d.put('C', "OLD.TXT", "OLD");
+  runCommand(c.line);
+  if (c.expected)
+    EXPECT_EQ(d.get('C', c.file), c.expected) << c.what;
+  else
+    EXPECT_FALSE(d.exists('C', c.file)) << c.what;
+  EXPECT_TRUE(screenBlank(t)) << c.what << "\n" << t.dump();  // all output went to NUL
+  // No temporary file is left behind.
+  EXPECT_FALSE(d.exists('C', "CRVCP000.$$$")) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyJoin,
+    testing::Values(JoinCase{"text sources end at Ctrl-Z, one Ctrl-Z at the end", "AAA\x1aXX",
+                             "BB\x1aYY", "copy a.txt+b.txt c.txt > nul", "C.TXT", "AAABB\x1a"},
+                    JoinCase{"text sources without Ctrl-Z", "AAA", "BB",
+                             "copy a.txt+b.txt c.txt > nul", "C.TXT", "AAABB\x1a"},
+                    JoinCase{"blanks around the plus", "AAA", "BB", "copy a.txt + b.txt c.txt >nul",
+                             "C.TXT", "AAABB\x1a"},
+                    JoinCase{"/B joins the bytes as they are", "AAA\x1aXX", "BB",
+                             "copy /b a.txt+b.txt c.txt > nul", "C.TXT", "AAA\x1aXXBB"},
+                    JoinCase{"/B after a name applies to the names after it", "AAA\x1aXX",
+                             "BB\x1aYY", "copy a.txt/b+b.txt c.txt > nul", "C.TXT",
+                             "AAA\x1aXXBB\x1aYY"},
+                    JoinCase{"a missing second source leaves no destination", "AAA", "BB",
+                             "copy a.txt+nosuch.txt c.txt > nul", "C.TXT", nullptr},
+                    JoinCase{"a missing source leaves an old destination alone", "AAA", "BB",
+                             "copy a.txt+nosuch.txt old.txt > nul", "OLD.TXT", "OLD"},
+                    JoinCase{"the destination as first source appends", "AAA\x1aXX", "BB",
+                             "copy a.txt+b.txt a.txt > nul", "A.TXT", "AAABB\x1a"},
+                    JoinCase{"the destination as a later source is refused", "AAA", "BB",
+                             "copy a.txt+b.txt b.txt > nul", "B.TXT", "BB"},
+                    JoinCase{"no destination: into the first source", "AAA", "BB",
+                             "copy a.txt+b.txt > nul", "A.TXT", "AAABB\x1a"},
+                    JoinCase{"a plain copy is binary", "AAA\x1aXX", "", "copy a.txt c.txt > nul",
+                             "C.TXT", "AAA\x1aXX"},
+                    JoinCase{"/A on a plain copy reads text and ends with Ctrl-Z", "AAA\x1aXX", "",
+                             "copy /a a.txt c.txt > nul", "C.TXT", "AAA\x1a"},
+                    JoinCase{"a wildcard into one file joins", "AAA", "BB",
+                             "copy ?.txt c.dat > nul", "C.DAT", "AAABB\x1a"},
+                    JoinCase{"a copy onto itself changes nothing", "AAA", "",
+                             "copy a.txt a.txt > nul", "A.TXT", "AAA"}));
+
+struct MessageCase {
+  const char* line;
+  const char* row1;
+  const char* row2;
+};
+
+class CopyMessages : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(CopyMessages, OnTheScreen) {
+  const MessageCase& c = GetParam();
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", "AAA");
+  d.put('C', "B.TXT", "BB");
+  d.put('C', "SUB/X.TXT", "X");
+  runCommand(c.line);
+  EXPECT_EQ(t.text(1).substr(0, strlen(c.row1)), c.row1) << t.dump();
+  EXPECT_EQ(t.text(2).substr(0, strlen(c.row2)), c.row2) << t.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyMessages,
+    testing::Values(
+        MessageCase{"copy a.txt d:", "        1 file(s) copied", ""},
+        MessageCase{"copy a.txt+b.txt c.txt", "A.TXT", "B.TXT"},
+        MessageCase{"copy nosuch.txt d:", "File not found - NOSUCH.TXT",
+                    "        0 file(s) copied"},
+        MessageCase{"copy a.txt+b.txt b.txt", "File cannot be copied onto itself",
+                    "        0 file(s) copied"},
+        MessageCase{"copy a.txt", "File cannot be copied onto itself", "        0 file(s) copied"},
+        MessageCase{"copy a.txt nodir\\x.txt", "Path not found", "        0 file(s) copied"},
+        MessageCase{"copy", "Required parameter missing", ""},
+        MessageCase{"copy a.txt b.txt c.txt", "Too many parameters - c.txt", ""},
+        MessageCase{"copy /q a.txt d:", "Invalid switch - /q", ""}));
+
+TEST(Copy, WildcardsCopyEachFileIntoADirectoryOrAPattern) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "OLD/ONE.TXT", "1\x1a");
+  d.put('C', "OLD/TWO.TXT", "2");
+  d.put('C', "OLD/SKIP.DAT", "s");
+  runCommand("copy c:\\old\\*.txt d:\\ > nul");
+  EXPECT_EQ(d.get('D', "ONE.TXT"), "1\x1a");  // each copy is binary
+  EXPECT_EQ(d.get('D', "TWO.TXT"), "2");
+  EXPECT_FALSE(d.exists('D', "SKIP.DAT"));
+  runCommand("copy c:\\old\\*.txt d:\\*.bak");
+  EXPECT_EQ(d.get('D', "ONE.BAK"), "1\x1a");
+  EXPECT_EQ(d.get('D', "TWO.BAK"), "2");
+  EXPECT_EQ(t.text(1, 1, 14), "C:\\OLD\\ONE.TXT") << t.dump();
+  EXPECT_EQ(t.text(3, 1, 24), "        2 file(s) copied");
+}
+
+TEST(Copy, ReadOnlyDestinationIsRefusedAndKept) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", "new");
+  d.put('C', "RO.TXT", "old");
+  ASSERT_EQ(d.dos->setAttributes("C:\\RO.TXT", 0x01), 0);
+  runCommand("copy a.txt ro.txt");
+  EXPECT_EQ(d.get('C', "RO.TXT"), "old");
+  EXPECT_EQ(t.text(1, 1, 13), "Access denied") << t.dump();
+}
+
+struct DelCase {
+  const char* line;
+  const char* answer;
+  bool deleted;
+};
+
+class DelAll : public testing::TestWithParam<DelCase> {};
+
+TEST_P(DelAll, AsksOnTheScreenEvenWhenOutputGoesToNul) {
+  const DelCase& c = GetParam();
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "OLD/A.TXT", "a");
+  d.put('C', "OLD/B.DAT", "b");
+  d.put('C', "OLD/HIDDEN.SYS", "h");
+  d.put('C', "OLD/SUB/KEEP.TXT", "k");
+  ASSERT_EQ(d.dos->setAttributes("C:\\OLD\\HIDDEN.SYS", 0x02), 0);
+  t.backend.keys(c.answer);
+  runCommand(c.line);
+  EXPECT_EQ(t.text(1, 1, 39), "All files in directory will be deleted!") << t.dump();
+  EXPECT_EQ(t.text(2, 1, 20), std::string("Are you sure (Y/N)?") + std::string(c.answer).back());
+  EXPECT_EQ(d.exists('C', "OLD/A.TXT"), !c.deleted);
+  EXPECT_EQ(d.exists('C', "OLD/B.DAT"), !c.deleted);
+  EXPECT_TRUE(d.exists('C', "OLD/HIDDEN.SYS"));  // hidden files are left alone
+  EXPECT_TRUE(d.exists('C', "OLD/SUB/KEEP.TXT"));
+  EXPECT_TRUE(t.backend.scriptEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelAll,
+                         testing::Values(DelCase{"del c:\\old\\*.* > nul", "Y", true},
+                                         DelCase{"del c:\\old\\*.* > nul", "y", true},
+                                         DelCase{"del c:\\old\\*.* > nul", "N", false},
+                                         DelCase{"del old > nul", "x\rn", false},
+                                         DelCase{"erase old\\????????.??? > NUL:", "Y", true}));
+
+TEST(Del, PatternsReadOnlyFilesAndMissingFiles) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", "a");
+  d.put('C', "B.TXT", "b");
+  d.put('C', "C.DAT", "c");
+  d.put('C', "RO.TXT", "r");
+  ASSERT_EQ(d.dos->setAttributes("C:\\RO.TXT", 0x01), 0);
+  runCommand("del *.txt");
+  EXPECT_FALSE(d.exists('C', "A.TXT"));
+  EXPECT_FALSE(d.exists('C', "B.TXT"));
+  EXPECT_TRUE(d.exists('C', "C.DAT"));
+  EXPECT_TRUE(d.exists('C', "RO.TXT"));
+  EXPECT_EQ(t.text(1, 1, 22), "Access denied - RO.TXT") << t.dump();
+  runCommand("del nosuch.txt");
+  EXPECT_EQ(t.text(2, 1, 14), "File not found") << t.dump();
+  EXPECT_TRUE(t.backend.scriptEmpty());
+}
+
+}  // namespace
+}  // namespace crv
