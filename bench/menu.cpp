@@ -5,42 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/shell_world.h"
 
 namespace crv {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-class World {
- public:
-  World() {
-    char tmpl[] = "/tmp/crv-menu-bench-XXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directories(base_ / "c" / "crv310" / "data");
-    fs::create_directories(base_ / "state");
-    std::ofstream(base_ / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
-  }
-  ~World() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  test::PtyProgram::Options options() const {
-    test::PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
-
- private:
-  fs::path base_;
-};
 
 std::vector<test::VtCell> snapshot(const test::PtyProgram& p) {
   std::vector<test::VtCell> v;
@@ -76,7 +50,7 @@ void startShell(test::PtyProgram& p) {
 
 // Alt+F until the File box is shown; Escape until it is gone again.
 void BM_OpenAndCloseFileBox(benchmark::State& state) {
-  World world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   startShell(p);
   std::vector<double> openUs;
@@ -113,7 +87,7 @@ BENCHMARK(BM_OpenAndCloseFileBox)->Iterations(100)->Unit(benchmark::kMillisecond
 
 // Down through the open File box: entries 1-6, 8, 10, then round again.
 void BM_MoveInFileBox(benchmark::State& state) {
-  World world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   startShell(p);
   p.send(

@@ -3,47 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/shell_world.h"
 
 namespace crv {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kBar =
     "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
 constexpr uint8_t kNormal = 112, kHighlight = 7, kHotCurrent = 12, kHotOther = 124;
 constexpr uint8_t kShadow = 8, kYellowOnBlue = 0x1E;
-
-// Drive C: with its configuration file, and a state directory of its own.
-class ShellWorld {
- public:
-  ShellWorld() {
-    char tmpl[] = "/tmp/crv-menu-e2e-XXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directories(base_ / "c" / "crv310" / "data");
-    fs::create_directories(base_ / "state");
-    std::ofstream(base_ / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
-  }
-  ~ShellWorld() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  test::PtyProgram::Options options() const {
-    test::PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
-
- private:
-  fs::path base_;
-};
 
 void waitForDesktop(test::PtyProgram& p) {
   ASSERT_TRUE(p.waitFor([&] {
@@ -56,7 +28,7 @@ bool fileBoxOpen(const test::PtyProgram& p) {
 }
 
 TEST(MenuE2E, AltLetterOpensTheBoxArrowsMoveEscapeGivesTheScreenBack) {
-  ShellWorld world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   std::string row3 = p.text(3);
@@ -88,7 +60,7 @@ TEST(MenuE2E, AltLetterOpensTheBoxArrowsMoveEscapeGivesTheScreenBack) {
 }
 
 TEST(MenuE2E, F10OpensTheBarInKeyboardColouring) {
-  ShellWorld world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send("\x1b[21~");
@@ -104,7 +76,7 @@ TEST(MenuE2E, F10OpensTheBarInKeyboardColouring) {
 }
 
 TEST(MenuE2E, MouseClickOpensAndClosesDragHighlightsReleaseOnSeparatorChoosesNothing) {
-  ShellWorld world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
 
@@ -132,7 +104,7 @@ TEST(MenuE2E, MouseClickOpensAndClosesDragHighlightsReleaseOnSeparatorChoosesNot
 }
 
 TEST(MenuE2E, ExitSignsOffAndGivesTheTerminalBack) {
-  ShellWorld world;
+  test::ShellWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send(
