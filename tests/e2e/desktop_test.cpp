@@ -38,8 +38,11 @@ class Desktop : public testing::Test {
     return o;
   }
   static void waitForDesktop(test::PtyProgram& p) {
-    ASSERT_TRUE(p.waitFor([&] { return p.text(1) == kBar && p.text(25, 1, 8) == "Corvelle"; }))
-        << p.dump();
+    // The bottom line is the last part of the frame to arrive.
+    ASSERT_TRUE(p.waitFor([&] {
+      return p.text(1) == kBar && p.text(25).ends_with("Version 3.10") &&
+             p.cell(25, 80).attr == 0x70;
+    })) << p.dump();
   }
 
   fs::path base_;

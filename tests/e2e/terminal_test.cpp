@@ -18,9 +18,14 @@ bool cookedMode(const termios& t) {
   return (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG);
 }
 
+bool titleShown(const PtyProgram& p) {
+  return p.text(1, 1, 9) == "termprobe" && p.cell(25, 80).attr == 0x1E;
+}
+
 // Started and showing its title on the alternate screen, in raw mode.
 void expectStarted(PtyProgram& p) {
-  ASSERT_TRUE(p.waitForText(1, 1, "termprobe")) << p.dump();
+  // A frame can reach the terminal in more than one read: wait for its end.
+  ASSERT_TRUE(p.waitFor([&] { return titleShown(p); })) << p.dump();
   EXPECT_EQ(p.cell(1, 1).attr, 0x1E);
   EXPECT_EQ(p.cell(20, 40).attr, 0x1E);
   EXPECT_TRUE(p.altScreen());
@@ -164,8 +169,7 @@ TEST(TerminalE2e, ResizeRedrawsAndSaysWhenTooSmall) {
   const std::string msg = "Corvelle needs a terminal of at least 80 x 25; this one is 70x20.";
   EXPECT_TRUE(p.waitForText(1, 1, msg)) << p.dump();
   p.resize(30, 100);
-  EXPECT_TRUE(p.waitForText(1, 1, "termprobe")) << p.dump();
-  EXPECT_EQ(p.cell(25, 80).attr, 0x1E);
+  EXPECT_TRUE(p.waitFor([&] { return titleShown(p); })) << p.dump();
   EXPECT_EQ(p.text(26, 1, 3), "   ");  // below the PC screen the terminal is blank
   // Input still works after the resizes.
   p.send("a");
@@ -184,8 +188,7 @@ TEST(TerminalE2e, StopAndContinue) {
   t.c_lflag |= ECHO | ICANON | ISIG;
   p.setPtyTermios(t);
   p.kill(SIGCONT);
-  EXPECT_TRUE(p.waitFor([&] { return p.text(1, 1, 9) == "termprobe" && p.altScreen(); }))
-      << p.dump();
+  EXPECT_TRUE(p.waitFor([&] { return titleShown(p) && p.altScreen(); })) << p.dump();
   EXPECT_TRUE(rawMode(p.ptyTermios()));
   p.send("a");
   EXPECT_TRUE(p.waitForText(3, 1, "k97 ")) << p.dump();
