@@ -134,7 +134,7 @@ class Activation {
 
   void deriveTitles();
   void deriveEntries();
-  int entries() const { return cur_ >= 1 && cur_ <= titleCount() ? t_.ItemCount[cur_] : 0; }
+  int entries() const { return cur_ >= 1 && cur_ <= titleCount() ? count_[cur_] : 0; }
   int titleCount() const { return static_cast<int>(titlePos_.size()); }
   int titleCol(int m) const { return titlePos_[m - 1] + barCol_ - 1; }
   bool separator(int k) const {
@@ -170,6 +170,7 @@ class Activation {
   std::vector<int> titlePos_;  // position in the bar text of each title's first letter
   std::vector<int> titleLen_;  // span length: the letters plus one column each side
   std::array<std::array<std::string, MenuTable::kEntries + 1>, MenuTable::kMenus + 1> display_;
+  std::array<int, MenuTable::kMenus + 1> count_{}, width_{};
 
   int cur_ = 0, prev_ = 0, curEntry_ = 0, prevEntry_ = 0;
   int open_ = 0, click_ = 0;
@@ -192,14 +193,16 @@ void Activation::deriveTitles() {
 
 void Activation::deriveEntries() {
   for (int m = 1; m <= MenuTable::kMenus; ++m) {
-    int count = std::clamp(t_.ItemCount[m], 0, MenuTable::kEntries);
-    t_.ItemCount[m] = count;
+    // The table holds 15 entries a menu, and a box must fit between the
+    // first column and column 78.
+    int count = count_[m] = std::clamp(t_.ItemCount[m], 0, MenuTable::kEntries);
+    width_[m] = std::clamp(t_.BoxWidth[m], 0, 76);
     for (int k = 1; k <= count; ++k) {
       std::string& text = t_.ItemText[m][k];
       size_t b = text.find_first_not_of(' ');
       text = b == std::string::npos ? std::string()
                                     : text.substr(b, text.find_last_not_of(' ') - b + 1);
-      int width = std::max(0, t_.BoxWidth[m]);
+      int width = width_[m];
       std::string shown(static_cast<size_t>(width), ' ');
       if (width > 1)
         shown.replace(1, std::min(text.size(), static_cast<size_t>(width - 1)),
@@ -251,7 +254,7 @@ void Activation::openBox() {
   top_ = barRow_ + 1;
   left_ = titleCount() ? titleCol(title) - 1 : barCol_;
   bottom_ = top_ + entries() + 1;
-  right_ = left_ + t_.BoxWidth[title] + 1;
+  right_ = left_ + width_[title] + 1;
   if (right_ > 78) {
     left_ -= right_ - 78;
     right_ = 78;
@@ -259,9 +262,8 @@ void Activation::openBox() {
   if (entries() > 0 && OPENWIN("", 0, top_, left_, bottom_, right_, normal_, 2, 4, 0, stack_)) {
     for (int k = 1; k <= entries(); ++k) {
       if (separator(k))
-        FASTPRNT(
-            kTeeRight + std::string(static_cast<size_t>(t_.BoxWidth[cur_]), kHorizontal) + kTeeLeft,
-            top_ + k, left_, normal_);
+        FASTPRNT(kTeeRight + std::string(static_cast<size_t>(width_[cur_]), kHorizontal) + kTeeLeft,
+                 top_ + k, left_, normal_);
       else
         writeEntry(k, entryColour(k));
     }

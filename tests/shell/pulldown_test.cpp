@@ -483,6 +483,44 @@ TEST(PullDown, LongEntryTextIsCutToTheBox) {
   EXPECT_EQ(t.text(4, 2, 18), "\xB3 Copy File(s) an\xB3");
 }
 
+TEST(PullDown, TitlesBeyondTheTableAreNotMenus) {
+  const std::string bar = "  A  B  C  D  E  F  G  H  I  J  K  L";
+  struct Case {
+    char key;
+    bool chosen;
+    int menu;
+  } cases[] = {{'j', true, 10}, {'k', false, 0}, {'l', false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TestMachine t;
+    MenuTable table;
+    table.TitleHot.fill(1);
+    t.backend.keys(std::string(1, c.key));
+    int menu = 1, item = 1;
+    bool chosen = false;
+    try {
+      chosen = PULLDOWN(bar, 1, 1, 112, 124, 7, 79, table, 1, 1, 1, 4, 1, menu, item);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(chosen, c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(menu, c.menu);
+    }
+    EXPECT_EQ(t.tones(), c.chosen ? std::vector<Tone>{} : kSignal);
+  }
+  TestMachine t;
+  MenuTable table;
+  table.TitleHot.fill(1);
+  table.ItemCount[3] = 40;  // more than a menu can hold: cut to 15
+  table.BoxWidth[3] = 10;
+  t.backend.keys("c");
+  int menu = 1, item = 1;
+  EXPECT_THROW(PULLDOWN(bar, 1, 1, 112, 124, 7, 79, table, 1, 1, 1, 4, 1, menu, item),
+               ScriptExhausted);
+  EXPECT_EQ(t.ch(18, 8), 0xC0);  // 15 entries: the bottom border on row 18
+  EXPECT_EQ(table.ItemCount[3], 40);
+}
+
 TEST(WindowStack, PopsInStackOrderAndRefusesWhatDoesNotFit) {
   TestMachine t;
   WindowStack stack;
