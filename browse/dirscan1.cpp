@@ -10,7 +10,6 @@
 #include "shell/dialog.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
-#include "util/center.h"
 #include "util/drives.h"
 #include "util/filelist.h"
 #include "util/parsefsp.h"
