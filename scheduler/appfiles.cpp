@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -32,7 +33,13 @@ std::string SlotText(const DayRecord& day, int slot) {
 }
 
 std::string IndexLine(const IndexEntry& entry) {
-  return std::to_string(entry.day) + "," + std::to_string(entry.record) + "\r\n";
+  char line[32];
+  char* end = std::to_chars(line, line + 12, entry.day).ptr;
+  *end++ = ',';
+  end = std::to_chars(end, end + 12, entry.record).ptr;
+  *end++ = '\r';
+  *end++ = '\n';
+  return std::string(line, end);
 }
 
 namespace {
@@ -276,13 +283,16 @@ void AppointmentFiles::countRecords() {
   n_ = static_cast<int32_t>((size_ + kRecordBytes / 2) / kRecordBytes);
 }
 
-bool AppointmentFiles::readIndexFile(std::vector<std::string>& lines) const {
+bool AppointmentFiles::readIndexFile(std::string& content,
+                                     std::vector<std::string_view>& lines) const {
   int fd = ::open(ndxHost_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     failErrno(ndxDos_);
   }
-  std::string content;
+  content.clear();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t got = ::read(fd, buf, sizeof buf);
@@ -300,14 +310,13 @@ bool AppointmentFiles::readIndexFile(std::vector<std::string>& lines) const {
   size_t eof = content.find('\x1A');
   if (eof != std::string::npos) content.resize(eof);
   lines.clear();
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t nl = content.find('\n', start);
-    size_t end = nl == std::string::npos ? content.size() : nl;
-    std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
+  std::string_view rest = content;
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
   }
   return true;
 }
@@ -317,8 +326,9 @@ void AppointmentFiles::LoadIndex() {
   // The spare index of a save that did not finish marks the record past the
   // index as part of that save, not of the diary.
   bool spare = hostExists(tmpHost_);
-  std::vector<std::string> lines;
-  if (!readIndexFile(lines)) {
+  std::string text;
+  std::vector<std::string_view> lines;
+  if (!readIndexFile(text, lines)) {
     if (spare && n_ == 1) {
       n_ = 0;
       return;

@@ -102,7 +102,9 @@ class AppointmentFiles {
   void AddIndexEntry(int32_t day);
   void WriteDayRecord(int32_t record, const DayRecord& slots);
   void countRecords();
-  bool readIndexFile(std::vector<std::string>& lines) const;
+  // The index file's text and its lines (views into the text); false when
+  // there is no index file.
+  bool readIndexFile(std::string& text, std::vector<std::string_view>& lines) const;
   void showIndexMissing() const;
 
   int fd_ = -1;

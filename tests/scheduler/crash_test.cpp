@@ -68,9 +68,13 @@ void saveInProcess(const Save& s) {
   f.SaveDay(s.day, r, record);
 }
 
-[[noreturn]] void childSaves(int round) {
+// Saves for ever, one byte down the pipe after each.
+[[noreturn]] void childSaves(int round, int done) {
   try {
-    for (int i = 0;; ++i) saveInProcess(saveOf(round, i));
+    for (int i = 0;; ++i) {
+      saveInProcess(saveOf(round, i));
+      if (write(done, "s", 1) != 1) _exit(4);
+    }
   } catch (...) {
     _exit(3);
   }
@@ -82,11 +86,24 @@ TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
   std::mt19937 rng(7);
   int rounds = 60, maxSteps = 100000;
   for (int round = 0; round < rounds; ++round) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) childSaves(round);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    if (pid == 0) {
+      close(done[0]);
+      childSaves(round, done[1]);
+    }
+    close(done[1]);
+    // Let one to four saves finish, then kill somewhere in a later one
+    // (a save takes about a millisecond).
+    for (unsigned k = 1 + rng() % 4; k > 0; --k) {
+      char b;
+      ASSERT_EQ(read(done[0], &b, 1), 1) << "the saving child ended early";
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
     kill(pid, SIGKILL);
+    close(done[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
@@ -117,7 +134,7 @@ TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
   saveInProcess({1, 0, "last"});
   EXPECT_FALSE(d.exists(d.sparePath()));
   EXPECT_EQ(d.app().size(), static_cast<size_t>(kRecordBytes) * (state.size() + 1));
-  EXPECT_GT(state.size(), 50u) << "the rounds should have added days";
+  EXPECT_GT(state.size(), 20u) << "the rounds should have added days";
 }
 
 TEST(AppointmentCrash, TwoProcessesSavingNewDaysAtOnceKeepBoth) {
