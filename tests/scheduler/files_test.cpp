@@ -87,7 +87,9 @@ TEST(AppointmentFiles, NoAtTheSaveQuestionLeavesBothFilesAlone) {
 TEST(AppointmentFiles, RecordsWithoutIndexShowTheFileErrorScreen) {
   Diary d;
   Diary::put(d.appPath(), Diary::record({{0, "kept"}}));
+  int64_t start = d.t.clock.monoMs();
   EXPECT_THROW(CRVAP(" 2-4-1992"), ProgramExit);
+  EXPECT_EQ(d.t.clock.monoMs() - start, 3000) << "waits three seconds for a key";
   EXPECT_EQ(d.t.ch(3, 15), 0xD5);
   EXPECT_EQ(d.t.ch(10, 65), 0xBE);
   EXPECT_EQ(d.t.ch(11, 14), ' ') << "no shadow";
@@ -101,6 +103,11 @@ TEST(AppointmentFiles, RecordsWithoutIndexShowTheFileErrorScreen) {
   EXPECT_EQ(d.t.attr(9, 22), 0x1E);
   EXPECT_EQ(d.app(), Diary::record({{0, "kept"}}));
   EXPECT_FALSE(d.exists(d.ndxPath()));
+
+  d.t.backend.keys(" ");
+  start = d.t.clock.monoMs();
+  EXPECT_THROW(CRVAP(" 2-4-1992"), ProgramExit);
+  EXPECT_EQ(d.t.clock.monoMs(), start) << "a key ends the wait at once";
 }
 
 TEST(AppointmentFiles, DamagedIndexIsReportedAndNothingChanges) {
