@@ -32,6 +32,11 @@ TEST(AppointmentFiles, LookingOnlyCreatesAnEmptyFileAndNoIndex) {
   EXPECT_EQ(d.app(), "");
   EXPECT_FALSE(d.exists(d.ndxPath()));
   EXPECT_EQ(d.t.text(1), std::string(80, ' ')) << "the screen is cleared at the end";
+
+  run(d, " 13-1-92", "");  // no valid date: the help text stays on the screen
+  EXPECT_EQ(d.t.text(2, 1, 39), std::string(39, '\xC4'));
+  EXPECT_EQ(d.t.text(3, 1, 17), "Not a valid date.");
+  EXPECT_EQ(d.app(), "");
 }
 
 TEST(AppointmentFiles, FirstSaveIntoEmptyFiles) {
