@@ -30,7 +30,11 @@ constexpr const char* kAttrXattr = "user.DOSATTRIB";
 constexpr size_t kBufSize = 64 * 1024;
 constexpr int kFirstHandle = 5;
 constexpr int kMaxHandles = 250;
-constexpr size_t kListingsKept = 16;
+// Listings kept for look-ups and searches; a directory tree walk keeps one
+// open search per level. Listings replaced by a fresh read stay findable by
+// their searches for a while, so that an outer search is not cut short.
+constexpr size_t kListingsKept = 64;
+constexpr size_t kRetiredKept = 16;
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -262,6 +266,7 @@ struct Dos::Impl {
 
   std::vector<std::vector<std::string>> cwd = std::vector<std::vector<std::string>>(26);
   std::list<std::shared_ptr<Listing>> listings;  // most recent first
+  std::list<std::shared_ptr<Listing>> retired;   // replaced, still serving searches
   uint32_t nextId = 1;
   std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kMaxHandles);
   std::unordered_map<std::string, uint8_t> memAttrs;  // for file systems without xattrs
@@ -325,6 +330,8 @@ struct Dos::Impl {
   // ---- Listings
   std::shared_ptr<Listing> byId(uint32_t id) {
     for (auto& l : listings)
+      if (l->id == id) return l;
+    for (auto& l : retired)
       if (l->id == id) return l;
     return nullptr;
   }
@@ -396,8 +403,14 @@ struct Dos::Impl {
     l->gone.assign(l->host.size(), false);
     l->id = nextId++;
     // Replace an older listing of the same directory.
-    listings.remove_if(
-        [&](const std::shared_ptr<Listing>& o) { return o->drive == drive && o->dir == dir; });
+    for (auto it = listings.begin(); it != listings.end();) {
+      if ((*it)->drive == drive && (*it)->dir == dir) {
+        retire(*it);
+        it = listings.erase(it);
+      } else {
+        ++it;
+      }
+    }
     listings.push_front(l);
     while (listings.size() > kListingsKept) listings.pop_back();
     out = l;
@@ -449,7 +462,14 @@ struct Dos::Impl {
     struct stat st;
     if (::stat(l.dir.c_str(), &st) == 0) l.mtime = st.st_mtim;
   }
-  void drop(const std::shared_ptr<Listing>& l) { listings.remove(l); }
+  void drop(const std::shared_ptr<Listing>& l) {
+    retire(l);
+    listings.remove(l);
+  }
+  void retire(const std::shared_ptr<Listing>& l) {
+    retired.push_front(l);
+    while (retired.size() > kRetiredKept) retired.pop_back();
+  }
 
   // ---- Paths
   struct Walk {

@@ -175,6 +175,19 @@ TEST_F(DosTest, ListingFollowsChangesMadeBehindItsBack) {
   EXPECT_EQ(readAll("C:\\THREE.TXT"), "3");
 }
 
+TEST_F(DosTest, AnOuterSearchOutlivesAFreshReadOfItsDirectory) {
+  for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) drives.put('C', n);
+  std::string outer;
+  ASSERT_EQ(dos.findFirst("C:\\*.TXT", 0, outer), kOk);
+  EXPECT_STREQ(outer.c_str() + 30, "A.TXT");
+  drives.put('C', "D.TXT");
+  std::string inner;
+  ASSERT_EQ(dos.findFirst("C:\\D.TXT", 0, inner), kOk) << "the new file is seen";
+  std::vector<std::string> rest;
+  while (dos.findNext(outer) == kOk) rest.push_back(outer.c_str() + 30);
+  EXPECT_EQ(rest, (std::vector<std::string>{"B.TXT", "C.TXT"}));
+}
+
 TEST_F(DosTest, FindMaskRules) {
   drives.put('C', "SUB/PLAIN.TXT");
   drives.put('C', "SUB/RO.TXT");
