@@ -246,12 +246,12 @@ TEST(QuitToOfficeManager, MissingPiecesEndWithErrorReport) {
     const char* name;
     const char* config;   // nullptr: no c:\crv.cfg
     const char* makeDir;  // host directory to create under D:, or nullptr
-    std::string expected;
+    std::string failure, file;
   } cases[] = {
-      {"no configuration file", nullptr, nullptr, "File not found"},
-      {"empty configuration file", "", nullptr, "Input past end of file"},
-      {"no home directory", "D\r\n", nullptr, "Path not found"},
-      {"no office manager", "D\r\nignored\r\n", "crv310", "File not found"},
+      {"no configuration file", nullptr, nullptr, "File not found", "c:\\crv.cfg"},
+      {"empty configuration file", "", nullptr, "Input past end of file", "c:\\crv.cfg"},
+      {"no home directory", "D\r\n", nullptr, "Path not found", "D:\\CRV310\\CRVOM"},
+      {"no office manager", "D\r\nignored\r\n", "crv310", "File not found", "D:\\CRV310\\CRVOM"},
   };
   for (const Case& c : cases) {
     test::TestMachine t;
@@ -263,8 +263,9 @@ TEST(QuitToOfficeManager, MissingPiecesEndWithErrorReport) {
       QuitToOfficeManager();
       ADD_FAILURE() << c.name << ": returned";
     } catch (const FatalError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
-          << c.name << ": " << e.what();
+      std::string what = e.what();
+      EXPECT_NE(what.find(c.failure), std::string::npos) << c.name << ": " << what;
+      EXPECT_NE(what.find(c.file), std::string::npos) << c.name << ": " << what;
     }
     EXPECT_TRUE(t.m.keyboard.empty()) << c.name;
   }

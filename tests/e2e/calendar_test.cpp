@@ -1,0 +1,188 @@
+// The calendar on a real terminal: its month grid, a visit to the scheduler
+// for the selected day, and the hand-over to the office manager.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/pty_harness.h"
+
+namespace crv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kYellowOnBlue = 0x1E;
+constexpr uint8_t kBlackOnGrey = 0x70;
+const std::string kFebruaryTitle = "February" + std::string(15, ' ') + "1992";
+
+// Drive C: with crv.cfg naming H: as the home drive, H:\CRV310 with its data
+// directory and a stand-in for the office manager, and a state directory
+// whose DOS clock says 4 February 1992.
+class CalendarWorld {
+ public:
+  CalendarWorld() {
+    char tmpl[] = "/tmp/crv-cal-e2e-XXXXXX";
+    base_ = mkdtemp(tmpl);
+    fs::create_directories(base_ / "c");
+    fs::create_directories(base_ / "h" / "crv310" / "data");
+    fs::create_directories(base_ / "state");
+    write(base_ / "c" / "crv.cfg", "H\r\n");
+    // The office manager is another maker's program; this one says who it
+    // is, which process it runs in and how many arguments it got.
+    fs::path om = base_ / "h" / "crv310" / "crvom";
+    write(om, "#!/bin/sh\necho \"OFFICE MANAGER pid=$$ args=$#\"\n");
+    fs::permissions(om, fs::perms::owner_all);
+    // The DOS clock is the host clock plus this offset, in seconds.
+    std::tm day{};
+    day.tm_year = 1992 - 1900;
+    day.tm_mon = 1;
+    day.tm_mday = 4;
+    day.tm_hour = 12;
+    long long offset = static_cast<long long>(timegm(&day)) - std::time(nullptr);
+    write(base_ / "state" / "dos-clock", std::to_string(offset) + "\n");
+  }
+  std::string path(const std::string& rel) const { return (base_ / rel).string(); }
+  void removeOfficeManager() { fs::remove(base_ / "h" / "crv310" / "crvom"); }
+
+  ~CalendarWorld() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+
+  test::PtyProgram::Options options() const {
+    test::PtyProgram::Options o;
+    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string() + ";H=" + (base_ / "h").string(),
+             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
+    return o;
+  }
+
+ private:
+  static void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  fs::path base_;
+};
+
+bool showsFebruary1992(const test::PtyProgram& p) {
+  return p.text(4, 24, static_cast<int>(kFebruaryTitle.size())) == kFebruaryTitle &&
+         p.cell(9, 33).attr == kBlackOnGrey && p.text(20, 18, 10) == "Ctrl-Enter";
+}
+
+// The day at (row, col) is the one selected, and only it.
+bool showsDay(const test::PtyProgram& p, int row, int col) {
+  for (int r = 8; r <= 13; ++r)
+    for (int c = 23; c <= 50; ++c)
+      if ((p.cell(r, c).attr == kBlackOnGrey) != (r == row && (c == col || c == col + 1)))
+        return false;
+  return true;
+}
+
+TEST(CalendarE2E, ShowsTodaysMonth) {
+  CalendarWorld world;
+  test::PtyProgram p("crvai", world.options());
+  ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
+  EXPECT_EQ(p.text(6, 26, 25), "S   M   T   W   T   F   S");
+  EXPECT_EQ(p.text(7, 25, 26), std::string(26, '\xC4'));
+  EXPECT_EQ(p.text(8, 23, 28), std::string(27, ' ') + "1");  // the 1st is a Saturday
+  EXPECT_EQ(p.text(12, 23, 28), "  23  24  25  26  27  28  29");
+  EXPECT_EQ(p.text(13), std::string(80, ' '));
+  EXPECT_EQ(p.text(9, 33, 2), " 4");
+  EXPECT_EQ(p.cell(9, 32).attr, kYellowOnBlue);
+  EXPECT_EQ(p.cell(9, 35).attr, kYellowOnBlue);
+  EXPECT_EQ(p.text(15, 18, 3), "\x1B \x1A");
+  EXPECT_EQ(p.text(25, 1, 8), "Corvelle");
+  EXPECT_EQ(p.cell(25, 1).attr, kBlackOnGrey);
+  EXPECT_FALSE(p.cursorVisible());
+}
+
+TEST(CalendarE2E, EnterVisitsTheSchedulerAndComesBack) {
+  CalendarWorld world;
+  test::PtyProgram p("crvai", world.options());
+  ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
+  p.send("\r");
+  ASSERT_TRUE(p.waitForText(1, 28, "Tueday Feburary 4, 1992")) << p.dump();
+  ASSERT_TRUE(p.waitForText(20, 18, "for a new appointment, or enter [X] to EXIT:")) << p.dump();
+  p.send("x\r");
+  // The scheduler gives its terminal back with the cursor shown and the
+  // month it was started over; the calendar's own redraw hides the cursor.
+  ASSERT_TRUE(p.waitFor([&] {
+    return showsFebruary1992(p) && p.text(1, 28, 6) != "Tueday" && !p.cursorVisible();
+  })) << p.dump();
+  // Still the calendar, still answering keys.
+  p.sendKey(keys::ext(keys::kRight));
+  EXPECT_TRUE(p.waitFor([&] { return showsDay(p, 9, 37); })) << p.dump();
+}
+
+// However the terminal reports Ctrl+Enter, the calendar hands over: the
+// office manager of the home drive runs in the calendar's own process, with
+// no arguments, on a terminal given back to normal.
+TEST(CalendarE2E, CtrlEnterStartsTheOfficeManager) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"Ctrl+J", "\n"},
+      {"modifyOtherKeys", "\x1b[27;5;13~"},
+      {"kitty", "\x1b[13;5u"},
+  };
+  for (const Case& c : cases) {
+    CalendarWorld world;
+    test::PtyProgram p("crvai", world.options());
+    ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << c.name << "\n" << p.dump();
+    p.send(c.bytes);
+    const std::string expected = "OFFICE MANAGER pid=" + std::to_string(p.pid()) + " args=0";
+    EXPECT_TRUE(p.waitFor([&] { return p.dump().find(expected) != std::string::npos; }))
+        << c.name << "\n"
+        << p.dump();
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.name;
+    EXPECT_FALSE(p.altScreen()) << c.name;
+    EXPECT_EQ(p.dump().find(kFebruaryTitle), std::string::npos) << c.name << "\n" << p.dump();
+  }
+}
+
+TEST(CalendarE2E, MissingOfficeManagerIsReportedOnARestoredTerminal) {
+  CalendarWorld world;
+  world.removeOfficeManager();
+  test::PtyProgram p("crvai", world.options());
+  ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
+  p.send("\n");
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status.has_value()) << p.dump();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  p.drain(100);
+  EXPECT_NE(p.dump().find("File not found"), std::string::npos) << p.dump();
+  EXPECT_FALSE(p.altScreen());
+  termios t = p.ptyTermios();
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+}
+
+// A scheduler the interpreter cannot find is the interpreter's to report;
+// the calendar draws its month again and goes on.
+TEST(CalendarE2E, MissingSchedulerLeavesTheCalendarRunning) {
+  CalendarWorld world;
+  // A copy of the calendar with no scheduler beside it or on any path.
+  std::string lonely = world.path("bin/crvai");
+  fs::create_directories(world.path("bin"));
+  fs::copy_file(std::string(CRV_BIN_DIR) + "/crvai", lonely);
+  test::PtyProgram::Options o = world.options();
+  o.env.push_back("PATH=" + world.path("bin"));
+  test::PtyProgram p(lonely, o);
+  ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
+  p.send("\r");
+  // Keys typed before the visit are thrown away; this one comes after it.
+  p.drain(300);
+  p.sendKey(keys::ext(keys::kRight));
+  EXPECT_TRUE(p.waitFor([&] { return showsDay(p, 9, 37); })) << p.dump();
+  EXPECT_FALSE(p.exitStatus(100).has_value());
+}
+
+}  // namespace
+}  // namespace crv
