@@ -6,6 +6,7 @@
 //                   each key's bytes in hex on row 6 until "q"
 //   exit N          end with exit status N
 //   cat             copy standard input to standard output
+//   (nothing)       print the terminal's line discipline state and wait for a key
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,16 @@
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
+  if (argc == 1) {
+    // Started in place of another program: how did it leave the terminal?
+    termios t{};
+    tcgetattr(0, &t);
+    std::printf("TTY icanon=%d echo=%d\n", (t.c_lflag & ICANON) ? 1 : 0,
+                (t.c_lflag & ECHO) ? 1 : 0);
+    std::fflush(stdout);
+    char c;
+    return read(0, &c, 1) == 1 ? 0 : 1;
+  }
   if (mode == "args") {
     for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
     char cwd[4096];

@@ -1,0 +1,113 @@
+// The command interpreter on a real terminal: the shell's command prompt with
+// internal commands and a program drawing into the PC screen, and the shell
+// replaced by another program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/pty_harness.h"
+#include "tests/support/shell_world.h"
+
+namespace crv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBar =
+    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+const std::string kChild = std::string(CRV_BIN_DIR) + "/crvtestchild";
+
+void waitForDesktop(test::PtyProgram& p) {
+  ASSERT_TRUE(p.waitFor([&] { return p.text(1) == kBar && p.text(25, 1, 8) == "Corvelle"; }))
+      << p.dump();
+}
+
+bool anyRow(const test::PtyProgram& p, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (p.text(r).compare(0, text.size(), text) == 0) return true;
+  return false;
+}
+
+TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
+  test::ShellWorld world;
+  fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CHILD.EXE");
+  std::ofstream(world.base() / "c" / "NOTE.TXT") << "a note\r\n";
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "t");
+  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
+  p.send("d");
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  EXPECT_NE(p.text(2).find("Type EXIT to return to Corvelle."), std::string::npos);
+  EXPECT_EQ(p.cell(3, 1).attr, 0x07);
+
+  p.send("type note.txt\r");
+  ASSERT_TRUE(p.waitForText(4, 1, "a note")) << p.dump();
+  p.send("dir\r");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, " Directory of C:\\"); })) << p.dump();
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "NOTE     TXT"); })) << p.dump();
+  // A program found on the DOS PATH writes in colour into the PC screen.
+  p.send("child colors\r");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "RED BLUE GREEN YELLOW"); })) << p.dump();
+  for (int r = 1; r <= 25; ++r) {
+    if (p.text(r, 1, 3) != "RED") continue;
+    EXPECT_EQ(p.cell(r, 1).attr, 0x04);
+    EXPECT_EQ(p.cell(r, 5).attr, 0x09);
+    EXPECT_EQ(p.cell(r, 16).attr, 0x0E);
+  }
+  p.send("nosuch\r");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "Bad command or file name"); })) << p.dump();
+  p.send("exit\r");
+  waitForDesktop(p);
+  EXPECT_FALSE(anyRow(p, "C:\\>")) << p.dump();
+}
+
+TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
+  test::ShellWorld world;
+  fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CRVOM.EXE");
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  pid_t before = p.pid();
+  p.send(
+      "\x1b"
+      "o");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "TTY icanon=1 echo=1"); })) << p.dump();
+  EXPECT_FALSE(p.altScreen());
+  EXPECT_TRUE(p.cursorVisible());
+  EXPECT_EQ(p.pid(), before);  // the same process, now running the other program
+  p.send("\r");  // a line, as the terminal is in cooked mode again
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
+  test::ShellWorld world;
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "p");
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status) << p.dump();
+  p.drain(100);
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_NE(WEXITSTATUS(*status), 0);
+  bool found = false;
+  for (int r = 1; r <= 25; ++r)
+    found = found || p.text(r).find("File not found - C:\\CRV310\\CRVPR.EXE") != std::string::npos;
+  EXPECT_TRUE(found) << p.dump();
+  EXPECT_FALSE(p.altScreen());
+  termios t = p.ptyTermios();
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+}
+
+}  // namespace
+}  // namespace crv
