@@ -141,6 +141,8 @@ void SCANTM() {
 }
 
 void RUNPROG2(std::string& runFile) {
+  // The runner pads the name as its entry table holds it.
+  runFile.erase(runFile.find_last_not_of(' ') + 1);
   clearWorkArea();
   dialogBox(3, 10, 7, 70);
   say("You have chosen to run " + upper(runFile), 4);

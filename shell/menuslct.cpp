@@ -1,8 +1,13 @@
 #include "shell/menuslct.h"
 
+#include "browse/dirscan1.h"
+#include "browse/dirtree.h"
+#include "disk/reboot.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
+#include "shell/dispatch.h"
 #include "shell/miscops.h"
+#include "shell/wipe.h"
 
 namespace crv {
 
@@ -18,14 +23,98 @@ namespace {
   SIGNOFF();
 }
 
+// Directory List and Change Directory leave their last screen; the
+// dispatcher clears it.
+void directoryList() {
+  DIRSCAN2();
+  clearWorkArea();
+}
+
+void changeDirectory() {
+  DIRTREE();
+  clearWorkArea();
+}
+
+// The program runner restarts the shell when the user gives up; otherwise
+// the chosen program is in RunFile for the dialogue that runs it.
+void runProgram() {
+  RUNDIR();
+  RUNPROG2(RunFile);
+}
+
+using Handler = void (*)();
+
+// Menus whose title is the command itself match any item.
+constexpr int kAnyItem = -1;
+
+struct Command {
+  int menu;
+  int item;
+  Handler run;  // nullptr: the command's module is not part of the shell yet
+};
+
+// Every entry of the nine menus with its command; separators have none.
+constexpr Command kCommands[] = {
+    // File
+    {1, 1, nullptr},  // Compare Files: COMPARE
+    {1, 2, nullptr},  // Copy File(s): COPYFILE
+    {1, 3, nullptr},  // Delete File(s): DELFILE
+    {1, 4, nullptr},  // Merge Files: MERGE
+    {1, 5, nullptr},  // Move File(s): MOVEFILE
+    {1, 6, nullptr},  // Rename File(s): RENAME
+    {1, 8, nullptr},  // Set Attributes: FILEATTR
+    {1, 10, directoryList},
+    // Directory
+    {2, 1, changeDirectory},
+    {2, 3, DEFAULTDIR},
+    {2, 4, nullptr},  // Make Directory: MAKEDIR
+    {2, 5, nullptr},  // Move Directory: MOVEDIR
+    {2, 6, nullptr},  // Remove Directory: DELETDIR
+    {2, 7, nullptr},  // Rename Directory: NAMEDIR
+    {2, 9, directoryList},
+    // Disk
+    {3, 1, nullptr},  // Backup Drive: BACKUPDRV
+    {3, 2, nullptr},  // Restore Drive: RESTOREDRV
+    {3, 4, [] { REPLACEBY("crvfm"); }},
+    {3, 5, nullptr},  // Change Drive: CHANGEDRV
+    {3, 6, nullptr},  // Check Drive: CHECKDRV
+    {3, 7, nullptr},  // Create RAM Drive: MAKERAMDRV
+    {3, 8, nullptr},  // Default Drive: SHOWDRV
+    {3, 9, nullptr},  // Disk Copy: COPYDISK
+    {3, 10, SETVOLUM},
+    {3, 11, REBOOT},
+    {3, 13, [] { REPLACEBY("crvpk"); }},
+    {3, 15, directoryList},
+    // Office, Printers
+    {4, kAnyItem, [] { REPLACEBY("crvom"); }},
+    {5, kAnyItem, [] { REPLACEBY("crvpr"); }},
+    // Tools
+    {6, 1, [] { REPLACEBY("crvav"); }},
+    {6, 2, FILEFIND},
+    {6, 3, nullptr},  // File Search: CRVSH
+    {6, 4, FILEVIEW},
+    {6, 6, SHELLDOS},
+    {6, 8, SCANTM},
+    {6, 10, runProgram},
+    // Utilities
+    {7, 1, [] { REPLACEBY("crvpa"); }},
+    {7, 3, DATESET},
+    {7, 4, TIMESET},
+    {7, 6, [] { REPLACEBY("crvsi"); }},
+    {7, 8, [] { REPLACEBY("crvkb"); }},
+    {7, 10, [] { REPLACEBY("crvcl"); }},
+    // Help, Exit
+    {8, kAnyItem, HELPCMD},
+    {9, kAnyItem, exitCommand},
+};
+
 }  // namespace
 
-void MENUSLCT(int menu, [[maybe_unused]] int item) {
-  switch (menu) {
-    case 9:
-      exitCommand();
-    default:
-      break;
+void MENUSLCT(int menu, int item) {
+  for (const Command& c : kCommands) {
+    if (c.menu != menu || (c.item != kAnyItem && c.item != item)) continue;
+    if (c.run) c.run();
+    return;
   }
 }
 
