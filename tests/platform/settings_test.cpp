@@ -69,7 +69,9 @@ TEST_F(SettingsTest, FirstRunCreatesTheDefaultAndTheSecondReusesIt) {
     std::string target = programDir() + "/" + prog;
     std::string up = prog;
     for (char& ch : up) ch = static_cast<char>(std::toupper(ch));
-    if (fs::exists(target)) EXPECT_EQ(fs::read_symlink(c + "/CRV310/" + up + ".EXE"), target);
+    if (fs::exists(target)) {
+      EXPECT_EQ(fs::read_symlink(c + "/CRV310/" + up + ".EXE"), target);
+    }
   }
   // The user's own change survives the second run, which reads the file.
   { std::ofstream(c + "/CRV.CFG", std::ios::binary) << "D\r\n"; }
@@ -115,7 +117,9 @@ TEST_F(SettingsTest, DriveLists) {
   for (auto& c : cases) {
     std::vector<Drive> d;
     EXPECT_EQ(parseDriveList(c.text, d), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(d.size(), c.count) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d.size(), c.count) << c.text;
+    }
   }
   std::vector<Drive> d;
   ASSERT_TRUE(parseDriveList("C=/a:b:floppy", d));
