@@ -68,9 +68,12 @@ class CalendarWorld {
   fs::path base_;
 };
 
+// The whole frame is there: a frame can arrive in more than one read, and
+// the title line on row 25 comes last.
 bool showsFebruary1992(const test::PtyProgram& p) {
   return p.text(4, 24, static_cast<int>(kFebruaryTitle.size())) == kFebruaryTitle &&
-         p.cell(9, 33).attr == kBlackOnGrey && p.text(20, 18, 10) == "Ctrl-Enter";
+         p.cell(9, 33).attr == kBlackOnGrey && p.text(20, 18, 10) == "Ctrl-Enter" &&
+         p.text(25, 69, 12) == "Version 3.10" && p.cell(25, 80).attr == kBlackOnGrey;
 }
 
 // The day at (row, col) is the one selected, and only it.
