@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -22,10 +24,30 @@ std::string commandTail(int argc, char** argv) {
   return tail;
 }
 
+// On a PC a program's last screen stays up after it ends; the terminal's
+// alternate screen goes away with the program. So the last screen's text is
+// written to the main screen once the terminal is given back: the rows up to
+// the last one holding anything, trailing blanks dropped.
+static std::string lastScreenText(const Screen& s) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= s.rows(); ++r) {
+    std::string line;
+    int end = Screen::kCols;
+    while (end >= 1 && (s.at(r, end).ch == ' ' || s.at(r, end).ch == 0)) --end;
+    for (int c = 1; c <= end; ++c) line += cp437ToUtf8(s.at(r, c).ch);
+    rows.push_back(line);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const std::string& line : rows) out += line + "\n";
+  return out;
+}
+
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body) {
   const std::string tail = commandTail(argc, argv);
   int status = 0;
+  std::string leftOnScreen, report;
   try {
     Settings settings = loadSettings();
     std::unique_ptr<Dos> dos = makeDos(settings);
@@ -45,15 +67,19 @@ int runProgram(const char* name, int argc, char** argv,
       status = e.code;
     }
     machine.present();
+    leftOnScreen = lastScreenText(machine.screen);
     // The terminal is given back when `terminal` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    report = std::string(name) + ": " + e.what() + "\n";
     status = 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: internal error: %s\n", name, e.what());
+    report = std::string(name) + ": internal error: " + e.what() + "\n";
     status = 1;
   }
+  std::fputs(leftOnScreen.c_str(), stdout);
+  std::fflush(stdout);
+  std::fputs(report.c_str(), stderr);
   return status;
 }
 
