@@ -61,13 +61,18 @@ int runProgram(const char* name, int argc, char** argv,
     if (!terminal.open(&error)) throw FatalError(error);
     Machine machine(terminal, clock);
     machine.dos = dos.get();
+    // Whatever ends the body, its last screen is kept for the main screen.
+    struct KeepScreen {
+      Machine& m;
+      std::string& out;
+      ~KeepScreen() { out = lastScreenText(m.screen); }
+    } keep{machine, leftOnScreen};
     try {
       body(tail);
     } catch (const ProgramExit& e) {
       status = e.code;
     }
     machine.present();
-    leftOnScreen = lastScreenText(machine.screen);
     // The terminal is given back when `terminal` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
