@@ -48,6 +48,12 @@ Key nextKey(int64_t deadline) {
   return k;
 }
 
+// A field value one step up or down, wrapping from hi to lo and back.
+int stepped(int value, int step, int lo, int hi) {
+  value += step;
+  return value > hi ? lo : value < lo ? hi : value;
+}
+
 bool isKey(const Key& k, int c) {
   return k.size() == 1 && static_cast<unsigned char>(k[0]) == c;
 }
@@ -75,18 +81,13 @@ void SETDATE(int top, int left, int style, int fg, int bg) {
 
     Key k = nextKey(-1);
     if (k.empty()) continue;
-    if (isKey(k, '+')) {
-      if (field == 1) day = day >= last ? 1 : day + 1;
-      if (field == 2) month = month >= 12 ? 1 : month + 1;
-      if (field == 3) year = year + 1 > 2999 ? 1980 : year + 1;
-    } else if (isKey(k, '-')) {
-      if (field == 1) day = day <= 1 ? last : day - 1;
-      if (field == 2) month = month <= 1 ? 12 : month - 1;
+    if (isKey(k, '+') || isKey(k, '-')) {
+      int d = isKey(k, '+') ? 1 : -1;
+      if (field == 1) day = stepped(day, d, 1, last);
+      if (field == 2) month = stepped(month, d, 1, 12);
       if (field == 3) {
-        if (--year < 1980) {
-          year = 2999;
-          ERRBEEP();
-        }
+        if (d < 0 && year == 1980) ERRBEEP();  // only this wrap sounds
+        year = stepped(year, d, 1980, 2999);
       }
     } else if (isKey(k, keys::kTab)) {
       field = field % 3 + 1;
@@ -135,14 +136,11 @@ void SETTIME(int top, int left, int style, int fg, int bg) {
     // then unless a key comes first.
     Key k = nextKey(pc().clock.monoMs() + pc().clock.msToNextSecond());
     if (k.empty()) continue;
-    if (isKey(k, '+')) {
-      if (field == 1) hour = hour >= 23 ? 0 : hour + 1;
-      if (field == 2) minute = minute >= 59 ? 0 : minute + 1;
-      if (field == 3) second = second >= 59 ? 0 : second + 1;
-    } else if (isKey(k, '-')) {
-      if (field == 1) hour = hour <= 0 ? 23 : hour - 1;
-      if (field == 2) minute = minute <= 0 ? 59 : minute - 1;
-      if (field == 3) second = second <= 0 ? 59 : second - 1;
+    if (isKey(k, '+') || isKey(k, '-')) {
+      int d = isKey(k, '+') ? 1 : -1;
+      if (field == 1) hour = stepped(hour, d, 0, 23);
+      if (field == 2) minute = stepped(minute, d, 0, 59);
+      if (field == 3) second = stepped(second, d, 0, 59);
     } else if (isKey(k, keys::kTab)) {
       field = field % 3 + 1;
     } else if (isKey(k, keys::kEnter)) {

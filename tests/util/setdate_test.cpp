@@ -84,17 +84,6 @@ TEST(SetDate, FieldSteps) {
   }
 }
 
-TEST(SetDate, EnterSetsTheDosClockNotTheHost) {
-  TestMachine t({1992, 2, 4, 9, 30, 0});
-  int64_t host = t.clock.hostMs();
-  t.backend.keys("\t+\t++\r");
-  SETDATE(kTop, kLeft, kStyle, kFg, kBg);
-  EXPECT_EQ(t.clock.dateText(), "03-04-1994");
-  EXPECT_EQ(t.clock.timeText(), "09:30:00");
-  EXPECT_EQ(t.clock.hostMs(), host);
-  EXPECT_EQ(t.text(kTop + 1, kLeft + 1, 14), " 04 Mar 1994  ");
-}
-
 TEST(SetDate, DateTheDosClockCannotHoldIsReportedAndNotSet) {
   TestMachine t({2099, 6, 1, 12, 0, 0});
   t.backend.keys("\t\t+\r");
@@ -153,15 +142,28 @@ TEST(SetTime, FieldSteps) {
   }
 }
 
-TEST(SetTime, EnterSetsTheDosClockNotTheHost) {
-  TestMachine t({1992, 2, 4, 9, 30, 0});
-  int64_t host = t.clock.hostMs();
-  t.backend.keys("++++\t-\r");
-  SETTIME(kTop, kLeft, kStyle, kFg, kBg);
-  EXPECT_EQ(t.clock.timeText(), "13:29:00");
-  EXPECT_EQ(t.clock.dateText(), "02-04-1992");
-  EXPECT_EQ(t.clock.hostMs(), host);
-  EXPECT_EQ(t.text(kTop + 1, kLeft + 2, 11), " 1:29:00 pm");
+TEST(SetDialogs, EnterSetsTheDosClockNotTheHost) {
+  struct Case {
+    void (*dialog)(int, int, int, int, int);
+    const char* keys;
+    const char* date;
+    const char* time;
+    const char* line;  // the clock line shows what was set
+  };
+  const Case cases[] = {
+      {SETDATE, "\t+\t++\r", "03-04-1994", "09:30:00", " 04 Mar 1994  "},
+      {SETTIME, "++++\t-\r", "02-04-1992", "13:29:00", "  1:29:00 pm  "},
+  };
+  for (const Case& c : cases) {
+    TestMachine t({1992, 2, 4, 9, 30, 0});
+    int64_t host = t.clock.hostMs();
+    t.backend.keys(c.keys);
+    c.dialog(kTop, kLeft, kStyle, kFg, kBg);
+    EXPECT_EQ(t.clock.dateText(), c.date);
+    EXPECT_EQ(t.clock.timeText(), c.time);
+    EXPECT_EQ(t.clock.hostMs(), host);
+    EXPECT_EQ(t.text(kTop + 1, kLeft + 1, 14), c.line);
+  }
 }
 
 // A headless backend that notes the deadline of every wait.
