@@ -65,7 +65,9 @@ void deliver(Machine& m, const InputEvent& ev) {
       m.keyboard.tapAlt();
       break;
     case InputEvent::kMouse:
-      m.mouse.report(ev.row, ev.col, ev.buttons);
+      // A terminal larger than the PC screen reports cells beyond it.
+      m.mouse.report(std::min(ev.row, m.screen.rows()), std::min(ev.col, Screen::kCols),
+                     ev.buttons);
       break;
   }
 }

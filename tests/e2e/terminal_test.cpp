@@ -193,14 +193,17 @@ TEST(TerminalE2e, StopAndContinue) {
   p.send("a");
   EXPECT_TRUE(p.waitForText(3, 1, "k97 ")) << p.dump();
 
-  // SIGTSTP gives the terminal back before stopping. (A program in a
-  // terminal of its own with no job control around it is not stopped by it,
-  // so here it carries straight on.)
+  // SIGTSTP gives the terminal back before stopping; SIGCONT takes it again.
   p.kill(SIGTSTP);
+  EXPECT_TRUE(p.waitFor([&] { return p.stopped() && !p.altScreen() && p.cursorVisible(); }))
+      << p.dump();
+  EXPECT_TRUE(cookedMode(p.ptyTermios()));
+  p.kill(SIGCONT);
+  EXPECT_TRUE(p.waitFor([&] { return titleShown(p) && p.altScreen() && !p.stopped(); }))
+      << p.dump();
+  EXPECT_TRUE(rawMode(p.ptyTermios()));
   p.send("z");
   EXPECT_TRUE(p.waitForText(3, 1, "k122 ")) << p.dump();
-  EXPECT_TRUE(rawMode(p.ptyTermios()));
-  EXPECT_TRUE(p.altScreen());
 }
 
 }  // namespace

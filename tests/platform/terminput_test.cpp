@@ -277,6 +277,11 @@ TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
   EXPECT_EQ(t.m.mouse.row(), 3);
   EXPECT_EQ(t.m.mouse.col(), 9);
 
+  in.feed("\x1b[<0;120;40M");  // beyond the screen of a larger terminal
+  for (const InputEvent& e : in.take()) deliver(t.m, e);
+  EXPECT_EQ(t.m.mouse.row(), 25);
+  EXPECT_EQ(t.m.mouse.col(), 80);
+
   in.feed("\x1b[21~");
   for (const InputEvent& e : in.take()) deliver(t.m, e);
   EXPECT_TRUE(t.m.keyboard.shift17() & Keyboard::kAltBit);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/cp437.h"
@@ -180,9 +181,17 @@ PtyProgram::PtyProgram(const std::string& program, Options options)
   ws.ws_col = static_cast<unsigned short>(options.cols);
   ::ioctl(master_, TIOCSWINSZ, &ws);
 
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (pid_ == 0) {
+  // The program runs as a job under a stand-in for a shell: the first child
+  // leads the session and waits, the program is its own foreground process
+  // group. So SIGTSTP stops the program as it would under a real shell (in an
+  // orphaned process group the kernel would ignore it).
+  int pidPipe[2];
+  if (::pipe2(pidPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  sessionPid_ = ::fork();
+  if (sessionPid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (sessionPid_ == 0) {
     // Only async-signal-safe calls from here to execve.
     ::setsid();
     const int fd = ::open(slave.c_str(), O_RDWR);
@@ -192,16 +201,46 @@ PtyProgram::PtyProgram(const std::string& program, Options options)
     ::dup2(fd, 1);
     ::dup2(fd, 2);
     if (fd > 2) ::close(fd);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      sigset_t ttou, old;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      ::sigprocmask(SIG_BLOCK, &ttou, &old);
+      ::tcsetpgrp(0, ::getpid());
+      ::sigprocmask(SIG_SETMASK, &old, nullptr);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    if (job < 0) ::_exit(126);
+    ::setpgid(job, job);
+    [[maybe_unused]] ssize_t w = ::write(pidPipe[1], &job, sizeof job);
+    int st = 0;
+    while (::waitpid(job, &st, 0) < 0 && errno == EINTR) {
+    }
+    // End as the program ended, so that the test reads its status from us.
+    if (WIFSIGNALED(st)) {
+      ::signal(WTERMSIG(st), SIG_DFL);
+      ::raise(WTERMSIG(st));
+    }
+    ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 126);
   }
+  ::close(pidPipe[1]);
+  ssize_t got;
+  do {
+    got = ::read(pidPipe[0], &pid_, sizeof pid_);
+  } while (got < 0 && errno == EINTR);
+  ::close(pidPipe[0]);
+  if (got != sizeof pid_) pid_ = -1;
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, sessionPid_, 0));
 }
 
 PtyProgram::~PtyProgram() {
-  if (!status_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
+  if (!status_ && sessionPid_ > 0) {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    ::kill(sessionPid_, SIGKILL);
     reap(true);
   }
   if (pidfd_ >= 0) ::close(pidfd_);
@@ -236,8 +275,8 @@ void PtyProgram::sendKey(const Key& key) {
 bool PtyProgram::reap(bool block) {
   if (status_) return true;
   int st = 0;
-  pid_t r = ::waitpid(pid_, &st, block ? 0 : WNOHANG);
-  if (r == pid_) status_ = st;
+  pid_t r = ::waitpid(sessionPid_, &st, block ? 0 : WNOHANG);
+  if (r == sessionPid_) status_ = st;
   return status_.has_value();
 }
 
@@ -282,7 +321,10 @@ bool PtyProgram::waitFor(const std::function<bool()>& ready, int timeoutMs) {
                           end - std::chrono::steady_clock::now())
                           .count();
     if (left <= 0) return false;
-    if (!step(static_cast<int>(left))) return ready();
+    // Predicates may look at more than the output (the process state, the
+    // pty's settings), which no descriptor announces: look again at least
+    // every 20 ms.
+    if (!step(static_cast<int>(std::min<long long>(left, 20)))) return ready();
   }
 }
 
@@ -304,7 +346,7 @@ void PtyProgram::resize(int rows, int cols) {
 }
 
 void PtyProgram::kill(int sig) {
-  if (!status_) ::kill(pid_, sig);
+  if (!status_ && pid_ > 0) ::kill(pid_, sig);
 }
 
 std::optional<int> PtyProgram::exitStatus(int timeoutMs) {
@@ -317,6 +359,14 @@ termios PtyProgram::ptyTermios() const {
   termios t{};
   ::tcgetattr(master_, &t);
   return t;
+}
+
+bool PtyProgram::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
 }
 
 void PtyProgram::setPtyTermios(const termios& t) {

@@ -104,7 +104,10 @@ class PtyProgram {
 
   // Resize the terminal (the program gets SIGWINCH).
   void resize(int rows, int cols);
+  // The program's process id.
   pid_t pid() const { return pid_; }
+  // True while the program is stopped (by SIGTSTP or SIGSTOP).
+  bool stopped() const;
   void kill(int sig);
   // Wait for the program to end: its wait status, or nothing on time-out.
   std::optional<int> exitStatus(int timeoutMs = 5000);
@@ -123,7 +126,8 @@ class PtyProgram {
   VtScreen vt_;
   int master_ = -1;
   int pidfd_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the program
+  pid_t sessionPid_ = -1;  // the shell-like parent it runs under
   bool outputOpen_ = true;
   std::optional<int> status_;
   uint64_t bytesRead_ = 0;
