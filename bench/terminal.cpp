@@ -6,42 +6,28 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/terminput.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A drive C: and state directory for one run of the shell.
-struct World {
-  World() {
-    char tmpl[] = "/tmp/crv-bench-term-XXXXXX";
-    base = mkdtemp(tmpl);
-    fs::create_directories(base / "c" / "crv310" / "data");
-    fs::create_directories(base / "state");
-    std::ofstream(base / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
+// The shell started at its desktop in a world of its own; false when the
+// desktop did not appear (the benchmark is then skipped).
+struct Shell {
+  crv::test::DesktopWorld world;
+  crv::test::PtyProgram p{"crv10", world.options()};
+  bool start(benchmark::State& state) {
+    if (p.waitFor([&] { return p.text(1, 3, 4) == "File" && p.cell(25, 80).attr == 0x70; },
+                  10000)) {
+      return true;
+    }
+    state.SkipWithError("the desktop did not appear");
+    return false;
   }
-  ~World() {
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  }
-  crv::test::PtyProgram::Options options() const {
-    crv::test::PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base / "c").string(),
-             "CORVELLE_STATE=" + (base / "state").string()};
-    return o;
-  }
-  fs::path base;
 };
-
-bool desktopShown(const crv::test::PtyProgram& p) {
-  return p.text(1, 3, 4) == "File" && p.text(25, 1, 8) == "Corvelle";
-}
 
 // CPU time of another process, in nanoseconds.
 int64_t cpuNs(pid_t pid) {
@@ -61,12 +47,9 @@ int64_t monoNs() {
 // share of one core it used (the target is at most 0.05 %).
 void BM_IdleShellCpu(benchmark::State& state) {
   for (auto _ : state) {
-    World world;
-    crv::test::PtyProgram p("crv10", world.options());
-    if (!p.waitFor([&] { return desktopShown(p); }, 10000)) {
-      state.SkipWithError("the desktop did not appear");
-      return;
-    }
+    Shell shell;
+    if (!shell.start(state)) return;
+    crv::test::PtyProgram& p = shell.p;
     p.drain(500);  // past start-up
     const int64_t cpu0 = cpuNs(p.pid()), t0 = monoNs();
     const uint64_t bytes0 = p.bytesRead();
@@ -87,12 +70,9 @@ BENCHMARK(BM_IdleShellCpu)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->Us
 // the cells that changed on the screen.
 void BM_BytesPerClockTick(benchmark::State& state) {
   for (auto _ : state) {
-    World world;
-    crv::test::PtyProgram p("crv10", world.options());
-    if (!p.waitFor([&] { return desktopShown(p); }, 10000)) {
-      state.SkipWithError("the desktop did not appear");
-      return;
-    }
+    Shell shell;
+    if (!shell.start(state)) return;
+    crv::test::PtyProgram& p = shell.p;
     constexpr int kTicks = 3;
     std::string line = p.text(2);
     // Start right after a tick so that each measured span holds exactly one.

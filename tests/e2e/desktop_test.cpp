@@ -4,39 +4,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kBar =
     "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
 
 class Desktop : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/crv-desktop-e2e-XXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directories(base_ / "c" / "crv310" / "data");
-    fs::create_directories(base_ / "state");
-    std::ofstream(base_ / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  test::PtyProgram::Options options() const {
-    test::PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
+  test::PtyProgram::Options options() const { return world_.options(); }
   static void waitForDesktop(test::PtyProgram& p) {
     // The bottom line is the last part of the frame to arrive.
     ASSERT_TRUE(p.waitFor([&] {
@@ -45,7 +26,7 @@ class Desktop : public testing::Test {
     })) << p.dump();
   }
 
-  fs::path base_;
+  test::DesktopWorld world_;
 };
 
 TEST_F(Desktop, RowsColoursAndCursor) {
