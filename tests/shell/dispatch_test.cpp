@@ -149,6 +149,47 @@ TEST(RunProgram, RunsTheChosenFileWithOneBlankAndTheOptions) {
   EXPECT_TRUE(workAreaBlank(t)) << t.dump();
 }
 
+// File Find, File View and Scan hand the typed line to their programs,
+// found where the interpreter finds any program (here the current directory).
+TEST(ToolPrograms, RunWithTheLineAsTyped) {
+  struct Case {
+    void (*command)();
+    const char* program;
+    const char* keys;
+    const char* args;
+  };
+  const Case cases[] = {
+      {FILEVIEW, "CRVFV.EXE", "args C:\\b.txt > OUT.TXT\r", "[C:\\b.txt]"},
+      {SCANTM, "SCAN.EXE", "yargs C: D: > OUT.TXT\r", "[C:][D:]"},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    TestDrives drives(t);
+    installChild(drives, c.program);
+    desktop();
+    t.backend.keys(c.keys);
+    c.command();
+    std::string out = drives.get('C', "OUT.TXT");
+    EXPECT_EQ(out.substr(0, out.find('\r')), c.args) << c.program;
+    EXPECT_EQ(t.text(25, 1, 8), "Corvelle") << c.program;
+  }
+}
+
+TEST(ToolPrograms, FileFindShowsTheFinderUntilAKey) {
+  TestMachine t;
+  TestDrives drives(t);
+  installChild(drives, "CRVFF.EXE");
+  desktop();
+  // Keys typed while the finder runs are its own; the one that ends the
+  // wait is typed once its output is there.
+  t.backend.keys("args a.txt\r").waitText(1, 1, "[a.txt]").keys("x");
+  FILEFIND();
+  EXPECT_TRUE(t.backend.scriptEmpty());
+  EXPECT_TRUE(workAreaBlank(t)) << t.dump();
+  EXPECT_EQ(t.text(1), std::string(80, ' '));  // the whole screen was cleared
+  EXPECT_EQ(t.text(25, 1, 8), "Corvelle");
+}
+
 // Runs the shell from its start with a script, until the script runs out.
 void runShell(TestMachine& t) {
   desktop();
