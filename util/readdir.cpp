@@ -90,6 +90,7 @@ void READDIR(std::string& spec, DirTable& entries, const std::string& filter, in
     spec = cur.size() == 3 ? cur + "*.*" : cur + "\\*.*";
   }
   const int lastRow = static_cast<int>(entries.size()) - 1;
+  if (lastRow >= 1) entries[1][kDirName].clear();  // a table used before ends at once
   std::string record;
   int failed = 0;
   FINDFIRST(spec, record, failed, 63);

@@ -140,6 +140,7 @@ TEST_F(ReadDirTest, EmptySpecIsTheCurrentDirectory) {
   spec = "C:\\NOPE\\*.*";
   READDIR(spec, table, "A", count);
   EXPECT_EQ(count, 0);
+  EXPECT_TRUE(table[1][kDirName].empty()) << "a table read before shows nothing now";
 }
 
 TEST_F(ReadDirTest, FindAndExistence) {
