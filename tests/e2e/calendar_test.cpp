@@ -1,7 +1,6 @@
 // The calendar on a real terminal: its month grid, a visit to the scheduler
 // for the selected day, and the hand-over to the office manager.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <ctime>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
@@ -20,23 +20,16 @@ constexpr uint8_t kYellowOnBlue = 0x1E;
 constexpr uint8_t kBlackOnGrey = 0x70;
 const std::string kFebruaryTitle = "February" + std::string(15, ' ') + "1992";
 
-// Drive C: with crv.cfg naming H: as the home drive, H:\CRV310 with its data
-// directory and a stand-in for the office manager, and a state directory
-// whose DOS clock says 4 February 1992.
-class CalendarWorld {
+// The shared world (drive C: as the home drive, CRV310\DATA, a state
+// directory), with a stand-in for the office manager in the home directory
+// and a DOS clock that says 4 February 1992.
+class CalendarWorld : public test::DesktopWorld {
  public:
   CalendarWorld() {
-    char tmpl[] = "/tmp/crv-cal-e2e-XXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directories(base_ / "c");
-    fs::create_directories(base_ / "h" / "crv310" / "data");
-    fs::create_directories(base_ / "state");
-    write(base_ / "c" / "crv.cfg", "H\r\n");
     // The office manager is another maker's program; this one says who it
     // is, which process it runs in and how many arguments it got.
-    fs::path om = base_ / "h" / "crv310" / "crvom";
-    write(om, "#!/bin/sh\necho \"OFFICE MANAGER pid=$$ args=$#\"\n");
-    fs::permissions(om, fs::perms::owner_all);
+    write(officeManager(), "#!/bin/sh\necho \"OFFICE MANAGER pid=$$ args=$#\"\n");
+    fs::permissions(officeManager(), fs::perms::owner_all);
     // The DOS clock is the host clock plus this offset, in seconds.
     std::tm day{};
     day.tm_year = 1992 - 1900;
@@ -44,28 +37,14 @@ class CalendarWorld {
     day.tm_mday = 4;
     day.tm_hour = 12;
     long long offset = static_cast<long long>(timegm(&day)) - std::time(nullptr);
-    write(base_ / "state" / "dos-clock", std::to_string(offset) + "\n");
+    write(base() / "state" / "dos-clock", std::to_string(offset) + "\n");
   }
-  std::string path(const std::string& rel) const { return (base_ / rel).string(); }
-  void removeOfficeManager() { fs::remove(base_ / "h" / "crv310" / "crvom"); }
-
-  ~CalendarWorld() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  test::PtyProgram::Options options() const {
-    test::PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string() + ";H=" + (base_ / "h").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
+  fs::path officeManager() const { return base() / "c" / "crv310" / "crvom"; }
 
  private:
   static void write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  fs::path base_;
 };
 
 // The whole frame is there: a frame can arrive in more than one read, and
@@ -152,7 +131,7 @@ TEST(CalendarE2E, CtrlEnterStartsTheOfficeManager) {
 
 TEST(CalendarE2E, MissingOfficeManagerIsReportedOnARestoredTerminal) {
   CalendarWorld world;
-  world.removeOfficeManager();
+  fs::remove(world.officeManager());
   test::PtyProgram p("crvai", world.options());
   ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
   p.send("\n");
@@ -172,12 +151,12 @@ TEST(CalendarE2E, MissingOfficeManagerIsReportedOnARestoredTerminal) {
 TEST(CalendarE2E, MissingSchedulerLeavesTheCalendarRunning) {
   CalendarWorld world;
   // A copy of the calendar with no scheduler beside it or on any path.
-  std::string lonely = world.path("bin/crvai");
-  fs::create_directories(world.path("bin"));
-  fs::copy_file(std::string(CRV_BIN_DIR) + "/crvai", lonely);
+  fs::path bin = world.base() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(fs::path(CRV_BIN_DIR) / "crvai", bin / "crvai");
   test::PtyProgram::Options o = world.options();
-  o.env.push_back("PATH=" + world.path("bin"));
-  test::PtyProgram p(lonely, o);
+  o.env.push_back("PATH=" + bin.string());
+  test::PtyProgram p((bin / "crvai").string(), o);
   ASSERT_TRUE(p.waitFor([&] { return showsFebruary1992(p); })) << p.dump();
   p.send("\r");
   // Keys typed before the visit are thrown away; this one comes after it.
