@@ -12,27 +12,15 @@
 namespace crv {
 namespace {
 
+using test::listed;
 using test::Rig;
-
-std::string trimRight(std::string s) {
-  return s.erase(s.find_last_not_of(' ') + 1);
-}
+using test::trimRight;
 
 void files(Rig& r, char drive, const std::string& dir, int n) {
   for (int i = 1; i <= n; ++i) {
     std::string name = "F" + std::to_string(1000 + i).substr(1) + ".TXT";
     r.drives.put(drive, dir.empty() ? name : dir + "/" + name, "x");
   }
-}
-
-// The names READDIR gives for a pattern, in its order.
-std::vector<std::string> listed(std::string spec, const std::string& filter) {
-  DirTable t = makeDirTable(255);
-  int count = 0;
-  READDIR(spec, t, filter, count);
-  std::vector<std::string> names;
-  for (int i = 1; i <= count && i <= 255; ++i) names.push_back(t[static_cast<size_t>(i)][kDirName]);
-  return names;
 }
 
 void changeDir(const std::string& path) {
@@ -296,7 +284,9 @@ TEST(DirectoryList, AnswersAndCounts) {
     std::vector<std::string> order = listed(FILESPEC, "DRHSAN");
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(r.seen(4, 32, 12), order[0]);
-    if (!c.firstName.empty()) EXPECT_EQ(unpadded(order[0]), c.firstName);
+    if (!c.firstName.empty()) {
+      EXPECT_EQ(unpadded(order[0]), c.firstName);
+    }
     if (c.countRow) {
       EXPECT_EQ(r.seen(c.countRow, 50, static_cast<int>(c.countLine.size())), c.countLine);
     }

@@ -14,27 +14,10 @@
 namespace crv {
 namespace {
 
+using test::currentDir;
+using test::listed;
 using test::Rig;
-
-std::string trimRight(std::string s) {
-  return s.erase(s.find_last_not_of(' ') + 1);
-}
-
-std::vector<std::string> listed(std::string spec, const std::string& filter, int lastRow = 255) {
-  DirTable t = makeDirTable(lastRow);
-  int count = 0;
-  READDIR(spec, t, filter, count);
-  std::vector<std::string> names;
-  for (int i = 1; i <= count && i <= lastRow; ++i)
-    names.push_back(t[static_cast<size_t>(i)][kDirName]);
-  return names;
-}
-
-std::string currentDir() {
-  std::string d;
-  CURDIR(d);
-  return d;
-}
+using test::trimRight;
 
 void subdirs(Rig& r, int n) {
   for (int i = 1; i <= n; ++i) r.drives.put('C', "D" + std::to_string(100 + i) + "/F");
@@ -154,7 +137,9 @@ TEST(ProgramRunner, RunFileFromTheTags) {
     std::vector<std::string> order = listed(FILESPEC, "RHSAN");
     std::string name = c.last ? order[static_cast<size_t>(c.last - 1)] : "";
     EXPECT_EQ(RunFile, c.dirPart + name);
-    if (c.last) EXPECT_EQ(name.size(), 12u) << "the padded name";
+    if (c.last) {
+      EXPECT_EQ(name.size(), 12u) << "the padded name";
+    }
     EXPECT_EQ(r.text(25), kTitleText) << "title line redrawn";
     EXPECT_TRUE(r.m.mouse.visible());
   }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
+#include "util/drives.h"
+#include "util/readdir.h"
 
 namespace crv::test {
 
@@ -63,5 +66,28 @@ struct Rig {
     return out;
   }
 };
+
+inline std::string trimRight(std::string s) {
+  return s.erase(s.find_last_not_of(' ') + 1);
+}
+
+// The names READDIR gives for a pattern, in its order, as a table of
+// lastRow rows holds them.
+inline std::vector<std::string> listed(std::string spec, const std::string& filter,
+                                       int lastRow = 255) {
+  DirTable t = makeDirTable(lastRow);
+  int count = 0;
+  READDIR(spec, t, filter, count);
+  std::vector<std::string> names;
+  for (int i = 1; i <= count && i <= lastRow; ++i)
+    names.push_back(t[static_cast<size_t>(i)][kDirName]);
+  return names;
+}
+
+inline std::string currentDir() {
+  std::string d;
+  CURDIR(d);
+  return d;
+}
 
 }  // namespace crv::test
