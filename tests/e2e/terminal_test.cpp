@@ -1,8 +1,10 @@
 // The terminal backend on a real pseudo-terminal, through a small program
 // that shows what input it gets (tests/support/termprobe).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/pty_harness.h"
 
@@ -204,6 +206,34 @@ TEST(TerminalE2e, StopAndContinue) {
   EXPECT_TRUE(rawMode(p.ptyTermios()));
   p.send("z");
   EXPECT_TRUE(p.waitForText(3, 1, "k122 ")) << p.dump();
+}
+
+// Without a terminal the program says so and ends; it does not draw into a
+// pipe.
+TEST(TerminalE2e, NoTerminalIsReported) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string probe = std::string(CRV_BIN_DIR) + "/" + kProbe;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // no controlling terminal
+    const int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(out[0]);
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+  EXPECT_EQ(text, "termprobe: Corvelle must be run in a terminal\n");
 }
 
 }  // namespace
