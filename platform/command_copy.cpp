@@ -10,6 +10,12 @@
 // place only when complete, so that a failed copy (a missing source, a full
 // disk) leaves no partial file and an existing destination as it was; and so
 // that "copy a+b a" can read a while its new contents are made.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -61,6 +67,9 @@ bool isDirectoryTarget(const std::string& dest, std::string& prefix) {
   return false;
 }
 
+// The bytes move between host descriptors, in the kernel where it can
+// (copy_file_range), so that a large copy runs as fast as the host's own;
+// names, attributes and the final replacement go through the drive layer.
 class Copier {
  public:
   explicit Copier(Output& out) : out_(out), buf_(kChunk) {}
@@ -74,7 +83,7 @@ class Copier {
     if (rc) return fail("Path not found");
     if (r.device == "NUL" || r.device == "CON") {
       for (auto& s : sources)
-        if (!pour(s, r.device == "CON" ? -2 : -1)) return false;
+        if (!pour(s, r.device == "CON" ? kScreen : kNowhere)) return false;
       return true;
     }
     if (!r.device.empty()) return fail("Access denied");
@@ -94,66 +103,117 @@ class Copier {
       if (rc) return fail(rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
       break;
     }
-    bool ok = true;
-    DosStamp stamp;
+    dos().close(h);
+    Resolved t;
+    int out = -1;
+    // The file is new and empty: no O_TRUNC, which would make ext4 write it
+    // all out at close (its guard for files rewritten in place).
+    if (dos().resolve(temp, t) == doserr::kOk) out = ::open(t.host.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = out >= 0 || fail("File creation error");
+    struct timespec stamp[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     for (auto& s : sources) {
-      if (!(ok = pour(s, h, keepStamp ? &stamp : nullptr))) break;
+      if (!ok) break;
+      ok = pour(s, out, keepStamp ? &stamp[1] : nullptr);
     }
-    if (ok && destText) ok = put(h, "\x1a", 1);
-    if (ok && keepStamp) dos().setFileTime(h, stamp);
-    int closed = dos().close(h);
-    if (ok && closed)
-      ok = fail(closed == doserr::kDiskFull ? "Insufficient disk space" : "Write error");
-    if (ok && dos().replace(temp, dest) != doserr::kOk) ok = fail("Access denied");
+    if (ok && destText) ok = put(out, "\x1a", 1);
+    if (ok && keepStamp) ::futimens(out, stamp);
+    if (out >= 0 && ::close(out) != 0 && ok)
+      ok = fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error");
+    // Put in place with a plain rename: the drive layer's replace() also
+    // syncs the directory, which on a journalling file system writes out the
+    // whole new file first, more than doubling the time of a large copy.
+    if (ok && r.exists && dos().remove(dest) != doserr::kOk) ok = fail("Access denied");
+    if (ok && dos().rename(temp, dest) != doserr::kOk) ok = fail("File creation error");
     if (!ok) dos().remove(temp);
     return ok;
   }
 
  private:
+  static constexpr int kNowhere = -1, kScreen = -2;
+
   bool fail(const char* message) {
     out_.line(message);
     return false;
   }
 
-  bool put(int h, const char* data, size_t n) {
-    if (h == -1) return true;
-    if (h == -2) {
+  bool writeFailed() {
+    return fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error");
+  }
+
+  bool put(int fd, const char* data, size_t n) {
+    if (fd == kNowhere) return true;
+    if (fd == kScreen) {
       consoleWrite(std::string_view(data, n));
       return true;
     }
-    size_t done = 0;
-    int rc = dos().write(h, data, n, done);
-    if (rc || done < n)
-      return fail(rc == doserr::kOk || rc == doserr::kDiskFull ? "Insufficient disk space"
-                                                               : "Write error");
+    while (n > 0) {
+      ssize_t k = ::write(fd, data, n);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return writeFailed();
+      data += k;
+      n -= static_cast<size_t>(k);
+    }
     return true;
   }
 
-  // One source into the handle (-1 nowhere, -2 the screen).
-  bool pour(const Source& s, int h, DosStamp* stamp = nullptr) {
-    int in = 0;
-    if (dos().open(s.dos, openmode::kRead, in) != doserr::kOk)
-      return fail(("File not found - " + upper(s.dos)).c_str());
-    if (stamp) dos().getFileTime(in, *stamp);
-    bool ok = true;
+  // The length of a text source: up to its first Ctrl-Z.
+  bool textLength(int in, off_t& len) {
+    off_t pos = 0;
     for (;;) {
-      size_t got = 0;
-      if (dos().read(in, buf_.data(), buf_.size(), got) != doserr::kOk) {
+      ssize_t k = ::pread(in, buf_.data(), buf_.size(), pos);
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) return fail("Read error");
+      if (k == 0) break;
+      if (auto* z =
+              static_cast<const char*>(std::memchr(buf_.data(), 0x1a, static_cast<size_t>(k)))) {
+        len = pos + (z - buf_.data());
+        return true;
+      }
+      pos += k;
+    }
+    len = pos;
+    return true;
+  }
+
+  // One source into the descriptor (or nowhere, or the screen).
+  bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
+    int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(("File not found - " + upper(s.dos)).c_str());
+    struct stat st;
+    ::fstat(in, &st);
+    if (stamp) *stamp = st.st_mtim;
+    off_t len = st.st_size;
+    bool ok = !s.text || textLength(in, len);
+    off_t done = 0;
+    bool kernel = out >= 0;
+    while (ok && done < len) {
+      size_t want = static_cast<size_t>(std::min<off_t>(len - done, off_t{1} << 30));
+      if (kernel) {
+        off_t from = done;
+        ssize_t k = ::copy_file_range(in, &from, out, nullptr, want, 0);
+        if (k > 0) {
+          done += k;
+          continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
+          ok = writeFailed();
+          break;
+        }
+        kernel = false;  // not between these two: through a buffer instead
+        continue;
+      }
+      ssize_t k = ::pread(in, buf_.data(), std::min(want, buf_.size()), done);
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) {
         ok = fail("Read error");
         break;
       }
-      if (got == 0) break;
-      size_t n = got;
-      bool end = false;
-      if (s.text) {
-        if (auto* z = static_cast<const char*>(std::memchr(buf_.data(), 0x1a, got))) {
-          n = static_cast<size_t>(z - buf_.data());
-          end = true;
-        }
-      }
-      if (!(ok = put(h, buf_.data(), n)) || end) break;
+      if (k == 0) break;  // the file got shorter meanwhile
+      ok = put(out, buf_.data(), static_cast<size_t>(k));
+      done += k;
     }
-    dos().close(in);
+    ::close(in);
     return ok;
   }
 
