@@ -16,7 +16,9 @@ namespace crv {
 // for a clear bit).
 enum DirColumn { kDirName = 0, kDirDate = 1, kDirTime = 2, kDirSize = 3, kDirAttr = 4 };
 using DirTable = std::vector<std::array<std::string, 5>>;
-inline DirTable makeDirTable(int lastRow) { return DirTable(static_cast<size_t>(lastRow) + 1); }
+inline DirTable makeDirTable(int lastRow) {
+  return DirTable(static_cast<size_t>(lastRow) + 1);
+}
 
 // One decoded search record.
 struct DirEntry {
