@@ -175,19 +175,18 @@ TEST(ToolPrograms, RunWithTheLineAsTyped) {
   }
 }
 
-TEST(ToolPrograms, FileFindShowsTheFinderUntilAKey) {
+TEST(ToolPrograms, FileFindKeepsTheFindersOutputUntilAKey) {
   TestMachine t;
   TestDrives drives(t);
   installChild(drives, "CRVFF.EXE");
   desktop();
-  // Keys typed while the finder runs are its own; the one that ends the
-  // wait is typed once its output is there.
-  t.backend.keys("args a.txt\r").waitText(1, 1, "[a.txt]").keys("x");
-  FILEFIND();
-  EXPECT_TRUE(t.backend.scriptEmpty());
-  EXPECT_TRUE(workAreaBlank(t)) << t.dump();
-  EXPECT_EQ(t.text(1), std::string(80, ' '));  // the whole screen was cleared
-  EXPECT_EQ(t.text(25, 1, 8), "Corvelle");
+  // A key typed while the finder runs is the finder's; after it ends the
+  // command waits for one more with its output on the whole cleared screen.
+  t.backend.keys("args a.txt\r");
+  EXPECT_THROW(FILEFIND(), ScriptExhausted);
+  EXPECT_EQ(t.text(1, 1, 7), "[a.txt]") << t.dump();
+  EXPECT_EQ(t.text(4), std::string(80, ' '));  // the dialogue box went with the clear
+  EXPECT_EQ(t.text(25), std::string(80, ' '));
 }
 
 // Runs the shell from its start with a script, until the script runs out.
