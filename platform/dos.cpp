@@ -425,8 +425,9 @@ struct Dos::Impl {
 
   // After this program changed a directory: keep its listing in step
   // without reading it again, so that aliases stay as the user saw them.
-  void added(int drive, const std::string& dir, const std::string& hostName, bool isDir) {
-    auto l = cached(drive, dir);
+  void added(const Resolved& r, bool isDir) {
+    const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
+    auto l = cached(r.drive, dir);
     if (!l) return;
     std::string dosName = hostToCp437Upper(hostName);
     l->index();
@@ -443,8 +444,9 @@ struct Dos::Impl {
     l->byHost.emplace(dosName, l->host.size() - 1);
     touch(*l);
   }
-  void removed(int drive, const std::string& dir, const std::string& hostName) {
-    auto l = cached(drive, dir);
+  void removed(const Resolved& r) {
+    const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
+    auto l = cached(r.drive, dir);
     if (!l) return;
     size_t i = l->findHost(hostName);
     if (i == std::string::npos) {
@@ -793,6 +795,8 @@ struct Dos::Impl {
     return install(std::move(f), h);
   }
 
+  int resolvePair(const std::string& from, const std::string& to, Resolved& a, Resolved& b);
+
   int create(const std::string& path, uint8_t attrs, int& h, bool exclusive) {
     flushAll();
     Resolved r;
@@ -823,7 +827,7 @@ struct Dos::Impl {
     if (readXattr(r.host, unsupported).present || hsa != attr::kArchive || memAttrs.count(r.host))
       storeHsa(r.host, hsa);
     if (attrs & attr::kReadOnly) ::fchmod(f->fd, 0444);
-    if (!r.exists) added(r.drive, hostParent(r.host), r.host.substr(r.host.rfind('/') + 1), false);
+    if (!r.exists) added(r, false);
     return kOk;
   }
 };
@@ -952,7 +956,7 @@ int Dos::makeDir(const std::string& path) {
   std::string name = r.dos.substr(r.dos.rfind('\\') + 1);
   if (!isValid83(name)) return kPathNotFound;
   if (::mkdir(r.host.c_str(), 0777) != 0) return impl_->fromErrno(errno, kPathNotFound);
-  impl_->added(r.drive, hostParent(r.host), r.host.substr(r.host.rfind('/') + 1), true);
+  impl_->added(r, true);
   return kOk;
 }
 
@@ -970,7 +974,7 @@ int Dos::removeDir(const std::string& path) {
       return kCurrentDirectory;
   }
   if (::rmdir(r.host.c_str()) != 0) return impl_->fromErrno(errno, kPathNotFound);
-  impl_->removed(r.drive, hostParent(r.host), r.host.substr(r.host.rfind('/') + 1));
+  impl_->removed(r);
   return kOk;
 }
 
@@ -1377,15 +1381,22 @@ int Dos::setFileTime(int h, DosStamp stamp) {
 
 // ---- Files by name
 
-int Dos::rename(const std::string& from, const std::string& to) {
-  impl_->flushAll();
-  Resolved a, b;
-  int rc = impl_->resolve(from, a);
+// The two names of a rename: an existing entry, and a name on its drive.
+int Dos::Impl::resolvePair(const std::string& from, const std::string& to, Resolved& a,
+                           Resolved& b) {
+  flushAll();
+  int rc = resolve(from, a);
   if (rc) return rc;
   if (!a.device.empty() || !a.exists || hasWildcards(a.dos)) return kFileNotFound;
-  rc = impl_->resolve(to, b);
+  rc = resolve(to, b);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
-  if (a.drive != b.drive) return kNotSameDevice;
+  return a.drive == b.drive ? kOk : kNotSameDevice;
+}
+
+int Dos::rename(const std::string& from, const std::string& to) {
+  Resolved a, b;
+  int rc = impl_->resolvePair(from, to, a, b);
+  if (rc) return rc;
   if (!b.device.empty() || b.exists || hasWildcards(b.dos)) return kAccessDenied;
   if (!isValid83(b.dos.substr(b.dos.rfind('\\') + 1))) return kPathNotFound;
   if (a.host == drive(a.drive)->root) return kAccessDenied;
@@ -1402,20 +1413,16 @@ int Dos::rename(const std::string& from, const std::string& to) {
     impl_->memAttrs[b.host] = mem->second;
     impl_->memAttrs.erase(a.host);
   }
-  impl_->removed(a.drive, hostParent(a.host), a.host.substr(a.host.rfind('/') + 1));
-  impl_->added(b.drive, hostParent(b.host), b.host.substr(b.host.rfind('/') + 1), a.isDir);
+  impl_->removed(a);
+  impl_->added(b, a.isDir);
   return kOk;
 }
 
 int Dos::replace(const std::string& from, const std::string& to) {
-  impl_->flushAll();
   Resolved a, b;
-  int rc = impl_->resolve(from, a);
+  int rc = impl_->resolvePair(from, to, a, b);
   if (rc) return rc;
-  if (!a.device.empty() || !a.exists || a.isDir) return kFileNotFound;
-  rc = impl_->resolve(to, b);
-  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
-  if (a.drive != b.drive) return kNotSameDevice;
+  if (a.isDir) return kFileNotFound;
   if (!b.device.empty() || b.isDir) return kAccessDenied;
   if (b.exists) {
     struct stat st;
@@ -1427,9 +1434,8 @@ int Dos::replace(const std::string& from, const std::string& to) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  impl_->removed(a.drive, hostParent(a.host), a.host.substr(a.host.rfind('/') + 1));
-  if (!b.exists)
-    impl_->added(b.drive, hostParent(b.host), b.host.substr(b.host.rfind('/') + 1), false);
+  impl_->removed(a);
+  if (!b.exists) impl_->added(b, false);
   return kOk;
 }
 
@@ -1444,7 +1450,7 @@ int Dos::remove(const std::string& path) {
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
   if (::unlink(r.host.c_str()) != 0) return impl_->fromErrno(errno);
   impl_->memAttrs.erase(r.host);
-  impl_->removed(r.drive, hostParent(r.host), r.host.substr(r.host.rfind('/') + 1));
+  impl_->removed(r);
   return kOk;
 }
 
