@@ -208,8 +208,19 @@ void wake() {
 // Ending signals and crashes: give the terminal back, then die of the signal
 // as if there were no handler (the disposition was reset on entry and the
 // signal is not blocked, so raise() does not return).
-void onDeath(int sig) {
+//
+// A handler that was there before (a sanitizer's crash report, say) still
+// runs, after the terminal is back so that its report can be read.
+struct sigaction g_before[NSIG];
+
+void onDeath(int sig, siginfo_t* info, void* context) {
   leaveTerminal();
+  const struct sigaction& before = g_before[sig];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+  }
   ::raise(sig);
 }
 
@@ -268,8 +279,20 @@ void install(int sig, void (*handler)(int), int flags) {
   Saved s{sig, {}};
   ::sigaction(sig, &sa, &s.act);
   g_savedActions.push_back(s);
+}
+
+void installDeath(int sig) {
+  struct sigaction sa {};
+  sa.sa_sigaction = onDeath;
+  sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&sa.sa_mask);
+  Saved s{sig, {}};
+  ::sigaction(sig, nullptr, &s.act);
   // A signal the parent told us to ignore (nohup, a background job) stays ignored.
-  if (s.act.sa_handler == SIG_IGN && handler == onDeath) ::sigaction(sig, &s.act, nullptr);
+  if (s.act.sa_handler == SIG_IGN && !(s.act.sa_flags & SA_SIGINFO)) return;
+  g_before[sig] = s.act;
+  ::sigaction(sig, &sa, nullptr);
+  g_savedActions.push_back(s);
 }
 
 void atExitRestore() {
@@ -363,7 +386,7 @@ bool TerminalBackend::open(std::string* error) {
     atExitDone = true;
   }
   g_savedActions.clear();
-  for (int sig : kDeathSignals) install(sig, onDeath, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kDeathSignals) installDeath(sig);
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onWinch, SA_RESTART);
