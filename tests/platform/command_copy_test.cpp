@@ -142,6 +142,23 @@ TEST(Copy, ReadOnlyDestinationIsRefusedAndKept) {
   EXPECT_EQ(t.text(1, 1, 13), "Access denied") << t.dump();
 }
 
+TEST(Copy, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
+  TestMachine t;
+  TestDrives d(t);
+  test::TempMount mnt(d.root('D'), "tmpfs", "size=64k");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  d.put('C', "BIG.DAT", std::string(200 * 1024, 'b'));
+  d.put('D', "OLD.DAT", "old");
+  d.dos->dropCaches();
+  runCommand("copy big.dat d:\\old.dat");
+  runCommand("copy big.dat d:\\new.dat");
+  EXPECT_EQ(t.text(1, 1, 23), "Insufficient disk space") << t.dump();
+  EXPECT_EQ(t.text(2, 1, 24), "        0 file(s) copied");
+  EXPECT_EQ(d.get('D', "OLD.DAT"), "old");
+  EXPECT_FALSE(d.exists('D', "NEW.DAT"));
+  EXPECT_FALSE(d.exists('D', "CRVCP000.$$$"));
+}
+
 struct DelCase {
   const char* line;
   const char* answer;

@@ -174,6 +174,18 @@ TEST(Interpreter, ProgramsAreFoundAndGetTheTailAsArguments) {
   EXPECT_EQ(t.text(5, 1, 3), "hi ") << t.dump();
 }
 
+TEST(Interpreter, TheDefaultPathIsTheHomeDirectoryOfTheConfiguredDrive) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "CRV.CFG", "D\r\n");
+  fs::create_directories(d.host('D', "CRV310"));
+  fs::create_symlink(kChild, d.host('D', "CRV310/CHILD.EXE"));
+  runCommand("path");
+  runCommand("child args found");
+  EXPECT_EQ(t.text(1, 1, 15), "PATH=D:\\CRV310 ") << t.dump();
+  EXPECT_EQ(t.text(2, 1, 8), "[found] ");
+}
+
 TEST(Interpreter, PipesAndInputRedirectionFeedPrograms) {
   TestMachine t;
   TestDrives d(t);

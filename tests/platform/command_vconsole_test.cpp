@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,14 +63,24 @@ TEST(ProgramInPcScreen, FullScreenProgramDrawsAndGetsItsKeys) {
   // Each key waits for the answer to the one before, so that none arrive together.
   t.backend.waitText(5, 10, "READY").ext(keys::kUp).waitText(6, 1, "1b5b41").keys("a");
   t.backend.waitText(7, 1, "61").keys("\r").waitText(8, 1, "0d").ext(keys::kF1);
-  t.backend.waitText(9, 1, "1b4f50").keys("q");
+  t.backend.waitText(9, 1, "1b4f50").alt('x').waitText(10, 1, "1b78");
+  // A click at row 5, column 10 and its release, in the form the program asked for.
+  t.backend.mouse(5, 10, 1).waitText(11, 1, "1b5b3c303b31303b354d").mouse(5, 10, 0);
+  t.backend.waitText(12, 1, "1b5b3c303b31303b356d").keys("q");
   ASSERT_EQ(runInPcScreen(child({"screen"})), 0) << t.dump();
   EXPECT_EQ(t.text(5, 10, 5), "READY");
   EXPECT_EQ(t.text(6, 1, 6), "1b5b41");
   EXPECT_EQ(t.text(7, 1, 2), "61");
   EXPECT_EQ(t.text(8, 1, 2), "0d");
   EXPECT_EQ(t.text(9, 1, 6), "1b4f50");
-  EXPECT_EQ(t.text(20, 1, 3), "BYE");  // still there after the program ended
+  EXPECT_EQ(t.text(10, 1, 4), "1b78");  // Alt+X as a terminal's meta key
+  EXPECT_EQ(t.text(20, 1, 3), "BYE");   // still there after the program ended
+}
+
+TEST(ProgramInPcScreen, CtrlCInterruptsAProgramThatWouldNotEnd) {
+  test::TestMachine t;
+  t.backend.waitText(1, 1, "WAITING").keys("\x03");
+  EXPECT_EQ(runInPcScreen(child({"wait"})), 128 + SIGINT);
 }
 
 TEST(ProgramInPcScreen, ExitStatusAndStartFailures) {

@@ -6,6 +6,7 @@
 //                   each key's bytes in hex on row 6 until "q"
 //   exit N          end with exit status N
 //   cat             copy standard input to standard output
+//   wait            print "WAITING" and wait for a signal
 //   (nothing)       print the terminal's line discipline state and wait for a key
 #include <termios.h>
 #include <unistd.h>
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
+  if (mode == "wait") {
+    std::printf("WAITING");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
   if (mode == "cat") {
     char buf[4096];
     ssize_t n;
@@ -52,7 +58,8 @@ int main(int argc, char** argv) {
     raw = saved;
     cfmakeraw(&raw);
     tcsetattr(0, TCSANOW, &raw);
-    std::printf("\x1b[2J\x1b[5;10HREADY");
+    // Mouse reports on (clicks, SGR form), then the screen.
+    std::printf("\x1b[?1000h\x1b[?1006h\x1b[2J\x1b[5;10HREADY");
     std::fflush(stdout);
     int row = 6;
     for (;;) {
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     tcsetattr(0, TCSANOW, &saved);
-    std::printf("\x1b[20;1HBYE");
+    std::printf("\x1b[?1006l\x1b[?1000l\x1b[20;1HBYE");
     std::fflush(stdout);
     return 0;
   }
