@@ -27,7 +27,7 @@ using namespace doserr;
 namespace {
 
 constexpr const char* kAttrXattr = "user.DOSATTRIB";
-constexpr size_t kBufSize = 64 * 1024;
+constexpr size_t kBufSize = 256 * 1024;
 constexpr int kFirstHandle = 5;
 constexpr int kMaxHandles = 250;
 // Listings kept for look-ups and searches; a directory tree walk keeps one
