@@ -16,10 +16,11 @@
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
+#include "platform/settings.h"
 
 namespace crv {
 
-TerminalOptions TerminalOptions::fromEnvironment() {
+TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
   TerminalOptions o;
   auto env = [](const char* name) {
     const char* v = std::getenv(name);
@@ -27,10 +28,19 @@ TerminalOptions TerminalOptions::fromEnvironment() {
   };
   const std::string colorterm = env("COLORTERM");
   o.truecolor = colorterm == "truecolor" || colorterm == "24bit";
+  if (settings) {
+    const std::string tc = settings->get("terminal", "truecolor");
+    if (tc == "yes" || tc == "1" || tc == "true") o.truecolor = true;
+    if (tc == "no" || tc == "0" || tc == "false") o.truecolor = false;
+    if (settings->get("terminal", "sound") == "off") o.bell = false;
+    if (settings->get("terminal", "sound") == "bell") o.bell = true;
+  }
   const std::string tc = env("CORVELLE_TRUECOLOR");
   if (tc == "1") o.truecolor = true;
   if (tc == "0") o.truecolor = false;
-  o.bell = env("CORVELLE_SOUND") != "off";
+  const std::string sound = env("CORVELLE_SOUND");
+  if (sound == "off") o.bell = false;
+  if (sound == "bell") o.bell = true;
   return o;
 }
 

@@ -11,7 +11,12 @@
 // Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
 // VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
 // CORVELLE_SOUND=off silences the speaker, =bell (the default) rings the
-// terminal bell once for each frame that sounded something.
+// terminal bell once for each frame that sounded something. The settings
+// file can say the same in its [terminal] section:
+//   [terminal]
+//   truecolor = yes      ; or no; unset: as COLORTERM says
+//   sound = off          ; or bell
+// and the environment variables win over it.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +29,14 @@
 
 namespace crv {
 
+struct Settings;
+
 struct TerminalOptions {
   bool truecolor = false;
   bool bell = true;
-  static TerminalOptions fromEnvironment();
+  static TerminalOptions fromEnvironment() { return fromSettings(nullptr); }
+  // The settings file's [terminal] section, then the environment.
+  static TerminalOptions fromSettings(const Settings* settings);
 };
 
 // Turns frames of the PC screen into terminal output: only the cells that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/settings.h"
 #include "tests/support/pty_harness.h"
 
 namespace crv {
@@ -149,16 +150,25 @@ TEST(FrameEncoder, TooSmallMessage) {
             "Corvelle needs a terminal of at least 80 x 43; this one is 80x25.");
 }
 
-TEST(TerminalOptions, FromEnvironment) {
+// The environment wins over the settings file, which wins over COLORTERM.
+TEST(TerminalOptions, FromSettingsAndEnvironment) {
   struct Case {
     const char* colorterm;
+    const char* fileTruecolor;
+    const char* fileSound;
     const char* truecolor;
     const char* sound;
     bool wantTruecolor, wantBell;
   } cases[] = {
-      {nullptr, nullptr, nullptr, false, true}, {"truecolor", nullptr, nullptr, true, true},
-      {"24bit", nullptr, "bell", true, true},   {"truecolor", "0", nullptr, false, true},
-      {nullptr, "1", "off", true, false},       {"yes", nullptr, nullptr, false, true},
+      {nullptr, nullptr, nullptr, nullptr, nullptr, false, true},
+      {"truecolor", nullptr, nullptr, nullptr, nullptr, true, true},
+      {"24bit", nullptr, nullptr, nullptr, "bell", true, true},
+      {"yes", nullptr, nullptr, nullptr, nullptr, false, true},
+      {"truecolor", nullptr, nullptr, "0", nullptr, false, true},
+      {nullptr, nullptr, nullptr, "1", "off", true, false},
+      {nullptr, "yes", "off", nullptr, nullptr, true, false},
+      {"truecolor", "no", nullptr, nullptr, nullptr, false, true},
+      {nullptr, "yes", "off", "0", "bell", false, true},
   };
   auto set = [](const char* name, const char* v) {
     if (v) {
@@ -171,9 +181,15 @@ TEST(TerminalOptions, FromEnvironment) {
     set("COLORTERM", c.colorterm);
     set("CORVELLE_TRUECOLOR", c.truecolor);
     set("CORVELLE_SOUND", c.sound);
-    const TerminalOptions o = TerminalOptions::fromEnvironment();
-    EXPECT_EQ(o.truecolor, c.wantTruecolor) << (c.colorterm ? c.colorterm : "-");
-    EXPECT_EQ(o.bell, c.wantBell) << (c.sound ? c.sound : "-");
+    Settings settings;
+    if (c.fileTruecolor) settings.sections["terminal"]["truecolor"] = c.fileTruecolor;
+    if (c.fileSound) settings.sections["terminal"]["sound"] = c.fileSound;
+    const TerminalOptions o = TerminalOptions::fromSettings(&settings);
+    const std::string row = std::string(c.colorterm ? c.colorterm : "-") + " " +
+                            (c.fileTruecolor ? c.fileTruecolor : "-") + " " +
+                            (c.truecolor ? c.truecolor : "-") + " " + (c.sound ? c.sound : "-");
+    EXPECT_EQ(o.truecolor, c.wantTruecolor) << row;
+    EXPECT_EQ(o.bell, c.wantBell) << row;
   }
   unsetenv("COLORTERM");
   unsetenv("CORVELLE_TRUECOLOR");
