@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
+#include "platform/unique_fd.h"
 #include "platform/vconsole.h"
 
 extern char** environ;
@@ -215,29 +216,6 @@ using cmd::Context;
 using cmd::Output;
 using cmd::upper;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = o.fd_;
-      o.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // ---- Finding programs
 
 struct Program {
@@ -376,7 +354,7 @@ class Interpreter {
 
 // Open a redirection's target on the host. Devices: NUL discards, CON is the
 // screen. Returns false with the DOS message when it cannot be opened.
-bool openRedirection(const std::string& name, bool output, bool append, Fd& fd, bool& isNul,
+bool openRedirection(const std::string& name, bool output, bool append, UniqueFd& fd, bool& isNul,
                      bool& isCon, std::string& message) {
   isNul = isCon = false;
   if (isNulDevice(name)) {
@@ -402,7 +380,7 @@ bool openRedirection(const std::string& name, bool output, bool append, Fd& fd, 
       message = "File not found";
       return false;
     }
-    fd = Fd(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC));
+    fd = UniqueFd(::open(r.host.c_str(), O_RDONLY | O_CLOEXEC));
   } else {
     uint8_t a = 0;
     if (r.isDir ||
@@ -421,7 +399,7 @@ bool openRedirection(const std::string& name, bool output, bool append, Fd& fd, 
       cmd::dos().close(h);
       cmd::dos().resolve(name, r);
     }
-    fd = Fd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
+    fd = UniqueFd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
   }
   if (fd.get() < 0) {
     message = output ? "File creation error" : "File not found";
@@ -430,12 +408,12 @@ bool openRedirection(const std::string& name, bool output, bool append, Fd& fd, 
   return true;
 }
 
-Fd tempFile() {
+UniqueFd tempFile() {
   const char* t = std::getenv("TMPDIR");
   std::string tmpl = std::string(t && *t ? t : "/tmp") + "/crvpipe-XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(tmpl.c_str());
-  return Fd(fd);
+  return UniqueFd(fd);
 }
 
 void Interpreter::runLine(const std::string& line, int depth) {
@@ -445,14 +423,14 @@ void Interpreter::runLine(const std::string& line, int depth) {
   Output console = Output::console();
   // DOS joins the commands of a pipe through temporary files, one after the
   // other; so does this, which keeps every command an ordinary run.
-  Fd pipeIn;
+  UniqueFd pipeIn;
   for (size_t i = 0; i < parts.size() && !ctx_.exitRequested; ++i) {
     const CommandPart& p = parts[i];
     if (p.word.empty() && parts.size() > 1) {
       console.line("Syntax error");
       return;
     }
-    Fd inFd, outFd;
+    UniqueFd inFd, outFd;
     bool inNul = false, outNul = false, inCon = false, outCon = false;
     std::string msg;
     if (!p.input.empty()) {
@@ -475,10 +453,9 @@ void Interpreter::runLine(const std::string& line, int depth) {
         console.line("Intermediate file error during pipe");
         return;
       }
-      outCon = false;
     }
-    Fd nulFd;
-    if (inNul || outNul) nulFd = Fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    UniqueFd nulFd;
+    if (inNul || outNul) nulFd = UniqueFd(::open("/dev/null", O_RDWR | O_CLOEXEC));
     int in = inNul ? nulFd.get() : inFd.get();
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
@@ -590,9 +567,7 @@ void Interpreter::runBatch(const std::string& host, const CommandPart& part, int
     }
     runLine(expanded, depth + 1);
   }
-  // EXIT inside a batch file ends the batch, as the prompt's EXIT ends the prompt.
-  if (depth > 0) return;
-  ctx_.exitRequested = false;
+  // EXIT inside a batch file ends the interpreter, the prompt included, as in DOS.
 }
 
 std::string Interpreter::promptText() {

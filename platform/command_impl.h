@@ -26,15 +26,13 @@ class Output {
     write("\r\n");
   }
   bool isConsole() const { return kind_ == kConsole; }
-  // A write to the file failed (a full disk): what followed was lost.
-  bool failed() const { return failed_; }
 
  private:
   enum Kind { kConsole, kNull, kFd };
   Output(Kind k, int fd) : kind_(k), fd_(fd) {}
   Kind kind_;
   int fd_;
-  bool failed_ = false;
+  bool failed_ = false;  // a write to the file failed (a full disk): the rest is dropped
 };
 
 // Print on the PC screen as DOS's console device does: CR, LF, tab and

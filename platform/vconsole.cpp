@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -34,24 +35,6 @@ constexpr int kPalette[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    
 int swapRedBlue(int c) {
   return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
 }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // The emulator between the program's pseudo-terminal and the PC screen.
 class Emulator {
@@ -373,7 +356,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     if (errnoOut) *errnoOut = e;
     return -1;
   };
-  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
     return fail(errno);
   char slaveName[128];
@@ -385,7 +368,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   // The slave side is opened here, before the fork, so that the master never
   // sees a terminal that nobody holds open (its reads would fail) while the
   // child is on its way to exec.
-  Fd slaveFd(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd slaveFd(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (slaveFd.get() < 0) return fail(errno);
 
   // Everything the child needs is made before the fork: after it only
@@ -396,7 +379,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   std::vector<char*> argp = pointers(argv), envp = pointers(env);
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return fail(errno);
-  Fd errRead(errPipe[0]), errWrite(errPipe[1]);
+  UniqueFd errRead(errPipe[0]), errWrite(errPipe[1]);
 
   pid_t pid = ::fork();
   if (pid < 0) return fail(errno);
@@ -448,8 +431,8 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
 
   ::fcntl(master.get(), F_SETFL, ::fcntl(master.get(), F_GETFL) | O_NONBLOCK);
   // One descriptor to wait on for both the program's output and its end.
-  Fd pidFd(openPidFd(pid));
-  Fd ep(::epoll_create1(EPOLL_CLOEXEC));
+  UniqueFd pidFd(openPidFd(pid));
+  UniqueFd ep(::epoll_create1(EPOLL_CLOEXEC));
   struct epoll_event ev {};
   ev.events = EPOLLIN;
   ev.data.fd = master.get();
