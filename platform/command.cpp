@@ -283,16 +283,45 @@ std::string hostDirOf(const std::string& dosDir) {
   return r.host;
 }
 
+// The program a DOS name stands for in a DOS directory: first the names DOS
+// itself would try (NAME.COM, NAME.EXE, NAME.BAT, or the name as given),
+// through the drive layer so that short aliases of long host names work; then
+// host names DOS could not have made, such as "crvap" for CRVAP.EXE.
+bool findInDosDir(const std::string& dosDir, const std::string& dosName, Program& out) {
+  std::string n = upper(dosName);
+  size_t dot = n.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") return false;
+  std::string prefix = dosDir;
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/' && prefix.back() != ':')
+    prefix += '\\';
+  std::vector<std::string> tries;
+  if (ext.empty()) {
+    tries = {n + ".COM", n + ".EXE", n + ".BAT"};
+  } else {
+    tries = {n};
+  }
+  for (auto& t : tries) {
+    Resolved r;
+    if (cmd::dos().resolve(prefix + t, r) != doserr::kOk || !r.exists || r.isDir ||
+        !r.device.empty())
+      continue;
+    if (t.ends_with(".BAT") ? readableFile(r.host) : executableFile(r.host)) {
+      out = {r.host, t.ends_with(".BAT")};
+      return true;
+    }
+  }
+  std::string host = hostDirOf(dosDir);
+  return !host.empty() && findInHostDir(host, dosName, out);
+}
+
 // Where a command word leads: a path names its directory; a bare name is
 // looked for in the current directory, on the DOS PATH, among the product's
 // own programs and on the host's PATH.
 bool findProgram(const Context& ctx, const std::string& word, Program& out) {
   std::string dir = cmd::dirPart(word), name = cmd::namePart(word);
   if (name.empty() || hasWildcards(name)) return false;
-  if (!dir.empty()) {
-    std::string host = hostDirOf(dir);
-    return !host.empty() && findInHostDir(host, name, out);
-  }
+  if (!dir.empty()) return findInDosDir(dir, name, out);
   std::vector<std::string> dosDirs{""};
   std::string path = ctx.env.get("PATH");
   for (size_t b = 0; b <= path.size();) {
@@ -302,10 +331,8 @@ bool findProgram(const Context& ctx, const std::string& word, Program& out) {
     if (!p.empty()) dosDirs.push_back(p);
     b = e + 1;
   }
-  for (auto& d : dosDirs) {
-    std::string host = hostDirOf(d);
-    if (!host.empty() && findInHostDir(host, name, out)) return true;
-  }
+  for (auto& d : dosDirs)
+    if (findInDosDir(d, name, out)) return true;
   // The product's programs beside this one, and only those: the directory
   // may hold other things.
   std::string u = upper(name);
@@ -656,8 +683,7 @@ void replaceProgram(const std::string& dosProgramPath, const std::vector<std::st
   std::string hostDir = hostDirOf(dir);
   if (hostDir.empty()) throw FatalError("Path not found - " + shown);
   Program prog;
-  if (!findInHostDir(hostDir, name, prog) || prog.batch)
-    throw FatalError("File not found - " + shown);
+  if (!findInDosDir(dir, name, prog) || prog.batch) throw FatalError("File not found - " + shown);
   std::vector<std::string> argv{prog.host.substr(prog.host.rfind('/') + 1)};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp;

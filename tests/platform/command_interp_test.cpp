@@ -153,14 +153,17 @@ TEST(Interpreter, ProgramsAreFoundAndGetTheTailAsArguments) {
   installChild(d);
   d.put('C', "WORK/X.TXT", "x");
   runCommand("cd work");
-  for (const char* line : {"c:\\bin\\child args 2- 4- 1992", "C:\\BIN\\CHILD.EXE args a;b /s/f",
-                           "c:\\bin\\Child.com args", "c:\\bin\\child.txt args"})
+  fs::create_symlink(kChild, d.host('C', "BIN/long program.exe"));
+  for (const char* line :
+       {"c:\\bin\\child args 2- 4- 1992", "C:\\BIN\\CHILD.EXE args a;b /s/f",
+        "c:\\bin\\Child.com args", "c:\\bin\\child.txt args", "c:\\bin\\longpr~1 args alias"})
     runCommand(line);
   EXPECT_EQ(t.text(1, 1, 17), "[2-][4-][1992]   ") << t.dump();
   EXPECT_EQ(t.text(2, 1, 4 + d.host('C', "WORK").size()), "cwd=" + d.host('C', "WORK"));
   EXPECT_EQ(t.text(3, 1, 14), "[a;b][/s/f]   ");
   EXPECT_EQ(t.text(5, 1, 24), "Bad command or file name");
   EXPECT_EQ(t.text(6, 1, 24), "Bad command or file name");
+  EXPECT_EQ(t.text(7, 1, 8), "[alias] ");  // a long host name under its short alias
   // On the DOS PATH, and a host program in any case.
   t.m.console.cls();
   runCommand("path c:\\bin;c:\\nosuch");  // lost when the line ends, as in a child interpreter
