@@ -104,7 +104,6 @@ Environment defaultEnvironment() {
     dos().close(h);
   }
   Environment env;
-  env.set("COMSPEC", "C:\\COMMAND.COM");
   env.set("PROMPT", "$p$g");
   env.set("PATH", std::string(1, home) + ":\\CRV310");
   return env;

@@ -52,7 +52,7 @@ class Environment {
 
 // The environment a fresh interpreter starts with: PATH holding the home
 // directory (the drive named by the first line of C:\CRV.CFG, C: when it
-// cannot be read), COMSPEC and PROMPT.
+// cannot be read) and PROMPT.
 Environment defaultEnvironment();
 
 struct Context {

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"rd sub", "Invalid path, not directory,"},
                     LineCase{"ren a.txt sub", "Duplicate file name or file not found"},
                     LineCase{"ren a.txt c:\\x.txt", "Invalid parameter"},
-                    LineCase{"path", "PATH=C:\\CRV310"}, LineCase{"set", "COMSPEC=C:\\COMMAND.COM"},
+                    LineCase{"path", "PATH=C:\\CRV310"}, LineCase{"set", "PROMPT=$p$g"},
                     LineCase{"type a.txt > nosuch\\out.txt", "File creation error"},
                     LineCase{"type < nosuch.txt", "File not found"}));
 
