@@ -49,10 +49,16 @@ TEST(Interpreter, UserTextNeverReachesAHostShellNorLeavesTheDrives) {
   for (const char* line :
        {"copy x;rm -rf ~ y", "a.txt & echo pwned", "type a.txt;rm -rf ~",
         "copy a.txt+$(rm${IFS}-rf${IFS}~) c.txt > nul", "echo `rm -rf ~` $(touch pwned) ; rm -rf ~",
-        "del a.txt&&rm -rf ~", "c:\\bin\\child args ~ $HOME `id` > out.txt"})
+        "del a.txt&&rm -rf ~", "c:\\bin\\child args ~ $HOME `id` > out.txt",
+        "echo gone > ..\\home\\sentinel", "echo gone > ..\\..\\sentinel",
+        // A pipe does start a second program, as in DOS; "~" is a name to it.
+        "copy x|rm -rf ~ y"})
     runCommand(line);
   ::setenv("HOME", savedHome.c_str(), 1);
-  EXPECT_TRUE(fs::exists(home + "/sentinel"));
+  std::ifstream sentinel(home + "/sentinel");
+  std::string kept;
+  sentinel >> kept;
+  EXPECT_EQ(kept, "keep");
   EXPECT_TRUE(d.exists('C', "A.TXT"));  // "del a.txt&&rm" names a file that is not there
   EXPECT_FALSE(rowStartsWith(t, "pwned")) << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "Too many parameters - -rf")) << t.dump();
