@@ -56,7 +56,7 @@ int runProgram(const char* name, int argc, char** argv,
       mkdir(settings.stateDir.c_str(), 0700);
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
-    TerminalBackend terminal;
+    TerminalBackend terminal(TerminalOptions::fromSettings(&settings));
     std::string error;
     if (!terminal.open(&error)) throw FatalError(error);
     Machine machine(terminal, clock);

@@ -512,7 +512,22 @@ void TerminalBackend::readInput(Machine& m) {
     if (now - pendingSince_ >= kEscDelayMs) input_.expire();
   }
   if (!input_.pending()) pendingSince_ = -1;
-  for (const InputEvent& ev : input_.take()) deliver(m, ev);
+  for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+  deliverQueued(m);
+}
+
+// A press and its release (or a drag) can arrive in one read. The programs
+// look at the button state once per pass, so handing them both at once would
+// lose the click: delivery stops after each change of the buttons, and the
+// rest follows at the next pump or wait.
+void TerminalBackend::deliverQueued(Machine& m) {
+  while (!queued_.empty()) {
+    InputEvent ev = std::move(queued_.front());
+    queued_.pop_front();
+    const bool buttonsChange = ev.kind == InputEvent::kMouse && ev.buttons != m.mouse.buttons();
+    deliver(m, ev);
+    if (buttonsChange) break;
+  }
 }
 
 void TerminalBackend::pump(Machine& m) {
@@ -527,6 +542,11 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     int64_t t = deadlineMono < 0 ? -1 : std::max<int64_t>(0, deadlineMono - m.clock.monoMs());
     if (extraFd < 0 && t < 0) return false;
     return ::poll(&pfd, extraFd >= 0 ? 1 : 0, static_cast<int>(t)) > 0;
+  }
+  if (!queued_.empty()) {
+    // Input already read is still to be handed over: no waiting.
+    readInput(m);
+    return false;
   }
   const int64_t now = m.clock.monoMs();
   int64_t timeout = deadlineMono < 0 ? -1 : std::max<int64_t>(0, deadlineMono - now);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,13 @@ class TerminalBackend : public Backend {
  private:
   void handleSignals(Machine& m);
   void readInput(Machine& m);
+  void deliverQueued(Machine& m);
   void writeAll(const std::string& bytes);
 
   TerminalOptions options_;
   FrameEncoder encoder_;
   TermInput input_;
+  std::deque<InputEvent> queued_;  // read but not yet handed over
   bool open_ = false;
   int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
   bool tooSmallShown_ = false;

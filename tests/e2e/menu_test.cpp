@@ -127,3 +127,22 @@ TEST(MenuE2E, ExitSignsOffAndGivesTheTerminalBack) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A press and its release in one write, as a busy or remote terminal link
+// delivers them: the click must still open the box.
+TEST(MenuE2E, ClickArrivingInOneReadStillOpensTheBox) {
+  test::ShellWorld world;
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send("\x1b[<0;4;1M\x1b[<0;4;1m");
+  ASSERT_TRUE(p.waitFor([&] { return fileBoxOpen(p); })) << p.dump();
+  p.send("\x1b[<0;4;1M\x1b[<0;4;1m");  // a second click on the open title closes it
+  ASSERT_TRUE(p.waitFor([&] { return !fileBoxOpen(p) && p.cell(1, 2).attr == kNormal; }))
+      << p.dump();
+}
+
+}  // namespace
+}  // namespace crv
