@@ -144,6 +144,8 @@ class Emulator {
         int ch = u == 0 || u == 0xFFFFFFFFu ? ' ' : unicodeToCp437(static_cast<char32_t>(u));
         if (ch < 0) ch = '?';
         int fg = pcColor(cell.fg, true), bg = pcColor(cell.bg, false);
+        // Bold in the default colour is the bright form, as ANSI drivers show it.
+        if (cell.attrs.bold && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) fg |= 8;
         if (cell.attrs.reverse) std::swap(fg, bg);
         uint8_t attr =
             static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15) | (cell.attrs.blink ? 0x80 : 0));
@@ -467,7 +469,6 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
       drained = true;
       ::epoll_ctl(ep.get(), EPOLL_CTL_DEL, master.get(), nullptr);
     }
-    emu.forwardInput();
     if (!exited) {
       int st = 0;
       pid_t r = ::waitpid(pid, &st, WNOHANG);
@@ -476,6 +477,9 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
         status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
       }
     }
+    // Keys go to the program while it runs; once it has ended they stay in
+    // the keyboard buffer for whoever reads next, as on a PC.
+    if (!exited) emu.forwardInput();
     // Done when the program has ended and what it wrote is on the screen;
     // a process it left behind loses the terminal with the master side.
     if (exited && drained) break;

@@ -60,6 +60,12 @@ TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
     EXPECT_EQ(p.cell(r, 5).attr, 0x09);
     EXPECT_EQ(p.cell(r, 16).attr, 0x0E);
   }
+  // Keys typed while the program runs are the program's: wait for the prompt.
+  ASSERT_TRUE(p.waitFor([&] {
+    for (int r = 1; r + 2 <= 25; ++r)
+      if (p.text(r, 1, 3) == "RED") return p.text(r + 2, 1, 4) == "C:\\>";
+    return false;
+  })) << p.dump();
   p.send("nosuch\r");
   ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "Bad command or file name"); })) << p.dump();
   p.send("exit\r");
@@ -80,7 +86,7 @@ TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
   EXPECT_FALSE(p.altScreen());
   EXPECT_TRUE(p.cursorVisible());
   EXPECT_EQ(p.pid(), before);  // the same process, now running the other program
-  p.send("\r");  // a line, as the terminal is in cooked mode again
+  p.send("\r");                // a line, as the terminal is in cooked mode again
   auto status = p.exitStatus();
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status));

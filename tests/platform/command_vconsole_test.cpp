@@ -56,6 +56,7 @@ TEST(ProgramInPcScreen, AnsiColoursBecomePcColours) {
   EXPECT_EQ(t.attr(1, 10), 0x27);  // green background, default grey text
   EXPECT_EQ(t.attr(1, 16), 0x0E);  // true-colour yellow is the PC's yellow
   EXPECT_EQ(t.attr(1, 4), 0x07);   // plain text in the console's colours
+  EXPECT_EQ(t.attr(1, 23), 0x0F);  // bold in the default colour is bright
 }
 
 TEST(ProgramInPcScreen, FullScreenProgramDrawsAndGetsItsKeys) {

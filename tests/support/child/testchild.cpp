@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   if (mode == "colors") {
     std::printf(
         "\x1b[31mRED\x1b[0m \x1b[1;34mBLUE\x1b[0m \x1b[42mGREEN\x1b[0m "
-        "\x1b[38;2;255;255;0mYELLOW\x1b[0m\r\n");
+        "\x1b[38;2;255;255;0mYELLOW\x1b[0m \x1b[1mBOLD\x1b[0m\r\n");
     return 0;
   }
   if (mode == "exit") return argc > 2 ? std::atoi(argv[2]) : 0;
