@@ -556,6 +556,13 @@ void Interpreter::runBatch(const std::string& host, const CommandPart& part, int
   while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   ::close(fd);
   if (size_t z = text.find('\x1a'); z != std::string::npos) text.resize(z);
+  // ECHO OFF inside a batch file lasts as long as the batch: the prompt
+  // shows again afterwards.
+  struct EchoRestore {
+    bool& echo;
+    bool saved;
+    ~EchoRestore() { echo = saved; }
+  } restore{ctx_.echo, ctx_.echo};
   std::vector<std::string> args = splitArguments(part.tail);
   args.insert(args.begin(), part.word);
   size_t pos = 0;

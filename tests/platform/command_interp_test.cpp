@@ -213,9 +213,11 @@ TEST(Interpreter, InteractivePromptRunsLinesUntilExit) {
   installChild(d);
   d.put('C', "SUB/S.TXT", "s");
   d.put('D', "D.TXT", "d");
+  d.put('D', "QUIET.BAT", "@echo off\r\n");
   t.backend.keys("dir /b\r").keys("cd sub\r").keys("\r").keys("d:\r").keys("dir/b\r");
   // Keys typed while a program runs go to the program: wait for the prompt.
-  t.backend.keys("c:\\bin\\child args hi\r").waitText(17, 1, "D:\\>").keys("exit\r");
+  t.backend.keys("c:\\bin\\child args hi\r").waitText(18, 1, "D:\\>").keys("quiet\r");
+  t.backend.keys("exit\r");
   try {
     EXPECT_EQ(runCommand(""), 0);
   } catch (const std::exception& e) {
@@ -229,9 +231,11 @@ TEST(Interpreter, InteractivePromptRunsLinesUntilExit) {
   EXPECT_EQ(t.text(7, 1, 10), "C:\\SUB>   ");  // an empty line gives the prompt again
   EXPECT_EQ(t.text(8, 1, 10), "C:\\SUB>d: ");
   EXPECT_EQ(t.text(10, 1, 10), "D:\\>dir/b ");
-  EXPECT_EQ(t.text(11, 1, 6), "D.TXT ");
-  EXPECT_EQ(t.text(14, 1, 5), "[hi] ");
-  EXPECT_TRUE(rowStartsWith(t, "D:\\>exit")) << t.dump();
+  EXPECT_EQ(t.text(11, 1, 10), "D.TXT     ");
+  EXPECT_EQ(t.text(12, 1, 10), "QUIET.BAT ");
+  EXPECT_EQ(t.text(15, 1, 5), "[hi] ");
+  EXPECT_EQ(t.text(18, 1, 9), "D:\\>quiet");
+  EXPECT_EQ(t.text(20, 1, 8), "D:\\>exit");  // ECHO OFF ended with the batch file
   // The drive and directory chosen stay for the caller.
   EXPECT_EQ(d.dos->currentDrive(), 3);
 }
