@@ -234,8 +234,10 @@ bool readableFile(const std::string& path) {
 
 // The program a DOS name stands for in one host directory: a host name with
 // the same base name in any case, bare or with .COM, .EXE or .BAT, tried in
-// DOS's order. A name with another extension is no program.
-bool findInHostDir(const std::string& hostDir, const std::string& dosName, Program& out) {
+// DOS's order. A name with another extension is no program. Batch files
+// count only where DOS files are (not on the host's PATH).
+bool findInHostDir(const std::string& hostDir, const std::string& dosName, Program& out,
+                   bool batches = true) {
   std::string n = upper(dosName);
   size_t dot = n.rfind('.');
   std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
@@ -255,6 +257,7 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
     } else if (h == base && !ext.empty() && ext != "BAT") {
       rank = 3;  // "CRVAP.EXE" asked for, the host file is "crvap"
     }
+    if (rank == 2 && !batches) rank = -1;
     if (rank >= 0 && best[rank].empty()) best[rank] = e->d_name;
   }
   ::closedir(d);
@@ -355,7 +358,7 @@ bool findProgram(const Context& ctx, const std::string& word, Program& out) {
     // Only absolute directories: a relative entry would depend on where the
     // current DOS directory happens to be.
     if (p.empty() || p[0] != '/') continue;
-    if (findInHostDir(p, name, out) && !out.batch) return true;
+    if (findInHostDir(p, name, out, false)) return true;
   }
   return false;
 }
