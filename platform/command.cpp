@@ -158,6 +158,23 @@ bool isAllFiles(const std::string& name) {
   return all(base, 8) && all(ext, 3);
 }
 
+std::string criticalText(int code, const std::string& path, bool writing) {
+  char drive = path.size() >= 2 && path[1] == ':'
+                   ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                   : static_cast<char>('A' + dos().currentDrive());
+  std::string where = std::string(writing ? " writing" : " reading") + " drive " + drive;
+  switch (code) {
+    case doserr::kWriteProtect:
+      return "Write protect error" + where;
+    case doserr::kDriveNotReady:
+      return "Not ready" + where;
+    case doserr::kGeneralFailure:
+      return "General failure" + where;
+    default:
+      return {};
+  }
+}
+
 int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
   out.clear();
   std::string rec;

@@ -69,6 +69,7 @@ void del(const std::string& tail, Output& out) {
   }
   std::vector<Entry> found;
   int rc = findAll(spec, 0, found);
+  if (std::string c = criticalText(rc, spec, false); !c.empty()) return out.line(c);
   if (rc == doserr::kPathNotFound) return out.line("Path not found");
   if (rc) return out.line("File not found");
   std::string dir = dirPart(spec);
@@ -110,6 +111,7 @@ void dir(const std::string& tail, Output& out) {
   bool all = hasSwitch(args, 'A');
   int drive = driveOf(spec);
   if (!dos().driveValid(drive)) return out.line("Invalid drive specification");
+  if (!dos().driveReady(drive)) return out.line(criticalText(doserr::kDriveNotReady, spec, false));
   int lines = 0;
   auto emit = [&](const std::string& text) {
     out.line(text);
@@ -141,8 +143,9 @@ void dir(const std::string& tail, Output& out) {
   uint8_t mask = attr::kDirectory | (all ? attr::kHidden | attr::kSystem : 0);
   int rc = findAll(spec, mask, found);
   if (rc) {
-    if (bare) return out.line("File not found");
-    return emit("File not found");
+    std::string c = criticalText(rc, spec, false);
+    if (bare) return out.line(c.empty() ? "File not found" : c);
+    return emit(c.empty() ? "File not found" : c);
   }
   uint64_t bytes = 0;
   std::string row;
@@ -206,7 +209,9 @@ void md(const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line("Required parameter missing");
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
-  if (dos().makeDir(n[0]) != doserr::kOk) out.line("Unable to create directory");
+  int rc = dos().makeDir(n[0]);
+  std::string c = criticalText(rc, n[0], true);
+  if (rc) out.line(c.empty() ? "Unable to create directory" : c);
 }
 
 void rd(const std::string& tail, Output& out) {

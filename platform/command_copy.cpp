@@ -80,7 +80,7 @@ class Copier {
              bool keepStamp) {
     Resolved r;
     int rc = dos().resolve(dest, r);
-    if (rc) return fail("Path not found");
+    if (rc) return fail(rc, dest, false, "Path not found");
     if (r.device == "NUL" || r.device == "CON") {
       for (auto& s : sources)
         if (!pour(s, r.device == "CON" ? kScreen : kNowhere)) return false;
@@ -100,7 +100,9 @@ class Copier {
       rc = dos().createNew(temp, 0, h);
       if (rc == doserr::kFileExists) continue;
       if (rc == doserr::kPathNotFound) return fail("Path not found");
-      if (rc) return fail(rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
+      if (rc)
+        return fail(rc, dest, true,
+                    rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
       break;
     }
     dos().close(h);
@@ -131,9 +133,14 @@ class Copier {
  private:
   static constexpr int kNowhere = -1, kScreen = -2;
 
-  bool fail(const char* message) {
+  bool fail(const std::string& message) {
     out_.line(message);
     return false;
+  }
+  // A drive failure in DOS's words, else the message given.
+  bool fail(int code, const std::string& path, bool writing, const char* message) {
+    std::string critical = criticalText(code, path, writing);
+    return fail(critical.empty() ? message : critical);
   }
 
   bool writeFailed() {

@@ -82,6 +82,11 @@ std::string namePart(const std::string& path);
 std::string listSpec(const std::string& path);
 bool isAllFiles(const std::string& name);  // "*.*", "????????.???" and the like
 
+// DOS's words for a critical error of the drive a path names ("Not ready
+// reading drive A", "Write protect error writing drive A"); "" when the
+// code is no critical error.
+std::string criticalText(int code, const std::string& path, bool writing);
+
 struct Entry {
   std::string name;  // 8.3, as listed
   uint8_t attr = 0;

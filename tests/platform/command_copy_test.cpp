@@ -159,6 +159,27 @@ TEST(Copy, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
   EXPECT_FALSE(d.exists('D', "CRVCP000.$$$"));
 }
 
+TEST(Copy, DriveFailuresAreReportedInDosWords) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", "a");
+  d.eject('A');
+  runCommand("copy a.txt a:");
+  runCommand("dir a:");
+  runCommand("del a:*.txt");
+  EXPECT_EQ(t.text(1, 1, 25), "Not ready reading drive A") << t.dump();
+  EXPECT_EQ(t.text(2, 1, 24), "        0 file(s) copied");
+  EXPECT_EQ(t.text(3, 1, 25), "Not ready reading drive A");
+  EXPECT_EQ(t.text(4, 1, 25), "Not ready reading drive A");
+  test::TempMount mnt(d.root('D'), "tmpfs", "ro");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  d.dos->dropCaches();
+  runCommand("copy a.txt d:");
+  runCommand("md d:\\new");
+  EXPECT_EQ(t.text(5, 1, 35), "Write protect error writing drive D") << t.dump();
+  EXPECT_EQ(t.text(7, 1, 35), "Write protect error writing drive D");
+}
+
 struct DelCase {
   const char* line;
   const char* answer;
