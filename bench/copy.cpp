@@ -4,26 +4,22 @@
 // says otherwise.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support.h"
 #include "platform/command.h"
 #include "tests/support/fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+using crv::bench::Clock;
+using crv::bench::seconds;
 
 void makeFile(const std::string& path, size_t mib) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -42,13 +38,7 @@ void makeFile(const std::string& path, size_t mib) {
 
 double hostCp(const std::string& from, const std::string& to) {
   auto t0 = Clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl("/bin/cp", "cp", from.c_str(), to.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  crv::bench::runHost({"cp", from, to});
   return seconds(t0, Clock::now());
 }
 

@@ -5,36 +5,20 @@
 // small blocks from costing a system call each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <vector>
 
+#include "bench/support.h"
 #include "platform/dos.h"
 #include "tests/support/fixture.h"
-
-extern char** environ;
 
 namespace crv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds;
 constexpr size_t kMiB = 64;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-void runCp(const std::string& from, const std::string& to) {
-  const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }
-}
 
 bool copyByHandles(Dos& dos, const std::string& from, const std::string& to) {
   int in = 0, out = 0;
@@ -62,13 +46,14 @@ void BM_HandleCopyVersusCp(benchmark::State& state) {
     ::close(fd);
   }
   double ours = 0, theirs = 0;
-  runCp(drives.host('C', "SOURCE.DAT"), drives.host('C', "CP.DAT"));  // warm the page cache
+  bench::runHost(
+      {"cp", drives.host('C', "SOURCE.DAT"), drives.host('C', "CP.DAT")});  // warm the page cache
   for (auto _ : state) {
     auto a = Clock::now();
     if (!copyByHandles(*drives.dos, "C:\\SOURCE.DAT", "C:\\COPY.DAT"))
       state.SkipWithError("copy failed");
     auto b = Clock::now();
-    runCp(drives.host('C', "SOURCE.DAT"), drives.host('C', "CP.DAT"));
+    bench::runHost({"cp", drives.host('C', "SOURCE.DAT"), drives.host('C', "CP.DAT")});
     auto c = Clock::now();
     ours += seconds(a, b);
     theirs += seconds(b, c);

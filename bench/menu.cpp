@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support.h"
 #include "tests/support/pty_harness.h"
-#include "tests/support/shell_world.h"
 
 namespace crv {
 namespace {
@@ -43,16 +43,11 @@ bool fileBoxClosed(const test::PtyProgram& p) {
   return p.cell(2, 2).ch != 0xDA && p.cell(14, 21).attr == 0x1E && p.cell(1, 2).attr == 112;
 }
 
-void startShell(test::PtyProgram& p) {
-  if (!p.waitFor([&] { return p.text(25, 1, 8) == "Corvelle" && p.cell(1, 2).attr == 112; }))
-    throw std::runtime_error("crv10 did not show its desktop:\n" + p.dump());
-}
-
 // Alt+F until the File box is shown; Escape until it is gone again.
 void BM_OpenAndCloseFileBox(benchmark::State& state) {
-  test::ShellWorld world;
-  test::PtyProgram p("crv10", world.options());
-  startShell(p);
+  bench::Shell shell;
+  if (!shell.start(state)) return;
+  test::PtyProgram& p = shell.p;
   std::vector<double> openUs;
   double openBytes = 0, closeBytes = 0, openCells = 0, closeCells = 0;
   for (auto _ : state) {
@@ -87,9 +82,9 @@ BENCHMARK(BM_OpenAndCloseFileBox)->Iterations(100)->Unit(benchmark::kMillisecond
 
 // Down through the open File box: entries 1-6, 8, 10, then round again.
 void BM_MoveInFileBox(benchmark::State& state) {
-  test::ShellWorld world;
-  test::PtyProgram p("crv10", world.options());
-  startShell(p);
+  bench::Shell shell;
+  if (!shell.start(state)) return;
+  test::PtyProgram& p = shell.p;
   p.send(
       "\x1b"
       "f");

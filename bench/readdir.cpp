@@ -6,40 +6,24 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/support.h"
 #include "platform/dos.h"
 #include "tests/support/fixture.h"
-
-extern char** environ;
 
 namespace crv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds;
 constexpr int kFiles = 100000;
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
 void runLs(const std::string& dir) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"ls", "-lU", dir.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "ls", &fa, nullptr, const_cast<char**>(argv), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&fa);
+  bench::runHost({"ls", "-lU", dir}, true);
 }
 
 void BM_ReadDirVersusLs(benchmark::State& state) {

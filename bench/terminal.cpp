@@ -8,26 +8,13 @@
 
 #include <string>
 
+#include "bench/support.h"
 #include "platform/terminput.h"
 #include "tests/support/pty_harness.h"
-#include "tests/support/world.h"
 
 namespace {
 
-// The shell started at its desktop in a world of its own; false when the
-// desktop did not appear (the benchmark is then skipped).
-struct Shell {
-  crv::test::DesktopWorld world;
-  crv::test::PtyProgram p{"crv10", world.options()};
-  bool start(benchmark::State& state) {
-    if (p.waitFor([&] { return p.text(1, 3, 4) == "File" && p.cell(25, 80).attr == 0x70; },
-                  10000)) {
-      return true;
-    }
-    state.SkipWithError("the desktop did not appear");
-    return false;
-  }
-};
+using crv::bench::Shell;
 
 // CPU time of another process, in nanoseconds.
 int64_t cpuNs(pid_t pid) {

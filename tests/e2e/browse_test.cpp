@@ -1,75 +1,25 @@
 // Directory List, Change Directory and Run Program in the real shell on a
 // pseudo-terminal: reached through the menus, with real directories behind
 // drive C:.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
 
 namespace fs = std::filesystem;
 using test::PtyProgram;
+using test::waitForDesktop;
 
-const std::string kBar =
-    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
 constexpr uint8_t kBarAttr = 112;
-
-// Drive C: under a temporary directory, with the configuration file, and a
-// state directory; the clock in UTC so that file stamps read back as set.
-class DriveC {
- public:
-  DriveC() {
-    char tmpl[] = "/tmp/crv-browse-e2e-XXXXXX";
-    base_ = ::mkdtemp(tmpl);
-    fs::create_directories(base_ / "c" / "crv310" / "data");
-    fs::create_directories(base_ / "state");
-    put("crv.cfg", "C\r\n");
-  }
-  ~DriveC() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  fs::path host(const std::string& rel) const { return base_ / "c" / rel; }
-  void put(const std::string& rel, const std::string& content = "") const {
-    fs::create_directories(host(rel).parent_path());
-    std::ofstream(host(rel), std::ios::binary) << content;
-  }
-  // Stamp a file with a UTC time.
-  void stamp(const std::string& rel, int y, int mo, int d, int h, int mi, int s) const {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    struct timespec times[2] = {{::timegm(&t), 0}, {::timegm(&t), 0}};
-    ::utimensat(AT_FDCWD, host(rel).c_str(), times, 0);
-  }
-  PtyProgram::Options options() const {
-    PtyProgram::Options o;
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
-
- private:
-  fs::path base_;
-};
-
-void waitForDesktop(PtyProgram& p) {
-  ASSERT_TRUE(p.waitFor([&] { return p.text(1) == kBar && p.cell(1, 2).attr == kBarAttr; }))
-      << p.dump();
-}
 
 bool workAreaBlank(const PtyProgram& p) {
   for (int r = 3; r <= 24; ++r)
@@ -94,7 +44,7 @@ TEST(BrowseE2E, DirectoryListFromEachMenu) {
   const std::pair<char, char> menus[] = {{'f', 'i'}, {'i', 'i'}, {'d', 'i'}};
   for (const auto& [menu, entry] : menus) {
     SCOPED_TRACE(menu);
-    DriveC c;
+    test::DesktopWorld c;
     c.put("WORK/NOTES.TXT", std::string(512, 'n'));
     c.stamp("WORK/NOTES.TXT", 1991, 12, 24, 5, 0, 0);
     c.put("WORK/LATE.DAT", std::string(70000, 'l'));
@@ -125,7 +75,7 @@ TEST(BrowseE2E, DirectoryListFromEachMenu) {
 }
 
 TEST(BrowseE2E, DirectoryListMovesDownPgDnEnd) {
-  DriveC c;
+  test::DesktopWorld c;
   for (int i = 1; i <= 38; ++i) c.put("MANY/F" + std::to_string(100 + i) + ".TXT", "x");
   PtyProgram p("crv10", c.options());
   waitForDesktop(p);
@@ -155,7 +105,7 @@ TEST(BrowseE2E, DirectoryListMovesDownPgDnEnd) {
 }
 
 TEST(BrowseE2E, ChangeDirectoryThenDefaultDirectory) {
-  DriveC c;
+  test::DesktopWorld c;
   c.put("ALPHA/A.TXT");
   c.put("BETA/B.TXT");
   PtyProgram p("crv10", c.options());
@@ -174,7 +124,7 @@ TEST(BrowseE2E, ChangeDirectoryThenDefaultDirectory) {
 }
 
 TEST(BrowseE2E, RunProgramRunsTheTaggedProgramAndClearsItsOutput) {
-  DriveC c;
+  test::DesktopWorld c;
   fs::path marker = c.host("ran.txt");
   c.put("BIN/MARK.EXE", "#!/bin/sh\necho \"MARK RAN $*\"\nprintf '%s' \"$*\" > '" +
                             marker.string() + "'\nsleep 1\n");
@@ -196,7 +146,8 @@ TEST(BrowseE2E, RunProgramRunsTheTaggedProgramAndClearsItsOutput) {
       if (p.text(r).find("MARK RAN first second") != std::string::npos) return true;
     return false;
   })) << p.dump();
-  ASSERT_TRUE(p.waitFor([&] { return workAreaBlank(p) && p.text(1) == kBar; }, 10000)) << p.dump();
+  ASSERT_TRUE(p.waitFor([&] { return workAreaBlank(p) && p.text(1) == test::kDesktopBar; }, 10000))
+      << p.dump();
   std::ifstream in(marker);
   std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "first second");

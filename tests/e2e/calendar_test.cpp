@@ -28,7 +28,7 @@ class CalendarWorld : public test::DesktopWorld {
   CalendarWorld() {
     // The office manager is another maker's program; this one says who it
     // is, which process it runs in and how many arguments it got.
-    write(officeManager(), "#!/bin/sh\necho \"OFFICE MANAGER pid=$$ args=$#\"\n");
+    put("crv310/crvom", "#!/bin/sh\necho \"OFFICE MANAGER pid=$$ args=$#\"\n");
     fs::permissions(officeManager(), fs::perms::owner_all);
     // The DOS clock is the host clock plus this offset, in seconds.
     std::tm day{};
@@ -37,14 +37,9 @@ class CalendarWorld : public test::DesktopWorld {
     day.tm_mday = 4;
     day.tm_hour = 12;
     long long offset = static_cast<long long>(timegm(&day)) - std::time(nullptr);
-    write(base() / "state" / "dos-clock", std::to_string(offset) + "\n");
+    std::ofstream(base() / "state" / "dos-clock", std::ios::binary) << offset << "\n";
   }
-  fs::path officeManager() const { return base() / "c" / "crv310" / "crvom"; }
-
- private:
-  static void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  fs::path officeManager() const { return host("crv310/crvom"); }
 };
 
 // The whole frame is there: a frame can arrive in more than one read, and

@@ -1,5 +1,7 @@
 // The shell's desktop as a terminal shows it, and the terminal as the shell
 // leaves it when it is killed.
+#include "tests/support/desktop.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,19 +14,11 @@
 namespace crv {
 namespace {
 
-const std::string kBar =
-    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+using test::waitForDesktop;
 
 class Desktop : public testing::Test {
  protected:
   test::PtyProgram::Options options() const { return world_.options(); }
-  static void waitForDesktop(test::PtyProgram& p) {
-    // The bottom line is the last part of the frame to arrive.
-    ASSERT_TRUE(p.waitFor([&] {
-      return p.text(1) == kBar && p.text(25).ends_with("Version 3.10") &&
-             p.cell(25, 80).attr == 0x70;
-    })) << p.dump();
-  }
 
   test::DesktopWorld world_;
 };

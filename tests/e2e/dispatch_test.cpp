@@ -6,16 +6,15 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
-#include "tests/support/shell_world.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
 
 using test::PtyProgram;
-
-const std::string kBar =
-    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+using test::waitForDesktop;
 
 bool screenHas(const PtyProgram& p, const std::string& text) {
   return p.dump().find(text) != std::string::npos;
@@ -25,18 +24,13 @@ bool rowHas(const PtyProgram& p, int row, const std::string& text) {
   return p.text(row).find(text) != std::string::npos;
 }
 
-void waitForDesktop(PtyProgram& p) {
-  ASSERT_TRUE(p.waitFor([&] { return p.text(1) == kBar && rowHas(p, 25, "Version 3.10"); }))
-      << p.dump();
-}
-
 int hostYear() {
   std::time_t now = std::time(nullptr);
   return std::gmtime(&now)->tm_year + 1900;  // the world runs in UTC
 }
 
 TEST(DispatchE2E, DateSetMovesTheSharedDosClockAndLeavesTheHostClock) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   const int year = hostYear();
   const std::string target = std::to_string(year - 5);
   std::time_t hostBefore = std::time(nullptr);
@@ -68,7 +62,7 @@ TEST(DispatchE2E, DateSetMovesTheSharedDosClockAndLeavesTheHostClock) {
 }
 
 TEST(DispatchE2E, SystemRebootStartsTheDesktopAgainFromScratch) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   pid_t shell = p.pid();
@@ -91,9 +85,8 @@ TEST(DispatchE2E, SystemRebootStartsTheDesktopAgainFromScratch) {
       "d");
   ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "System Reboot"); })) << p.dump();
   p.send("y");
-  ASSERT_TRUE(p.waitFor([&] {
-    return !screenHas(p, refusal) && p.text(1) == kBar && rowHas(p, 25, "Version 3.10");
-  })) << p.dump();
+  ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, refusal) && test::desktopShown(p); }))
+      << p.dump();
   EXPECT_EQ(p.pid(), shell);  // the same process with a fresh program image
   EXPECT_FALSE(p.exitStatus(300).has_value());
   // The restarted desktop answers: Alt+X signs off and ends it.

@@ -6,29 +6,24 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
-#include "tests/support/shell_world.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
 
-const std::string kBar =
-    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+using test::waitForDesktop;
+
 constexpr uint8_t kNormal = 112, kHighlight = 7, kHotCurrent = 12, kHotOther = 124;
 constexpr uint8_t kShadow = 8, kYellowOnBlue = 0x1E;
-
-void waitForDesktop(test::PtyProgram& p) {
-  ASSERT_TRUE(p.waitFor([&] {
-    return p.text(1) == kBar && p.text(25, 1, 8) == "Corvelle" && p.cell(1, 2).attr == kNormal;
-  })) << p.dump();
-}
 
 bool fileBoxOpen(const test::PtyProgram& p) {
   return p.cell(2, 2).ch == 0xDA && p.cell(13, 19).ch == 0xD9;
 }
 
 TEST(MenuE2E, AltLetterOpensTheBoxArrowsMoveEscapeGivesTheScreenBack) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   std::string row3 = p.text(3);
@@ -60,7 +55,7 @@ TEST(MenuE2E, AltLetterOpensTheBoxArrowsMoveEscapeGivesTheScreenBack) {
 }
 
 TEST(MenuE2E, F10OpensTheBarInKeyboardColouring) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send("\x1b[21~");
@@ -76,7 +71,7 @@ TEST(MenuE2E, F10OpensTheBarInKeyboardColouring) {
 }
 
 TEST(MenuE2E, MouseClickOpensAndClosesDragHighlightsReleaseOnSeparatorChoosesNothing) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
 
@@ -104,7 +99,7 @@ TEST(MenuE2E, MouseClickOpensAndClosesDragHighlightsReleaseOnSeparatorChoosesNot
 }
 
 TEST(MenuE2E, ExitSignsOffAndGivesTheTerminalBack) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send(
@@ -134,7 +129,7 @@ namespace {
 // A press and its release in one write, as a busy or remote terminal link
 // delivers them: the click must still open the box.
 TEST(MenuE2E, ClickArrivingInOneReadStillOpensTheBox) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send("\x1b[<0;4;1M\x1b[<0;4;1m");

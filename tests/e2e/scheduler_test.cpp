@@ -3,54 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Drive C: holding crv.cfg (home drive C) and CRV310\DATA.
-class SchedulerWorld {
- public:
-  SchedulerWorld() {
-    char tmpl[] = "/tmp/crv-sched-e2e-XXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directories(base_ / "c" / "CRV310" / "DATA");
-    fs::create_directories(base_ / "state");
-    std::ofstream(base_ / "c" / "crv.cfg", std::ios::binary) << "C\r\n";
-  }
-  ~SchedulerWorld() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  test::PtyProgram::Options options(std::vector<std::string> args) const {
-    test::PtyProgram::Options o;
-    o.args = std::move(args);
-    o.env = {"CORVELLE_DRIVES=C=" + (base_ / "c").string(),
-             "CORVELLE_STATE=" + (base_ / "state").string(), "TZ=UTC"};
-    return o;
-  }
-  std::string data(const char* name) const {
-    std::ifstream in(base_ / "c" / "CRV310" / "DATA" / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  fs::path base_;
-};
-
 const std::string kTitle = "Tueday Feburary 4, 1992";
 
 TEST(SchedulerE2E, DayViewEntryAndSave) {
-  SchedulerWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crvap", world.options({"2-4-1992"}));
   ASSERT_TRUE(p.waitForText(1, 28, kTitle)) << p.dump();
   EXPECT_EQ(p.text(2, 28, 23), std::string(23, '\xC4'));
@@ -73,22 +37,22 @@ TEST(SchedulerE2E, DayViewEntryAndSave) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 
-  std::string app = world.data("CRV310.APP");
+  std::string app = world.get("crv310/data/CRV310.APP");
   ASSERT_EQ(app.size(), 600u);
   EXPECT_EQ(app.substr(0, 50), "Dentist, Dr. Hale" + std::string(33, ' '));
   EXPECT_EQ(app.substr(50), std::string(550, '\0'));
-  EXPECT_EQ(world.data("CRV310.NDX"), "33637,1\r\n");
+  EXPECT_EQ(world.get("crv310/data/CRV310.NDX"), "33637,1\r\n");
 }
 
 TEST(SchedulerE2E, CalendarsBlankSeparatedDate) {
-  SchedulerWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crvap", world.options({"2-", "4-", "1992"}));
   ASSERT_TRUE(p.waitForText(1, 28, kTitle)) << p.dump();
   p.send("x\r");
   auto status = p.exitStatus();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  EXPECT_EQ(world.data("CRV310.APP"), "") << "looking only saves nothing";
+  EXPECT_EQ(world.get("crv310/data/CRV310.APP"), "") << "looking only saves nothing";
 }
 
 }  // namespace

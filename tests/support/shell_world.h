@@ -1,28 +1,11 @@
-// A world for running the shell in a pseudo-terminal: drive C: in a
-// temporary directory with its configuration file naming C: as the home
-// drive and the home directory with its data directory, and a state
-// directory of its own (the DOS clock), all removed afterwards.
+// The former name of the end-to-end world, for the files not yet moved over
+// to tests/support/world.h.
 #pragma once
 
-#include <filesystem>
-
-#include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv::test {
 
-class ShellWorld {
- public:
-  ShellWorld();
-  ~ShellWorld();
-  ShellWorld(const ShellWorld&) = delete;
-  ShellWorld& operator=(const ShellWorld&) = delete;
-
-  // The environment that maps the drives and the state directory (in UTC).
-  PtyProgram::Options options() const;
-  const std::filesystem::path& base() const { return base_; }
-
- private:
-  std::filesystem::path base_;
-};
+using ShellWorld = DesktopWorld;
 
 }  // namespace crv::test

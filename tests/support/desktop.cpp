@@ -1,0 +1,19 @@
+#include "tests/support/desktop.h"
+
+#include <gtest/gtest.h>
+
+namespace crv::test {
+
+const std::string kDesktopBar =
+    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
+
+bool desktopShown(const PtyProgram& p) {
+  return p.text(1) == kDesktopBar && p.cell(1, 2).attr == 0x70 && p.text(25, 1, 8) == "Corvelle" &&
+         p.text(25).ends_with("Version 3.10") && p.cell(25, 80).attr == 0x70;
+}
+
+void waitForDesktop(PtyProgram& p) {
+  ASSERT_TRUE(p.waitFor([&] { return desktopShown(p); })) << p.dump();
+}
+
+}  // namespace crv::test

@@ -1,0 +1,23 @@
+// The shell's desktop as a terminal shows it, for end-to-end tests and
+// benchmarks that start crv10 and wait for it before typing.
+#pragma once
+
+#include <string>
+
+#include "tests/support/pty_harness.h"
+
+namespace crv::test {
+
+// The menu bar on row 1.
+extern const std::string kDesktopBar;
+
+// The whole desktop is on the terminal: the menu bar in its colours and the
+// bottom line, the last part of a frame to arrive, with the version in
+// black on grey.
+bool desktopShown(const PtyProgram& p);
+
+// Read output until the desktop is shown; a test failure (with the screen)
+// when it is not within the harness's usual time.
+void waitForDesktop(PtyProgram& p);
+
+}  // namespace crv::test
