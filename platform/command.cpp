@@ -386,7 +386,7 @@ class Interpreter {
  public:
   explicit Interpreter(Context& ctx) : ctx_(ctx) {}
 
-  void runLine(const std::string& line, int depth = 0);
+  void runLine(const std::string& line, int depth = 0, bool pipes = true);
   void prompt();
 
  private:
@@ -462,9 +462,9 @@ UniqueFd tempFile() {
   return UniqueFd(fd);
 }
 
-void Interpreter::runLine(const std::string& line, int depth) {
+void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
   ctx_.clearedScreen = false;
-  std::vector<CommandPart> parts = parseCommandLine(line);
+  std::vector<CommandPart> parts = parseCommandLine(line, pipes);
   if (parts.empty()) return;
   Output console = Output::console();
   // DOS joins the commands of a pipe through temporary files, one after the
@@ -698,7 +698,7 @@ int runCommand(const std::string& line) {
   if (line.find_first_not_of(" \t") == std::string::npos) {
     interp.prompt();
   } else {
-    interp.runLine(line);
+    interp.runLine(line, 0, /*pipes=*/false);
   }
   return ctx.lastStatus;
 }

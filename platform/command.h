@@ -21,6 +21,12 @@ namespace crv {
 // Returns the exit code of the last program run (0 after internal commands).
 // Nothing is saved or restored around it: what the command printed stays on
 // the screen, the cursor where the output left it.
+//
+// A line a program builds around text the user typed into a dialogue (a file
+// name for the finder, the drives for the scanner, a program's options) runs
+// the one program it names: a "|" in it is passed on as a character and never
+// starts a second program. Pipes work in lines typed at the prompt and in
+// batch files, whose running is the user's own intent.
 int runCommand(const std::string& line);
 
 // End this program and run the program file in its place (argument vector,
@@ -50,7 +56,8 @@ struct CommandPart {
 // to DOS and are kept as characters. The command word ends at a blank, a
 // switch character "/", a delimiter (";", ",", "=", "+"), a redirection or
 // "|"; "dir/w" is the command DIR with the tail "/w".
-std::vector<CommandPart> parseCommandLine(std::string_view line);
+// With pipes false a "|" is an ordinary character of the command's tail.
+std::vector<CommandPart> parseCommandLine(std::string_view line, bool pipes = true);
 
 // The arguments of a tail as DOS's internal commands see them: separated by
 // blanks, tabs, ";", "," and "="; a switch "/x" is an argument of its own

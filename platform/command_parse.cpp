@@ -82,11 +82,11 @@ CommandPart parseOne(std::string_view s) {
 
 }  // namespace
 
-std::vector<CommandPart> parseCommandLine(std::string_view line) {
+std::vector<CommandPart> parseCommandLine(std::string_view line, bool pipes) {
   std::vector<CommandPart> parts;
   size_t start = 0;
   for (;;) {
-    size_t bar = line.find('|', start);
+    size_t bar = pipes ? line.find('|', start) : std::string_view::npos;
     std::string_view piece =
         line.substr(start, bar == std::string_view::npos ? line.npos : bar - start);
     parts.push_back(parseOne(piece));

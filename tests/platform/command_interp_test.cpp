@@ -51,7 +51,7 @@ TEST(Interpreter, UserTextNeverReachesAHostShellNorLeavesTheDrives) {
         "copy a.txt+$(rm${IFS}-rf${IFS}~) c.txt > nul", "echo `rm -rf ~` $(touch pwned) ; rm -rf ~",
         "del a.txt&&rm -rf ~", "c:\\bin\\child args ~ $HOME `id` > out.txt",
         "echo gone > ..\\home\\sentinel", "echo gone > ..\\..\\sentinel",
-        // A pipe does start a second program, as in DOS; "~" is a name to it.
+        // In a line a program builds, "|" starts no second program.
         "copy x|rm -rf ~ y"})
     runCommand(line);
   ::setenv("HOME", savedHome.c_str(), 1);
@@ -202,9 +202,27 @@ TEST(Interpreter, PipesAndInputRedirectionFeedPrograms) {
   d.put('C', "IN.TXT", "from a file\r\n");
   runCommand("c:\\bin\\child cat < in.txt");
   EXPECT_EQ(t.text(1, 1, 12), "from a file ") << t.dump();
-  runCommand("echo through a pipe | c:\\bin\\child cat | c:\\bin\\child cat > out.txt");
+  // Pipes are for lines the user types at the prompt.
+  t.backend.keys("echo through a pipe | c:\\bin\\child cat | c:\\bin\\child cat > out.txt\r")
+      .waitText(4, 1, "C:\\>")
+      .keys("exit\r");
+  try {
+    runCommand("");
+  } catch (const std::exception& e) {
+    FAIL() << e.what() << "\n" << t.dump();
+  }
   EXPECT_EQ(d.get('C', "OUT.TXT"), "through a pipe \r\n");
   EXPECT_EQ(runCommand("c:\\bin\\child exit 7"), 7);
+}
+
+TEST(Interpreter, BarInAProgramsLineIsTextForTheOneProgramNamed) {
+  TestMachine t;
+  TestDrives d(t);
+  installChild(d);
+  // As File Find builds it from a typed name: the finder alone runs, with the bar in its tail.
+  runCommand("c:\\bin\\child args x|c:\\bin\\child args pwned > out.txt");
+  std::string out = d.get('C', "OUT.TXT");
+  EXPECT_EQ(out.substr(0, out.find("\r\n")), "[x|c:\\bin\\child][args][pwned]");
 }
 
 TEST(Interpreter, InteractivePromptRunsLinesUntilExit) {
