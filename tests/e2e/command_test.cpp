@@ -8,22 +8,18 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
-#include "tests/support/shell_world.h"
+#include "tests/support/world.h"
 
 namespace crv {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBar =
-    "  File  Directory  Disk  Office  Printers  Tools  Utilities         Help  Exit  ";
 const std::string kChild = std::string(CRV_BIN_DIR) + "/crvtestchild";
 
-void waitForDesktop(test::PtyProgram& p) {
-  ASSERT_TRUE(p.waitFor([&] { return p.text(1) == kBar && p.text(25, 1, 8) == "Corvelle"; }))
-      << p.dump();
-}
+using test::waitForDesktop;
 
 bool anyRow(const test::PtyProgram& p, const std::string& text) {
   for (int r = 1; r <= 25; ++r)
@@ -32,7 +28,7 @@ bool anyRow(const test::PtyProgram& p, const std::string& text) {
 }
 
 TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CHILD.EXE");
   std::ofstream(world.base() / "c" / "NOTE.TXT") << "a note\r\n";
   test::PtyProgram p("crv10", world.options());
@@ -74,7 +70,7 @@ TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
 }
 
 TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CRVOM.EXE");
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
@@ -94,7 +90,7 @@ TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
 }
 
 TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
-  test::ShellWorld world;
+  test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
   waitForDesktop(p);
   p.send(
