@@ -65,7 +65,10 @@ int runProgram(const char* name, int argc, char** argv,
     struct KeepScreen {
       Machine& m;
       std::string& out;
-      ~KeepScreen() { out = lastScreenText(m.screen); }
+      // Inside another program's PC screen the drawing itself stays there.
+      ~KeepScreen() {
+        if (!onPcScreen()) out = lastScreenText(m.screen);
+      }
     } keep{machine, leftOnScreen};
     try {
       body(tail);

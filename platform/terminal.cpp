@@ -147,13 +147,14 @@ namespace {
 struct Mode {
   const char* on;
   const char* off;
-  bool everywhere;  // false: only where the sequence is known to be harmless
+  bool everywhere;         // false: only where the sequence is known to be harmless
+  bool ownScreen = false;  // the alternate screen: not when drawing on a PC screen
 };
 constexpr Mode kModes[] = {
-    {"\x1b[?1049h", "\x1b[?1049l", true},  // alternate screen
-    {"", "\x1b[0m\x1b[?25h", true},        // colours and cursor as found
-    {"\x1b[?7l", "\x1b[?7h", true},        // autowrap off: the last cell never scrolls
-    {"\x1b[?1000h\x1b[?1002h\x1b[?1006h",  // mouse: press, drag, SGR reports
+    {"\x1b[?1049h", "\x1b[?1049l", true, true},  // alternate screen
+    {"", "\x1b[0m\x1b[?25h", true},              // colours and cursor as found
+    {"\x1b[?7l", "\x1b[?7h", true},              // autowrap off: the last cell never scrolls
+    {"\x1b[?1000h\x1b[?1002h\x1b[?1006h",        // mouse: press, drag, SGR reports
      "\x1b[?1006l\x1b[?1002l\x1b[?1000l", true},
     {"\x1b[?2004h", "\x1b[?2004l", true},  // bracketed paste
     {"\x1b[>4;1m", "\x1b[>4m", false},     // modifyOtherKeys: Ctrl+Enter
@@ -365,6 +366,10 @@ bool TerminalBackend::open(std::string* error) {
   // neither keyboard protocol, so those stay off there.
   const char* term = std::getenv("TERM");
   const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+  // Run by a Corvelle program, the terminal is that program's PC screen:
+  // draw on it directly, so that what is drawn stays there afterwards, as
+  // a program's screen stays on a PC.
+  const bool pcScreen = onPcScreen();
   g_tty.enterLen = g_tty.leaveLen = 0;
   // CAN first: a frame cut off by a signal may have left an escape sequence
   // half written, and CAN makes the terminal drop it.
@@ -372,12 +377,12 @@ bool TerminalBackend::open(std::string* error) {
   constexpr size_t kCount = sizeof kModes / sizeof kModes[0];
   for (size_t i = 0; i < kCount; ++i) {
     const Mode& mode = kModes[i];
-    if (!mode.everywhere && linuxConsole) continue;
+    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && pcScreen)) continue;
     appendSeq(g_tty.enterSeq, g_tty.enterLen, sizeof g_tty.enterSeq, mode.on);
   }
   for (size_t i = kCount; i-- > 0;) {
     const Mode& mode = kModes[i];
-    if (!mode.everywhere && linuxConsole) continue;
+    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && pcScreen)) continue;
     appendSeq(g_tty.leaveSeq, g_tty.leaveLen, sizeof g_tty.leaveSeq, mode.off);
   }
 
@@ -567,6 +572,10 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   }
   readInput(m);
   return extraFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+bool onPcScreen() {
+  return std::getenv(kPcScreenVariable) != nullptr;
 }
 
 }  // namespace crv

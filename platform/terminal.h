@@ -70,6 +70,11 @@ class FrameEncoder {
   bool cursorShown_ = true;  // as the terminal has it
 };
 
+// True when this program runs inside another Corvelle program's PC screen
+// (the command interpreter marks its programs' environment so).
+bool onPcScreen();
+constexpr const char* kPcScreenVariable = "CORVELLE_PC_SCREEN";
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend() : TerminalBackend(TerminalOptions::fromEnvironment()) {}

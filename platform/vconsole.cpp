@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/terminal.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -241,7 +242,7 @@ std::vector<std::string> childEnvironment(int rows) {
   for (char** e = environ; e && *e; ++e) {
     std::string_view v(*e);
     if (v.starts_with("TERM=") || v.starts_with("COLUMNS=") || v.starts_with("LINES=") ||
-        v.starts_with("COLORTERM="))
+        v.starts_with("COLORTERM=") || v.starts_with(kPcScreenVariable))
       continue;
     env.emplace_back(v);
   }
@@ -249,6 +250,7 @@ std::vector<std::string> childEnvironment(int rows) {
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("COLUMNS=80");
   env.emplace_back("LINES=" + std::to_string(rows));
+  env.emplace_back(std::string(kPcScreenVariable) + "=1");
   return env;
 }
 

@@ -69,6 +69,34 @@ TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
   EXPECT_FALSE(anyRow(p, "C:\\>")) << p.dump();
 }
 
+// One of our own programs run at the prompt draws on the PC screen itself,
+// and its last screen stays there when it ends, as on a PC.
+TEST(CommandE2E, OwnProgramsScreenStaysAfterItEnds) {
+  test::DesktopWorld world;
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "t");
+  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
+  p.send("d");
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  // The scheduler's usage text is what it leaves on the screen when it ends.
+  p.send("crvap help\r");
+  ASSERT_TRUE(p.waitFor([&] {
+    for (int r = 1; r + 1 <= 25; ++r)
+      if (p.text(r, 1, 28) == "current date as the default.") return anyRow(p, "C:\\>");
+    return false;
+  })) << p.dump();
+  // Drawn where the program drew it, in its colours, not written out again afterwards.
+  for (int r = 1; r <= 25; ++r) {
+    if (p.text(r, 1, 38) == "Scheduler expects a date in the format") {
+      EXPECT_EQ(p.cell(r, 1).attr, 0x1E) << p.dump();
+    }
+  }
+  EXPECT_TRUE(anyRow(p, "Scheduler expects a date in the format")) << p.dump();
+}
+
 TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
   test::DesktopWorld world;
   fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CRVOM.EXE");
