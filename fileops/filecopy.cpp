@@ -1,0 +1,94 @@
+#include "fileops/filecopy.h"
+
+#include <array>
+
+#include "fileops/crittrap.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace crv {
+namespace {
+
+using namespace doserr;
+
+// The name buffers hold 79 characters and an ending zero. A longer name, or
+// one with a zero inside, would be cut to a different path; such a name is
+// refused rather than acted on.
+constexpr size_t kNameMax = 79;
+
+bool nameFits(const std::string& name) {
+  return !name.empty() && name.size() <= kNameMax && name.find('\0') == std::string::npos;
+}
+
+// One DOS call's outcome through the trap: 0 or its error code.
+int trapped(int rc) {
+  int failed = rc != kOk ? 1 : 0, result = rc;
+  TRAPCHECK(failed, result);
+  return failed ? (result ? result : kFileNotFound) : kOk;
+}
+
+// Steps 4 to 8 of the copy; returns the code.
+int copyOne(Dos& dos, const std::string& source, const std::string& target) {
+  int major = 0, minor = 0;
+  Dos::version(major, minor);
+  uint8_t mode = major >= 3 ? (openmode::kRead | openmode::kDenyWrite) : openmode::kRead;
+  int in = 0;
+  if (int rc = trapped(dos.open(source, mode, in))) return rc;
+
+  DosStamp stamp;
+  if (trapped(dos.getFileTime(in, stamp))) {
+    dos.close(in);
+    return kFileNotFound;
+  }
+  // The source is open denying writes, so a target that is the source
+  // itself (the same directory, another spelling, a link) cannot be created
+  // and the file is left whole.
+  int out = 0;
+  if (trapped(dos.create(target, 0, out))) {
+    dos.close(in);
+    return kFileNotFound;
+  }
+  auto fail = [&] {
+    dos.close(out);
+    dos.close(in);
+    dos.remove(target);
+    return kFileNotFound;
+  };
+  std::array<char, 1024> block;
+  size_t got = 0;
+  do {
+    if (trapped(dos.read(in, block.data(), block.size(), got))) return fail();
+    if (got == 0) break;
+    size_t done = 0;
+    if (trapped(dos.write(out, block.data(), got, done)) || done < got) return fail();
+  } while (got == block.size());
+
+  dos.close(in);
+  dos.setFileTime(out, stamp);
+  int rc = trapped(dos.close(out));
+  // A close that met a full disk or a disk error leaves an incomplete copy.
+  if (rc) dos.remove(target);
+  return rc;
+}
+
+}  // namespace
+
+void FILECOPY(const std::string& source, const std::string& target, int& code) {
+  TRAPON();
+  if (!nameFits(source) || !nameFits(target) || !pc().dos)
+    code = kFileNotFound;
+  else
+    code = copyOne(*pc().dos, source, target);
+  TRAPOFF();
+}
+
+void FILERENAME(const std::string& oldName, const std::string& newName, int& code) {
+  TRAPON();
+  if (!nameFits(oldName) || !nameFits(newName) || !pc().dos)
+    code = kFileNotFound;
+  else
+    code = trapped(pc().dos->rename(oldName, newName));
+  TRAPOFF();
+}
+
+}  // namespace crv

@@ -1,0 +1,24 @@
+// The shell's own copy and rename of one file. Both run under the
+// critical-error trap, so a disk error comes back as a return code
+// (19 + critical-error number) instead of a question to the user.
+#pragma once
+
+#include <string>
+
+namespace crv {
+
+// Copy source to target (full paths) in 1024-byte blocks; the copy gets the
+// source's date and time and no attributes, and replaces an existing target.
+// code: 0 success; 2 a name empty or too long, or a step after opening the
+// source failed (the target is the source itself, date and time, create,
+// read, write, a short write); else the DOS error of opening the source or
+// closing the copy. A copy that fails once the target was created removes
+// that target, so no truncated file is left looking like a copy.
+void FILECOPY(const std::string& source, const std::string& target, int& code);
+
+// Rename old to new (full paths on one drive). code: 0 success; 2 a name
+// empty or too long; else the DOS error of the rename (2, 3, 5 when the new
+// name exists, 17 another drive) or 19 + critical-error number.
+void FILERENAME(const std::string& oldName, const std::string& newName, int& code);
+
+}  // namespace crv
