@@ -32,6 +32,13 @@ void messageBox(int top, int left, int bottom, int right,
   for (std::string_view line : lines) say(line, row++, fg);
 }
 
+void notice(int top, int left, int bottom, int right, std::initializer_list<std::string_view> lines,
+            double seconds) {
+  messageBox(top, left, bottom, right, lines);
+  pauseFor(seconds);
+  clearWorkArea();
+}
+
 void clearScreen(int fg, int bg) {
   Console& con = pc().console;
   con.color(fg, bg);

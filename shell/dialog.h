@@ -26,6 +26,11 @@ std::string askLine(int row, int col);
 void messageBox(int top, int left, int bottom, int right,
                 std::initializer_list<std::string_view> lines, int fg = kDlgFg);
 
+// Clear the work area, show the lines in the box for n seconds (a key ends
+// it early and stays queued), then clear the work area again.
+void notice(int top, int left, int bottom, int right, std::initializer_list<std::string_view> lines,
+            double seconds);
+
 // Set the colours fg on bg and clear the whole screen in them.
 void clearScreen(int fg, int bg);
 
