@@ -1,0 +1,193 @@
+// Move Directory, and the existence test it asks of both directories.
+#include <filesystem>
+#include <vector>
+
+#include "browse/dirscan1.h"
+#include "dirops/dirdlg.h"
+#include "dirops/dirops.h"
+#include "fileops/crittrap.h"
+#include "platform/command.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "shell/restart.h"
+#include "shell/wipe.h"
+#include "util/drives.h"
+#include "util/readdir.h"
+
+namespace crv {
+
+namespace {
+
+// DOS's longest path for a current directory: drive, colon, backslash and
+// 63 more characters, the 67th byte of the buffer being the zero.
+constexpr size_t kPathChars = 66;
+
+// One DOS call's result through the trap: true when it failed.
+bool failedCall(int rc) {
+  int failed = rc != doserr::kOk, result = rc;
+  TRAPCHECK(failed, result);
+  return failed != 0;
+}
+
+// The directory a typed answer names, as the drive layer lists it, with a
+// trailing "\" ("C:\OLD\", "C:\"): the form that goes into command lines, so
+// that no character of what was typed ("/", a relative part) can mean
+// something else to the interpreter than it meant to the existence test.
+// "" when it is not an existing directory.
+std::string listedDir(const std::string& typed) {
+  Resolved r;
+  std::string dir = typed.empty() || typed.back() == '\\' ? typed : typed + "\\";
+  if (typed.empty() || pc().dos->resolve(dir, r) != doserr::kOk || !r.exists || !r.isDir ||
+      !r.device.empty())
+    return "";
+  return r.dos.back() == '\\' ? r.dos : r.dos + "\\";
+}
+
+// The ordinary files of a directory ("C:\OLD\"): the entries the copy and
+// delete commands handle, hidden and system files left out.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::string spec = dir + "*.*", record;
+  int failed = 0;
+  FINDFIRST(spec, record, failed, 0);
+  while (!failed) {
+    DirEntry e;
+    DIRENTRY(record, e);
+    names.push_back(unpadded(e.name));
+    FINDNEXT(spec, record, failed, 0);
+  }
+  return names;
+}
+
+// True when the copy holds the same bytes as the source and is another file
+// (a destination that is the source directory under another name holds the
+// source itself).
+bool copiedIntact(const std::string& source, const std::string& copy) {
+  Dos& dos = *pc().dos;
+  Resolved a, b;
+  if (dos.resolve(source, a) || dos.resolve(copy, b) || !a.exists || !b.exists) return false;
+  std::error_code ec;
+  if (std::filesystem::equivalent(a.host, b.host, ec) || ec) return false;
+  int ha = -1, hb = -1;
+  bool same = !failedCall(dos.open(source, openmode::kRead | openmode::kDenyNone, ha));
+  if (same) same = !failedCall(dos.open(copy, openmode::kRead | openmode::kDenyNone, hb));
+  std::vector<char> x(64 * 1024), y(64 * 1024);
+  while (same) {
+    size_t gotX = 0, gotY = 0;
+    if (failedCall(dos.read(ha, x.data(), x.size(), gotX)) ||
+        failedCall(dos.read(hb, y.data(), y.size(), gotY)) || gotX != gotY ||
+        !std::equal(x.begin(), x.begin() + static_cast<long>(gotX), y.begin())) {
+      same = false;
+      break;
+    }
+    if (gotX == 0) break;
+  }
+  if (ha >= 0) dos.close(ha);
+  if (hb >= 0) dos.close(hb);
+  return same;
+}
+
+// Delete each file of the source whose intact copy the destination holds;
+// true when every one of them had such a copy. A file that cannot be
+// deleted (read-only) stays, as with the delete command.
+bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
+  TRAPON();
+  bool all = true;
+  std::vector<std::string> copied;
+  for (const std::string& name : filesIn(sourceDir)) {
+    if (copiedIntact(sourceDir + name, destDir + name))
+      copied.push_back(name);
+    else
+      all = false;
+  }
+  for (const std::string& name : copied) {
+    int ok = 0;
+    FILEDELETE(sourceDir + name, ok);
+  }
+  TRAPOFF();
+  return all;
+}
+
+}  // namespace
+
+void DIREXIST(const std::string& path, int& result) {
+  TRAPON();
+  result = 0;
+  Dos& dos = *pc().dos;
+  std::string buf = path.substr(0, path.find('\0'));
+  // A longer text is no DOS directory; cut to the buffer it would name
+  // another one.
+  if (!buf.empty() && buf.size() <= kPathChars) {
+    int drive = dos.currentDrive();
+    bool ok = !failedCall(doserr::kOk);
+    if (ok && buf.size() >= 3 && buf[1] == ':') {
+      int n = (static_cast<unsigned char>(buf[0]) & 0x1F) - 1;
+      if (n >= 0 && n < 26) dos.selectDrive(n);
+      ok = !failedCall(doserr::kOk);
+    }
+    std::string saved;
+    if (ok && !failedCall(dos.getCurrentDir(0, saved))) {
+      if (!failedCall(dos.changeDir(buf))) result = -1;
+      dos.changeDir("\\" + saved);
+    }
+    dos.selectDrive(drive);
+  }
+  TRAPOFF();
+}
+
+void MOVEDIR() {
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+  clearWorkArea();
+  dialogBox(4, 16, 9, 66);
+  say("What is the name of the directory to move?", 5);
+  std::string source = askLine(6, 20);
+  int found = 0;
+  DIREXIST(source, found);
+  std::string sourceDir = found ? listedDir(source) : "";
+  if (sourceDir.empty()) refuseInBox(4, 9, 16, 66, "The directory could not be found.", 6);
+  if (filesIn(sourceDir).empty()) refuseInBox(4, 9, 16, 66, "No files exist in this directory.", 6);
+
+  say("What is the destination directory?", 7);
+  std::string dest = askLine(8, 20);
+  DIREXIST(dest, found);
+  if (!found) {
+    WIPE(4, 9, 16, 66, kDlgBg);
+    say(upperText(dest) + " does not exist.", 6);
+    say("Would you like to create it?", 7);
+    Console& con = pc().console;
+    con.locate(8, 20);
+    con.showCursor(true);
+    Key answer = pc().waitKey();
+    con.showCursor(false);
+    // Only a yes goes on: any other key leaves like a no, so nothing moves
+    // into a directory that is not there.
+    if (answer != "Y" && answer != "y") {
+      endDialogue();
+      RESTART();
+    }
+    int made = 0;
+    DIRMAKE(dest, made);
+    if (!made) refuseInBox(4, 9, 16, 66, "The directory could not be created.", 6);
+    WIPE(4, 9, 16, 66, kDlgBg);
+    say("The directory was created.", 6);
+    pauseFor(2);
+  }
+  std::string destDir = listedDir(dest);
+  if (destDir.empty()) refuseInBox(4, 9, 16, 66, "The directory could not be found.", 6);
+
+  WIPE(4, 9, 16, 66, kDlgBg);
+  say("MOVING " + upperText(source) + " TO " + upperText(dest), 5);
+  runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
+  // The copy's outcome decides what may be deleted: a source file goes only
+  // when its copy is there and whole.
+  bool moved = deleteCopied(sourceDir, destDir);
+  std::string pattern = upperText(source) + "\\*.*";
+  say(pattern + (moved ? " was successfully moved" : " was not successfully moved"), 6);
+  pauseFor(2);
+  endDialogue();
+}
+
+}  // namespace crv
