@@ -2,6 +2,8 @@
 
 #include "browse/dirscan1.h"
 #include "browse/dirtree.h"
+#include "disk/diskops.h"
+#include "disk/ramdisk.h"
 #include "disk/reboot.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
@@ -73,14 +75,14 @@ constexpr Command kCommands[] = {
     {2, 7, nullptr},  // Rename Directory: NAMEDIR
     {2, 9, directoryList},
     // Disk
-    {3, 1, nullptr},  // Backup Drive: BACKUPDRV
-    {3, 2, nullptr},  // Restore Drive: RESTOREDRV
+    {3, 1, BACKUPDRV},
+    {3, 2, RESTOREDRV},
     {3, 4, [] { REPLACEBY("crvfm"); }},
-    {3, 5, nullptr},  // Change Drive: CHANGEDRV
-    {3, 6, nullptr},  // Check Drive: CHECKDRV
-    {3, 7, nullptr},  // Create RAM Drive: MAKERAMDRV
-    {3, 8, nullptr},  // Default Drive: SHOWDRV
-    {3, 9, nullptr},  // Disk Copy: COPYDISK
+    {3, 5, CHANGEDRV},
+    {3, 6, CHECKDRV},
+    {3, 7, MAKERAMDRV},
+    {3, 8, SHOWDRV},
+    {3, 9, COPYDISK},
     {3, 10, SETVOLUM},
     {3, 11, REBOOT},
     {3, 13, [] { REPLACEBY("crvpk"); }},

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "shell/crv10.h"
+#include "shell/menuslct.h"
 #include "tests/disk/rig.h"
 #include "tests/support/fixture.h"
 #include "util/drives.h"
@@ -222,6 +223,34 @@ TEST(DefaultDrive, ShowsTheCurrentDriveForThreeSeconds) {
     EXPECT_TRUE(t.backend.scriptEmpty());
     EXPECT_TRUE(workAreaCleared(t));
     EXPECT_TRUE(t.m.mouse.visible());
+  }
+}
+
+// The Disk menu's entries reach their commands: each shows its first
+// question (or its notice) and gives up on Enter.
+TEST(DiskMenu, EntriesRunTheirCommands) {
+  struct Case {
+    int item;
+    int row;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 4, "What drive do you wish to backup? "},
+      {2, 4, "Which drive do you want to restore? "},
+      {5, 11, "Available Drives"},
+      {6, 4, "What drive do you wish to check?"},
+      {7, 4, "The CONFIG.SYS file must be in the root directory of"},
+      {8, 4, "The current default drive is Drive C:"},
+      {9, 4, "What is the source drive? "},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    TestDrives d(t);
+    CRV10START();
+    t.backend.waitText(c.row, centreCol(c.text), c.text).keys(c.item == 7 ? "n" : "\r");
+    MENUSLCT(3, c.item);
+    EXPECT_TRUE(t.backend.scriptEmpty()) << c.text;
+    EXPECT_TRUE(workAreaCleared(t)) << c.text;
   }
 }
 
