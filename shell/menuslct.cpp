@@ -5,6 +5,7 @@
 #include "disk/diskops.h"
 #include "disk/ramdisk.h"
 #include "disk/reboot.h"
+#include "fileops/crvsh.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dispatch.h"
@@ -93,7 +94,7 @@ constexpr Command kCommands[] = {
     // Tools
     {6, 1, [] { REPLACEBY("crvav"); }},
     {6, 2, FILEFIND},
-    {6, 3, nullptr},  // File Search: CRVSH
+    {6, 3, CRVSH},
     {6, 4, FILEVIEW},
     {6, 6, SHELLDOS},
     {6, 8, SCANTM},
