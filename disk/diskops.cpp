@@ -88,26 +88,37 @@ void closeUtility() {
   MOUSEON();
 }
 
-}  // namespace
+using LineFor = std::string (*)(const std::string& first, const std::string& second);
 
-void BACKUPDRV() {
-  const QuestionBox box{21, 61};
+// Backup, Restore and Disk Copy: two drives asked for, the command line built
+// from them, and the desktop back as soon as the utility ends.
+void twoDriveUtility(const QuestionBox& box, const char* firstQuestion, const char* secondQuestion,
+                     LineFor line, const char* firstNotFound = kNotFound) {
   box.open();
-  std::string drive, target;
-  if (!box.ask("What drive do you wish to backup? ", drive, kNotFoundOneBlank)) return;
-  if (!box.ask("What is the source drive to use? ", target)) return;
-  runUtility("backup " + drive + ":\\ " + target + ": /s /f /l", kDlgFg, kDlgBg);
+  std::string first, second;
+  if (!box.ask(firstQuestion, first, firstNotFound)) return;
+  if (!box.ask(secondQuestion, second)) return;
+  runUtility(line(first, second), kDlgFg, kDlgBg);
   closeUtility();
 }
 
+}  // namespace
+
+void BACKUPDRV() {
+  twoDriveUtility(
+      {21, 61}, "What drive do you wish to backup? ", "What is the source drive to use? ",
+      [](const std::string& drive, const std::string& target) {
+        return "backup " + drive + ":\\ " + target + ": /s /f /l";
+      },
+      kNotFoundOneBlank);
+}
+
 void RESTOREDRV() {
-  const QuestionBox box{20, 61};
-  box.open();
-  std::string drive, backup;
-  if (!box.ask("Which drive do you want to restore? ", drive)) return;
-  if (!box.ask("What drive contains the backup disk? ", backup)) return;
-  runUtility("restore " + backup + ": " + drive + ":", kDlgFg, kDlgBg);
-  closeUtility();
+  twoDriveUtility({20, 61}, "Which drive do you want to restore? ",
+                  "What drive contains the backup disk? ",
+                  [](const std::string& drive, const std::string& backup) {
+                    return "restore " + backup + ": " + drive + ":";
+                  });
 }
 
 void CHECKDRV() {
@@ -124,13 +135,10 @@ void CHECKDRV() {
 }
 
 void COPYDISK() {
-  const QuestionBox box{21, 60};
-  box.open();
-  std::string source, target;
-  if (!box.ask("What is the source drive? ", source)) return;
-  if (!box.ask("What is the target drive? ", target)) return;
-  runUtility("diskcopy " + source + ": " + target + ":", kDlgFg, kDlgBg);
-  closeUtility();
+  twoDriveUtility({21, 60}, "What is the source drive? ", "What is the target drive? ",
+                  [](const std::string& source, const std::string& target) {
+                    return "diskcopy " + source + ": " + target + ":";
+                  });
 }
 
 void CHANGEDRV() {

@@ -10,17 +10,18 @@
 #include "util/drives.h"
 #include "util/showtims.h"
 
-namespace crv {
+namespace crv::test {
 namespace {
-
-using test::centreCol;
-using test::TestDrives;
-using test::TestMachine;
-using test::workAreaCleared;
 
 void desktop() {
   CRV10START();
   SHOWTITLE();
+}
+
+// The desktop with the disk utilities installed.
+void utilityDesktop(TestDrives& d) {
+  installDosUtilities(d);
+  desktop();
 }
 
 // Hold the script until the text is centred on the row.
@@ -55,8 +56,7 @@ TEST(DiskUtilities, RunTheCommandLineBuiltFromTheAnswers) {
   for (const UtilityCase& c : kUtilities) {
     TestMachine t;
     TestDrives d(t, "ABCD");
-    test::installDosUtilities(d);
-    desktop();
+    utilityDesktop(d);
     expectCentred(t, 4, c.first);
     t.backend.waitText(11, 33, "Available Drives").key(c.firstKey);
     expectCentred(t, 4, c.second);
@@ -73,8 +73,7 @@ TEST(DiskUtilities, RunTheCommandLineBuiltFromTheAnswers) {
 TEST(DiskUtilities, CheckDriveKeepsTheReportUntilAKey) {
   TestMachine t;
   TestDrives d(t, "ABCD");
-  test::installDosUtilities(d);
-  desktop();
+  utilityDesktop(d);
   const std::string cont = "Press any key to continue.";
   expectCentred(t, 4, "What drive do you wish to check?");
   t.backend.key("b");
@@ -93,8 +92,7 @@ TEST(DiskUtilities, CheckDriveKeepsTheReportUntilAKey) {
 TEST(DiskUtilities, CheckDriveReportIsWhiteOnBlackAndWaitsWithoutLimit) {
   TestMachine t;
   TestDrives d(t, "ACD");
-  test::installDosUtilities(d);
-  desktop();
+  utilityDesktop(d);
   t.backend.key("c");
   EXPECT_THROW(CHECKDRV(), ScriptExhausted);
   EXPECT_EQ(t.text(1, 1, 16), "CHKDSK.EXE c: /f") << t.dump();
@@ -128,8 +126,7 @@ TEST(DiskUtilities, RefuseNoDriveAndDrivesThatDoNotExist) {
   for (const RefusalCase& c : cases) {
     TestMachine t;
     TestDrives d(t, "ACD");
-    test::installDosUtilities(d);
-    desktop();
+    utilityDesktop(d);
     t.backend.keys(c.keys);
     expectCentred(t, 4, c.message);
     t.backend.waitText(3, c.left, "\xd5").waitText(5, c.right, "\xbe");
@@ -145,8 +142,7 @@ TEST(DiskUtilities, RefuseNoDriveAndDrivesThatDoNotExist) {
 TEST(DiskUtilities, ExtendedKeyIsNoDrive) {
   TestMachine t;
   TestDrives d(t, "ACD");
-  test::installDosUtilities(d);
-  desktop();
+  utilityDesktop(d);
   t.backend.ext(keys::kDown);
   CHECKDRV();
   EXPECT_FALSE(d.exists('C', "DOSUTIL.LOG"));
@@ -255,4 +251,4 @@ TEST(DiskMenu, EntriesRunTheirCommands) {
 }
 
 }  // namespace
-}  // namespace crv
+}  // namespace crv::test

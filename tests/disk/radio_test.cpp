@@ -7,11 +7,8 @@
 #include "tests/disk/rig.h"
 #include "tests/support/fixture.h"
 
-namespace crv {
+namespace crv::test {
 namespace {
-
-using test::TestDrives;
-using test::TestMachine;
 
 constexpr int kLetterCols[] = {15, 25, 35, 45, 55, 65};
 
@@ -89,9 +86,9 @@ TEST(DriveAsk, NoLetterShowsWhyForThreeSecondsThenClears) {
     int64_t start = t.clock.monoMs();
     EXPECT_EQ(DRIVEASK(), key);
     EXPECT_EQ(t.clock.monoMs() - start, 3000);
-    EXPECT_TRUE(test::workAreaCleared(t)) << t.dump();
+    EXPECT_TRUE(workAreaCleared(t)) << t.dump();
   }
 }
 
 }  // namespace
-}  // namespace crv
+}  // namespace crv::test

@@ -10,13 +10,8 @@
 #include "tests/disk/rig.h"
 #include "tests/support/fixture.h"
 
-namespace crv {
+namespace crv::test {
 namespace {
-
-using test::centreCol;
-using test::TestDrives;
-using test::TestMachine;
-using test::workAreaCleared;
 
 const std::string kBefore = "FILES=30\r\nBUFFERS=20\r\n";
 const std::string kNotice1 = "You will have to reboot the system after";
@@ -149,58 +144,58 @@ TEST(AppendTextLine, TheLineGoesWhereDosReadsIt) {
   EXPECT_EQ(d.get('C', "CONFIG.SYS"), "LINE\r\n");
 }
 
+// The error report that adding the line to C:\CONFIG.SYS ends with, "" for none.
+std::string errorReportOf(const std::string& line) {
+  try {
+    appendTextLine("C:\\CONFIG.SYS", line);
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(AppendTextLine, AReadOnlyFileEndsTheProgramUnchanged) {
   TestMachine t;
   TestDrives d(t);
   d.put('C', "CONFIG.SYS", kBefore);
   ASSERT_EQ(::chmod(d.host('C', "CONFIG.SYS").c_str(), 0444), 0);
-  try {
-    appendTextLine("C:\\CONFIG.SYS", "LINE");
-    ADD_FAILURE() << "no error report";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "Permission denied");
-  }
+  EXPECT_EQ(errorReportOf("LINE"), "Permission denied");
   EXPECT_EQ(d.get('C', "CONFIG.SYS"), kBefore);
 }
 
-TEST(AppendTextLine, AFullDiskLeavesNoHalfLine) {
-  TestMachine t;
-  TestDrives d(t);
-  test::TempMount mnt(d.root('C'), "tmpfs", "size=64k");
-  if (!mnt.ok) GTEST_SKIP() << mnt.error;
-  // The file ends a few bytes before a page boundary, and every page after
-  // it is taken, so only part of the line fits.
-  const std::string before = std::string(4090, '#') + "\r\n";
-  d.put('C', "CONFIG.SYS", before);
+// Take every free page of C: (a small file system of its own).
+void fillDriveC(TestDrives& d) {
   {
     std::ofstream fill(d.host('C', "FILL.DAT"), std::ios::binary);
     std::string block(4096, 'f');
     for (int i = 0; i < 64 && fill; ++i) fill.write(block.data(), block.size());
   }
   d.dos->dropCaches();
-  try {
-    appendTextLine("C:\\CONFIG.SYS", "DEVICE = RAMDRIVE.SYS 2048");
-    ADD_FAILURE() << "no error report";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "Disk full");
-  }
+}
+
+TEST(AppendTextLine, AFullDiskLeavesNoHalfLine) {
+  TestMachine t;
+  TestDrives d(t);
+  TempMount mnt(d.root('C'), "tmpfs", "size=64k");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  // The file ends a few bytes before a page boundary, and every page after
+  // it is taken, so only part of the line fits.
+  const std::string before = std::string(4090, '#') + "\r\n";
+  d.put('C', "CONFIG.SYS", before);
+  fillDriveC(d);
+  EXPECT_EQ(errorReportOf("DEVICE = RAMDRIVE.SYS 2048"), "Disk full");
   EXPECT_EQ(d.get('C', "CONFIG.SYS"), before);
 }
 
 TEST(AppendTextLine, ACreatedFileIsRemovedAgainWhenTheLineFails) {
   TestMachine t;
   TestDrives d(t);
-  test::TempMount mnt(d.root('C'), "tmpfs", "size=64k");
+  TempMount mnt(d.root('C'), "tmpfs", "size=64k");
   if (!mnt.ok) GTEST_SKIP() << mnt.error;
-  {
-    std::ofstream fill(d.host('C', "FILL.DAT"), std::ios::binary);
-    std::string block(4096, 'f');
-    for (int i = 0; i < 64 && fill; ++i) fill.write(block.data(), block.size());
-  }
-  d.dos->dropCaches();
-  EXPECT_THROW(appendTextLine("C:\\CONFIG.SYS", "LINE"), FatalError);
+  fillDriveC(d);
+  EXPECT_EQ(errorReportOf("LINE"), "Disk full");
   EXPECT_FALSE(d.exists('C', "CONFIG.SYS"));
 }
 
 }  // namespace
-}  // namespace crv
+}  // namespace crv::test

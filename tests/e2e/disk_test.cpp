@@ -15,8 +15,9 @@ namespace {
 using test::PtyProgram;
 using test::waitForDesktop;
 
-bool screenHas(const PtyProgram& p, const std::string& text) {
-  return p.dump().find(text) != std::string::npos;
+// Read output until the text is anywhere on the screen (or is gone).
+bool waitShown(PtyProgram& p, const std::string& text, bool shown = true) {
+  return p.waitFor([&] { return (p.dump().find(text) != std::string::npos) == shown; });
 }
 
 // Open the Disk box and choose an entry by its hot letter.
@@ -24,7 +25,7 @@ void diskEntry(PtyProgram& p, const char* hot) {
   p.send(
       "\x1b"
       "d");
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Create RAM Drive"); })) << p.dump();
+  ASSERT_TRUE(waitShown(p, "Create RAM Drive")) << p.dump();
   p.drain(100);  // the menu flushes type-ahead as it opens
   p.send(hot);
 }
@@ -41,25 +42,22 @@ TEST(DiskE2E, CheckDriveThenChangeAndShowTheDefaultDrive) {
   waitForDesktop(p);
 
   diskEntry(p, "h");
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "What drive do you wish to check?"); }))
-      << p.dump();
-  ASSERT_TRUE(screenHas(p, "Available Drives"));
+  ASSERT_TRUE(waitShown(p, "What drive do you wish to check?")) << p.dump();
+  ASSERT_TRUE(waitShown(p, "Available Drives"));
   p.send("d");
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Press any key to continue."); })) << p.dump();
-  EXPECT_TRUE(screenHas(p, "CHKDSK.EXE d: /f")) << p.dump();
+  ASSERT_TRUE(waitShown(p, "Press any key to continue.")) << p.dump();
+  EXPECT_TRUE(waitShown(p, "CHKDSK.EXE d: /f")) << p.dump();
   p.send("x");
-  ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "Press any key"); })) << p.dump();
+  ASSERT_TRUE(waitShown(p, "Press any key", false)) << p.dump();
   EXPECT_EQ(world.get("DOSUTIL.LOG"), "CHKDSK.EXE d: /f\n");
 
   diskEntry(p, "c");
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Press The Corresponding Letter"); }))
-      << p.dump();
+  ASSERT_TRUE(waitShown(p, "Press The Corresponding Letter")) << p.dump();
   p.send("d");
-  ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "Available Drives"); })) << p.dump();
+  ASSERT_TRUE(waitShown(p, "Available Drives", false)) << p.dump();
 
   diskEntry(p, "d");
-  EXPECT_TRUE(p.waitFor([&] { return screenHas(p, "The current default drive is Drive D:"); }))
-      << p.dump();
+  EXPECT_TRUE(waitShown(p, "The current default drive is Drive D:")) << p.dump();
 }
 
 }  // namespace
