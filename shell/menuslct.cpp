@@ -2,6 +2,7 @@
 
 #include "browse/dirscan1.h"
 #include "browse/dirtree.h"
+#include "dirops/dirops.h"
 #include "disk/diskops.h"
 #include "disk/ramdisk.h"
 #include "disk/reboot.h"
@@ -70,10 +71,10 @@ constexpr Command kCommands[] = {
     // Directory
     {2, 1, changeDirectory},
     {2, 3, DEFAULTDIR},
-    {2, 4, nullptr},  // Make Directory: MAKEDIR
-    {2, 5, nullptr},  // Move Directory: MOVEDIR
-    {2, 6, nullptr},  // Remove Directory: DELETDIR
-    {2, 7, nullptr},  // Rename Directory: NAMEDIR
+    {2, 4, MAKEDIR},
+    {2, 5, MOVEDIR},
+    {2, 6, DELETDIR},
+    {2, 7, NAMEDIR},
     {2, 9, directoryList},
     // Disk
     {3, 1, BACKUPDRV},
