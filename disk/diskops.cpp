@@ -65,6 +65,8 @@ struct QuestionBox {
       refuse(kNoDrive);
       return false;
     }
+    // Only a single letter naming a drive passes, so nothing else typed
+    // here ever reaches a command line.
     int valid = 0;
     DRVVALID(drive, valid);
     if (!valid) {
