@@ -6,6 +6,10 @@
 
 namespace crv {
 
+// Start a dialogue: pointer hidden, yellow on blue, the work area cleared
+// and the box drawn.
+void openDialogue(int top, int left, int bottom, int right);
+
 // Give up with the question's box still up: blank the inside of the box
 // (border rows top and bottom, border columns left and right), centre the
 // text on row, pause 2 s, clear the work area, show the pointer and restart
@@ -16,6 +20,7 @@ namespace crv {
 // The end of every directory dialogue: work area cleared, pointer shown.
 void endDialogue();
 
-std::string upperText(std::string s);
+// The text in upper case, as the messages show typed answers.
+std::string upperCased(std::string s);
 
 }  // namespace crv

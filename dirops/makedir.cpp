@@ -24,10 +24,7 @@ constexpr DirCommand kRemove = {"What directory do you want to delete? ", DIRREM
                                 " was successfully deleted.", " was not successfully deleted."};
 
 void askAndRun(const DirCommand& c) {
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  dialogBox(4, 20, 7, 60);
+  openDialogue(4, 20, 7, 60);
   say(c.question, 5);
   std::string dir = askLine(6, 22);
   if (dir.empty()) refuseInBox(4, 7, 20, 60, "You must enter a directory.", 5);
@@ -37,7 +34,7 @@ void askAndRun(const DirCommand& c) {
   // not say why a directory could not be made or removed.
   clearWorkArea();
   dialogBox(3, 10, 5, 70);
-  say(upperText(dir) + (ok ? c.done : c.notDone), 4);
+  say(upperCased(dir) + (ok ? c.done : c.notDone), 4);
   pauseFor(2);
   endDialogue();
 }

@@ -138,10 +138,7 @@ void DIREXIST(const std::string& path, int& result) {
 }
 
 void MOVEDIR() {
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  dialogBox(4, 16, 9, 66);
+  openDialogue(4, 16, 9, 66);
   say("What is the name of the directory to move?", 5);
   std::string source = askLine(6, 20);
   int found = 0;
@@ -155,7 +152,7 @@ void MOVEDIR() {
   DIREXIST(dest, found);
   if (!found) {
     WIPE(4, 9, 16, 66, kDlgBg);
-    say(upperText(dest) + " does not exist.", 6);
+    say(upperCased(dest) + " does not exist.", 6);
     say("Would you like to create it?", 7);
     Console& con = pc().console;
     con.locate(8, 20);
@@ -179,12 +176,12 @@ void MOVEDIR() {
   if (destDir.empty()) refuseInBox(4, 9, 16, 66, "The directory could not be found.", 6);
 
   WIPE(4, 9, 16, 66, kDlgBg);
-  say("MOVING " + upperText(source) + " TO " + upperText(dest), 5);
+  say("MOVING " + upperCased(source) + " TO " + upperCased(dest), 5);
   runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
   // The copy's outcome decides what may be deleted: a source file goes only
   // when its copy is there and whole.
   bool moved = deleteCopied(sourceDir, destDir);
-  std::string pattern = upperText(source) + "\\*.*";
+  std::string pattern = upperCased(source) + "\\*.*";
   say(pattern + (moved ? " was successfully moved" : " was not successfully moved"), 6);
   pauseFor(2);
   endDialogue();

@@ -86,12 +86,20 @@ std::string shortName(const std::string& typed) {
 
 // The current directory noted at the start, made current again whichever
 // way the dialogue ends (a restart unwinds through here too).
-struct KeepCurrentDir {
-  std::string dir;
-  ~KeepCurrentDir() {
+class KeepCurrentDir {
+ public:
+  KeepCurrentDir() { CURDIR(dir); }
+  ~KeepCurrentDir() { restore(); }
+  void restore() {
+    if (done_) return;
+    done_ = true;
     int ok = 0;
     DIRCHANGE(dir, ok);
   }
+  std::string dir;
+
+ private:
+  bool done_ = false;
 };
 
 // The canonical DOS path of a name in the current directory, "" if none.
@@ -122,17 +130,13 @@ void DIRRENAME(const std::string& oldName, const std::string& newName, int& code
 }
 
 void NAMEDIR() {
-  MOUSEOFF();
   KeepCurrentDir keep;
-  CURDIR(keep.dir);
   std::string root;
   CURDRIVE(root);
   int ok = 0;
   DIRCHANGE(root + "\\", ok);
+  openDialogue(4, 18, 11, 63);
 
-  pc().console.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  dialogBox(4, 18, 11, 63);
   say("What is the current name of the directory?", 5);
   say("(Enter a directory name only.)", 6);
   std::string oldName = askLine(7, 20);
@@ -147,9 +151,9 @@ void NAMEDIR() {
   DIRRENAME(oldName, newName, code);
   WIPE(4, 11, 18, 63, kDlgBg);
   if (code != dirrename::kOk) {
-    say(upperText(oldName) + " could not be renamed.", 7);
+    say(upperCased(oldName) + " could not be renamed.", 7);
   } else {
-    say(upperText(oldName) + " has been renamed to " + upperText(newName), 7);
+    say(upperCased(oldName) + " has been renamed to " + upperCased(newName), 7);
     // The noted directory may be the one just renamed, or lie inside it: it
     // is still the user's current directory, under the new name.
     std::string after = canonical(shortName(newName));
@@ -159,7 +163,7 @@ void NAMEDIR() {
       keep.dir = after + d.substr(before.size());
   }
   pauseFor(2);
-  DIRCHANGE(keep.dir, ok);
+  keep.restore();
   endDialogue();
 }
 
