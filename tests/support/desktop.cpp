@@ -16,4 +16,10 @@ void waitForDesktop(PtyProgram& p) {
   ASSERT_TRUE(p.waitFor([&] { return desktopShown(p); })) << p.dump();
 }
 
+void chooseFromMenu(PtyProgram& p, char menu, char entry) {
+  p.send(std::string("\x1b") + menu);
+  ASSERT_TRUE(p.waitFor([&] { return p.text(2).find('\xDA') != std::string::npos; })) << p.dump();
+  p.send(std::string(1, entry));
+}
+
 }  // namespace crv::test

@@ -20,4 +20,8 @@ bool desktopShown(const PtyProgram& p);
 // when it is not within the harness's usual time.
 void waitForDesktop(PtyProgram& p);
 
+// Alt with the menu's hot letter, then, once its box is open (keys typed
+// before that are thrown away), the entry's hot letter.
+void chooseFromMenu(PtyProgram& p, char menu, char entry);
+
 }  // namespace crv::test
