@@ -7,6 +7,7 @@
 #include "disk/ramdisk.h"
 #include "disk/reboot.h"
 #include "fileops/crvsh.h"
+#include "fileops/filecmds.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dispatch.h"
@@ -60,12 +61,12 @@ struct Command {
 // Every entry of the nine menus with its command; separators have none.
 constexpr Command kCommands[] = {
     // File
-    {1, 1, nullptr},  // Compare Files: COMPARE
-    {1, 2, nullptr},  // Copy File(s): COPYFILE
-    {1, 3, nullptr},  // Delete File(s): DELFILE
-    {1, 4, nullptr},  // Merge Files: MERGE
-    {1, 5, nullptr},  // Move File(s): MOVEFILE
-    {1, 6, nullptr},  // Rename File(s): RENAME
+    {1, 1, COMPARE},
+    {1, 2, COPYFILE},
+    {1, 3, DELFILE},
+    {1, 4, MERGE},
+    {1, 5, MOVEFILE},
+    {1, 6, RENAME},
     {1, 8, nullptr},  // Set Attributes: FILEATTR
     {1, 10, directoryList},
     // Directory

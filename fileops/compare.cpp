@@ -1,0 +1,153 @@
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "fileops/filecmds.h"
+#include "fileops/picked.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "util/readdir.h"
+
+namespace crv {
+namespace {
+
+using namespace doserr;
+
+constexpr const char* kNameNeeded = "A file name must be entered.";
+constexpr const char* kNotFound = "The file cannot be found";
+// A name the existence test lets through but that is no file to read (a
+// pattern, a directory), and an output that cannot be made or written.
+constexpr const char* kCannotOpen = "The file cannot be opened";
+constexpr const char* kCannotWrite = "The output file cannot be written";
+
+constexpr size_t kBlock = 4096;
+
+std::string hex(unsigned long long n) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%llX", n);
+  return buf;
+}
+
+// The prompt on its row, the whole line typed after it.
+std::string askWhole(int row, const char* prompt) {
+  Console& con = pc().console;
+  con.color(kDlgFg, kDlgBg);
+  con.locate(row, 1);
+  con.print(prompt);
+  return pc().wholeLineInput();
+}
+
+// The message centred on row 6 for 2 s, then the whole screen cleared.
+void tell(const char* message, bool clearFirst) {
+  if (clearFirst) clearScreen(kDlgFg, kDlgBg);
+  say(message, 6);
+  pauseFor(2);
+  clearScreen(kDlgFg, kDlgBg);
+  MOUSEON();
+}
+
+// The difference file, written through a block so that any size of input
+// holds only a block in memory. ok turns false at the first failed write.
+class DiffWriter {
+ public:
+  DiffWriter(Dos& dos, int handle) : dos_(dos), h_(handle) {}
+  void line(const std::string& text) {
+    buf_ += text;
+    buf_ += "\r\n";
+    if (buf_.size() >= kBlock) flush();
+  }
+  void flush() {
+    size_t done = 0;
+    if (ok && !buf_.empty() &&
+        (dos_.write(h_, buf_.data(), buf_.size(), done) != kOk || done < buf_.size()))
+      ok = false;
+    buf_.clear();
+  }
+  bool ok = true;
+
+ private:
+  Dos& dos_;
+  int h_;
+  std::string buf_;
+};
+
+// Steps 5 to 8: the differences of first against second into output.
+// Returns "" or the message of what could not be done.
+const char* writeDifferences(Dos& dos, const std::string& first, const std::string& second,
+                             const std::string& output) {
+  // Both inputs are held open denying writes: an output named like one of
+  // them cannot then be created over it, and the file is not lost.
+  const uint8_t mode = openmode::kRead | openmode::kDenyWrite;
+  int a = 0, b = 0, out = 0;
+  if (dos.open(first, mode, a) != kOk) return kCannotOpen;
+  if (dos.open(second, mode, b) != kOk) {
+    dos.close(a);
+    return kCannotOpen;
+  }
+  if (dos.create(output, 0, out) != kOk) {
+    dos.close(a);
+    dos.close(b);
+    return kCannotWrite;
+  }
+  DiffWriter w(dos, out);
+  w.line("Comparing " + upperText(first) + " to " + upperText(second) + ":");
+  w.line(std::string(40, '\xC4'));
+  w.line(std::string(40, ' '));
+
+  std::array<unsigned char, kBlock> x, y;
+  unsigned long long offset = 0;
+  bool readOk = true;
+  for (;;) {
+    size_t gotX = 0, gotY = 0;
+    if (dos.read(a, x.data(), x.size(), gotX) != kOk) readOk = false;
+    if (!readOk || gotX == 0) break;
+    // Past the end of the second file its bytes read as 0.
+    if (dos.read(b, y.data(), gotX, gotY) != kOk) gotY = 0;
+    std::fill(y.begin() + static_cast<long>(gotY), y.begin() + static_cast<long>(gotX), 0);
+    for (size_t i = 0; i < gotX; ++i, ++offset)
+      if (x[i] != y[i]) w.line(hex(offset) + "  " + hex(x[i]) + "  " + hex(y[i]));
+  }
+  w.flush();
+  dos.close(a);
+  dos.close(b);
+  bool closed = dos.close(out) == kOk;
+  if (!readOk || !w.ok || !closed) {
+    // An incomplete list of differences would read as a finished one.
+    dos.remove(output);
+    return readOk ? kCannotWrite : kCannotOpen;
+  }
+  return "";
+}
+
+}  // namespace
+
+// Compare Files: the two files byte by byte, each differing position into
+// the output file. It always returns to the menu (no restart).
+void COMPARE() {
+  MOUSEOFF();
+  clearScreen(kDlgFg, kDlgBg);
+  std::string names[2];
+  const char* prompts[2] = {"Enter File Name #1:     ", "Enter File Name #2:     "};
+  for (int i = 0; i < 2; ++i) {
+    names[i] = askWhole(i + 1, prompts[i]);
+    if (names[i].empty()) return tell(kNameNeeded, true);
+    int exists = 0;
+    FILEEXIST(names[i], exists);
+    if (!exists) return tell(kNotFound, false);
+  }
+  std::string output = askWhole(3, "Enter Output File Name: ");
+  if (output.empty()) return tell(kNameNeeded, true);
+
+  const char* failure = writeDifferences(*pc().dos, names[0], names[1], output);
+  if (*failure) return tell(failure, false);
+
+  say("File differences were written to " + upperText(output), 6);
+  say("Press any key to continue.", 25);
+  pauseFor(0);
+  clearScreen(kDlgFg, kDlgBg);
+  MOUSEON();
+}
+
+}  // namespace crv

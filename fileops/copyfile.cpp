@@ -1,0 +1,81 @@
+#include "browse/dirscan1.h"
+#include "fileops/filecmds.h"
+#include "fileops/filecopy.h"
+#include "fileops/picked.h"
+#include "platform/machine.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "shell/wipe.h"
+#include "util/drives.h"
+#include "util/showtims.h"
+#include "util/util5.h"
+
+namespace crv {
+namespace {
+
+// The words that tell a copy from a move.
+struct Verb {
+  const char* willBe;  // " will be copied to:  "
+  const char* done;    // " was successfully copied."
+  const char* notDone;
+  bool deleteSource;
+};
+
+// Copy File(s) and Move File(s): one dialogue, the move deleting each
+// source whose copy succeeded. A copy that failed (the source copied onto
+// itself among them) keeps its source.
+void copyTagged(const Verb& verb) {
+  PICKNAMES.fill(std::string());
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+  clearWorkArea();
+  DIRSCAN1();
+
+  clearWorkArea();
+  dialogBox(5, 10, 9, 70);
+  say("What is the path of the destination file?", 6);
+  say("(example:  C:\\TEMP)", 7);
+  std::string dest = askLine(8, 12);
+  FLOPPYCHK();
+  if (dest.empty()) refuse(5, 8, 10, 70, "A destination path must be entered.");
+  dest = upperText(dest);
+  if (dest.back() != '\\') dest += '\\';
+
+  const std::string dir = pickedDir();
+  for (size_t i = 1; i < PICKNAMES.size() && !PICKNAMES[i].empty(); ++i) {
+    const std::string& name = PICKNAMES[i];
+    std::string source = pickedPath(dir, name);
+    std::string target = dest + unpadded(name);
+    clearWorkArea();
+    dialogBox(3, 10, 7, 70);
+    PRINTAT(4, 12, kDlgFg, kDlgBg, upperText(name) + verb.willBe + dest);
+    int code = 0;
+    FILECOPY(source, target, code);
+    PRINTAT(6, 12, code == 0 ? kGoodFg : kBadFg, kDlgBg,
+            upperText(name) + (code == 0 ? verb.done : verb.notDone));
+    pauseFor(1);
+    pc().console.color(kDlgFg, kDlgBg);
+    if (code == 0 && verb.deleteSource) {
+      int ok = 0;
+      FILEDELETE(source, ok);
+    }
+    clearWorkArea();
+  }
+  clearWorkArea();
+  SHOWTITLE();
+  MOUSEON();
+}
+
+}  // namespace
+
+void COPYFILE() {
+  copyTagged({" will be copied to:  ", " was successfully copied.", " was not successfully copied.",
+              false});
+}
+
+void MOVEFILE() {
+  copyTagged(
+      {" will be moved to:  ", " was successfully moved.", " was not successfully moved.", true});
+}
+
+}  // namespace crv

@@ -1,0 +1,47 @@
+#include "fileops/picked.h"
+
+#include <cctype>
+
+#include "browse/dirscan1.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "shell/restart.h"
+#include "shell/wipe.h"
+#include "util/parsefsp.h"
+
+namespace crv {
+
+namespace {
+constexpr int kPathWidth = 64;
+}
+
+std::string upperText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string pickedDir() {
+  std::string drive(1, ' '), path(kPathWidth, ' '), name(12, ' ');
+  int hasDrive = 0, pathLen = 0, nameLen = 0;
+  PARSEFSP(FILESPEC, drive, hasDrive, path, pathLen, name, nameLen);
+  if (!hasDrive || pathLen <= 0 || pathLen > kPathWidth) return "";
+  return upperText(drive + ":" + path.substr(0, static_cast<size_t>(pathLen)));
+}
+
+std::string pickedPath(const std::string& dir, std::string_view paddedName) {
+  if (dir.empty()) return "";
+  std::string name = unpadded(paddedName);
+  return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+void refuse(int top, int bottom, int left, int right, std::string_view text) {
+  WIPE(top, bottom, left, right, kDlgBg);
+  say(text, 7);
+  pauseFor(2);
+  clearWorkArea();
+  MOUSEON();
+  RESTART();
+}
+
+}  // namespace crv

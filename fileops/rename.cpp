@@ -1,0 +1,53 @@
+#include "browse/dirscan1.h"
+#include "fileops/filecmds.h"
+#include "fileops/filecopy.h"
+#include "fileops/picked.h"
+#include "platform/machine.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "shell/wipe.h"
+#include "util/showtims.h"
+#include "util/util5.h"
+
+namespace crv {
+
+// Rename File(s): a new name for each tagged file, taken in the file's own
+// directory. An empty answer gives up the names still to come; the files
+// renamed before it keep their new names.
+void RENAME() {
+  PICKNAMES.fill(std::string());
+  DIRSCAN1();
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+  clearWorkArea();
+
+  for (size_t i = 1; i < PICKNAMES.size() && !PICKNAMES[i].empty(); ++i) {
+    const std::string& name = PICKNAMES[i];
+    clearWorkArea();
+    dialogBox(5, 10, 9, 71);
+    PRINTAT(6, 12, kDlgFg, kDlgBg, "Current file name: " + name);
+    const std::string prompt = "New file name: ";
+    PRINTAT(7, 12, kDlgFg, kDlgBg, prompt);
+    std::string answer = askLine(7, 12 + static_cast<int>(prompt.size()));
+    if (answer.empty()) refuse(5, 9, 10, 71, "A new name must be entered.");
+
+    const std::string dir = pickedDir();
+    int code = 0;
+    FILERENAME(pickedPath(dir, name), pickedPath(dir, answer), code);
+
+    clearWorkArea();
+    dialogBox(3, 10, 7, 70);
+    PRINTAT(4, 12, kDlgFg, kDlgBg, "Renaming " + upperText(name) + " to " + upperText(answer));
+    if (code == 0)
+      PRINTAT(6, 12, kGoodFg, kDlgBg, upperText(answer) + " successfully renamed.");
+    else
+      PRINTAT(6, 12, kBadFg, kDlgBg, upperText(name) + " not successfully renamed.");
+    pauseFor(1);
+    pc().console.color(kDlgFg, kDlgBg);
+  }
+  clearWorkArea();
+  SHOWTITLE();
+  MOUSEON();
+}
+
+}  // namespace crv

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "fileops/filecmds.h"
+#include "tests/fileops/rig.h"
+
+namespace crv {
+namespace {
+
+using test::FileRig;
+
+const std::string kHeader = "Comparing ONE.BIN to C:\\TWO.BIN:\r\n" + std::string(40, '\xC4') +
+                            "\r\n" + std::string(40, ' ') + "\r\n";
+
+TEST(CompareFiles, DifferencesOfEachPosition) {
+  struct Case {
+    const char* what;
+    std::string one, two, lines;
+  };
+  const Case cases[] = {
+      {"equal files", "same text", "same text", ""},
+      {"empty first file", "", "anything", ""},
+      {"one byte differs", "ABC", "ABD", "2  43  44\r\n"},
+      {"second shorter: its missing bytes are 0", std::string("AB\0C", 4), "A",
+       "1  42  0\r\n3  43  0\r\n"},
+      {"second longer: its extra bytes are not looked at", "AB", "ABCDEF", ""},
+      {"offsets and bytes in upper-case hexadecimal",
+       std::string(26, 'x') + "\n" + std::string(5000 - 28, 'y') + "\xFF",
+       std::string(26, 'x') + "\x0B" + std::string(5000 - 28, 'y') + "\x01",
+       "1A  A  B\r\n1387  FF  1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileRig r;
+    r.drives.put('C', "ONE.BIN", c.one);
+    r.drives.put('C', "TWO.BIN", c.two);
+    r.answer("one.bin").answer("C:\\TWO.BIN").answer("d:\\diff.txt");
+    r.backend.key("q");
+    COMPARE();
+    EXPECT_EQ(r.drives.get('D', "DIFF.TXT"), kHeader + c.lines);
+    EXPECT_TRUE(r.showed(1, 1, "Enter File Name #1:     one.bin"));
+    EXPECT_TRUE(r.showed(2, 1, "Enter File Name #2:     C:\\TWO.BIN"));
+    EXPECT_TRUE(r.showed(3, 1, "Enter Output File Name: d:\\diff.txt"));
+    EXPECT_TRUE(r.showedCentred(6, "File differences were written to D:\\DIFF.TXT"));
+    EXPECT_TRUE(r.showedCentred(25, "Press any key to continue."));
+    EXPECT_EQ(r.m.inkey(), "q") << "the key that ended the wait stays queued";
+    EXPECT_EQ(r.text(6), std::string(80, ' '));
+    EXPECT_TRUE(r.m.mouse.visible());
+  }
+}
+
+TEST(CompareFiles, RefusedNamesReturnWithAMessage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;
+    std::string message;
+    bool promptsKept;  // the message stands below the prompts
+  };
+  const Case cases[] = {
+      {"empty first name", {""}, "A file name must be entered.", false},
+      {"empty second name", {"one.bin", ""}, "A file name must be entered.", false},
+      {"empty output name", {"one.bin", "one.bin", ""}, "A file name must be entered.", false},
+      {"first file missing", {"none.bin"}, "The file cannot be found", true},
+      {"second file missing", {"one.bin", "none.bin"}, "The file cannot be found", true},
+      {"a pattern is no file to read",
+       {"*.bin", "one.bin", "d:\\diff.txt"},
+       "The file cannot be opened",
+       true},
+      {"a directory is no file to read",
+       {"one.bin", "sub", "d:\\diff.txt"},
+       "The file cannot be opened",
+       true},
+      {"the output cannot be made",
+       {"one.bin", "one.bin", "d:\\nodir\\diff.txt"},
+       "The output file cannot be written",
+       true},
+      {"the output would overwrite an input",
+       {"one.bin", "two.bin", "c:\\TWO.bin"},
+       "The output file cannot be written",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileRig r;
+    r.drives.put('C', "ONE.BIN", "one");
+    r.drives.put('C', "TWO.BIN", "two");
+    r.drives.put('C', "SUB/X.BIN");
+    for (const std::string& a : c.answers) r.answer(a);
+    int64_t start = r.clock.monoMs();
+    COMPARE();
+    EXPECT_EQ(r.clock.monoMs() - start, 2000);
+    const Screen& shown = r.backend.frames.back();
+    EXPECT_EQ(FileRig::cut(shown, 6, (80 - static_cast<int>(c.message.size())) / 2 + 1,
+                           static_cast<int>(c.message.size())),
+              c.message)
+        << r.frameDump();
+    EXPECT_EQ(FileRig::cut(shown, 1, 1, 13) == "Enter File Na", c.promptsKept);
+    EXPECT_EQ(r.drives.get('C', "TWO.BIN"), "two");
+    EXPECT_FALSE(r.drives.exists('D', "DIFF.TXT"));
+    EXPECT_EQ(r.text(1), std::string(80, ' '));
+    EXPECT_TRUE(r.m.mouse.visible());
+  }
+}
+
+}  // namespace
+}  // namespace crv

@@ -1,0 +1,104 @@
+// A machine for the file commands: drives over temporary directories and a
+// backend that keeps every screen the command showed while it waited, so a
+// test can read each file's line after the command has wiped it again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browse/dirscan1.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "tests/support/fixture.h"
+#include "util/readdir.h"
+
+namespace crv::test {
+
+class FrameBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void present(Machine& m) override {
+    HeadlessBackend::present(m);
+    if (frames.empty() || !same(frames.back(), m.screen)) frames.push_back(m.screen);
+  }
+  static bool same(const Screen& a, const Screen& b) {
+    if (a.rows() != b.rows()) return false;
+    for (int i = 0; i < a.cellCount(); ++i)
+      if (!(a.cell(i) == b.cell(i))) return false;
+    return true;
+  }
+  std::vector<Screen> frames;
+};
+
+struct FileRig {
+  explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
+
+  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
+  FrameBackend backend{clock};
+  Machine m{backend, clock};
+  TestDrives drives;
+
+  static std::string cut(const Screen& s, int row, int col, int n) {
+    std::string out;
+    int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
+    for (int c = col; c <= last; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
+    return out;
+  }
+  std::string text(int row, int col = 1, int n = -1) const { return cut(m.screen, row, col, n); }
+
+  // Whether some screen shown had text at (row, col), in attribute a when a >= 0.
+  bool showed(int row, int col, const std::string& t, int a = -1) const {
+    for (const Screen& s : backend.frames)
+      if (cut(s, row, col, static_cast<int>(t.size())) == t && (a < 0 || s.at(row, col).attr == a))
+        return true;
+    return false;
+  }
+  bool showedCentred(int row, const std::string& t) const {
+    return showed(row, (80 - static_cast<int>(t.size())) / 2 + 1, t);
+  }
+  std::string frameDump() const {
+    std::string all;
+    for (const Screen& s : backend.frames) {
+      for (int r = 1; r <= 25; ++r) all += cut(s, r, 1, -1) + "\n";
+      all += std::string(80, '=') + "\n";
+    }
+    return all;
+  }
+
+  FileRig& answer(const std::string& line) {
+    backend.keys(line + "\r");
+    return *this;
+  }
+  // Answer the file selector with dir and tag the named files (upper case
+  // 8.3 names), then end the list with Enter.
+  FileRig& pick(const std::string& dir, const std::vector<std::string>& names) {
+    answer(dir);
+    std::vector<std::string> order = listedNames(dir);
+    for (size_t i = 0; i < order.size(); ++i) {
+      for (const std::string& n : names)
+        if (n == order[i]) backend.key(" ");
+      backend.ext(keys::kDown);
+    }
+    backend.key("\r");
+    return *this;
+  }
+
+ private:
+  static std::vector<std::string> listedNames(const std::string& dir) {
+    DirTable t = makeDirTable(255);
+    int count = 0;
+    std::string spec = listPattern(dir);
+    READDIR(spec, t, "RHSAN", count);
+    std::vector<std::string> names;
+    for (int i = 1; i <= count && i <= 255; ++i)
+      names.push_back(unpadded(t[static_cast<size_t>(i)][kDirName]));
+    return names;
+  }
+};
+
+// A tagged name as the messages show it, padded to 12.
+inline std::string padded(const std::string& name) {
+  return name + std::string(12 - name.size(), ' ');
+}
+
+}  // namespace crv::test
