@@ -114,8 +114,12 @@ std::string canonical(const std::string& name) {
 void DIRRENAME(const std::string& oldName, const std::string& newName, int& code) {
   TRAPON();
   RenameBlock block = renameTemplate();
+  // A field left blank (a name of blanks, or one that starts with a zero
+  // character) is as empty as no name: it would stand for the current
+  // directory itself.
   if (oldName.empty() || newName.empty() || !fillName(oldName, block, kOldName) ||
-      !fillName(newName, block, kNewName)) {
+      !fillName(newName, block, kNewName) || fieldName(block, kOldName).empty() ||
+      fieldName(block, kNewName).empty()) {
     code = dirrename::kBadName;
   } else {
     // The platform keeps no disk transfer area of the caller's that the

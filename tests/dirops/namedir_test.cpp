@@ -72,6 +72,15 @@ TEST(DirRename, WorksInTheCurrentDirectoryOfTheCurrentDrive) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(r.drives.exists('D', "WORK/NEW/f.txt"));
   EXPECT_TRUE(r.drives.exists('C', "SUB/f.txt"));
+  // A name that fills no character of its field would be the current
+  // directory itself.
+  for (const std::string& blank : {std::string("   "), std::string("\0SUB", 4)}) {
+    DIRRENAME(blank, "GONE", code);
+    EXPECT_EQ(code, 2);
+    DIRRENAME("NEW", blank, code);
+    EXPECT_EQ(code, 2);
+  }
+  EXPECT_TRUE(r.drives.exists('D', "WORK/NEW/f.txt"));
 }
 
 TEST(DirRename, DriveNotReadyIsACode) {
