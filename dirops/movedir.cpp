@@ -117,8 +117,8 @@ void DIREXIST(const std::string& path, int& result) {
   result = 0;
   Dos& dos = *pc().dos;
   std::string buf = path.substr(0, path.find('\0'));
-  // A longer text is no DOS directory; cut to the buffer it would name
-  // another one.
+  // A longer text names no DOS directory, and cut to the buffer's 66
+  // characters it would name another one: it is not found.
   if (!buf.empty() && buf.size() <= kPathChars) {
     int drive = dos.currentDrive();
     bool ok = !failedCall(doserr::kOk);
