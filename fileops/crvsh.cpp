@@ -24,7 +24,7 @@ constexpr size_t kChunk = 10000;
 
 // A refusal: rows 1 to 24 cleared (the prompts go too), the message boxed,
 // a pause, the work area cleared, the shell restarted.
-[[noreturn]] void refuse(const char* message) {
+[[noreturn]] void refuseSearch(const char* message) {
   WIPE(0, 25, 0, 81, kDlgBg);
   abandon(3, 27, 5, 54, {message});
 }
@@ -126,13 +126,13 @@ void CRVSH() {
 
   int exists = 0;
   FILEEXIST(name, exists);
-  if (!exists) refuse("The file doesn't exist.");
-  if (pattern.empty()) refuse("Input must be entered.");
+  if (!exists) refuseSearch("The file doesn't exist.");
+  if (pattern.empty()) refuseSearch("Input must be entered.");
 
   // The name may still be a pattern with * or ?, a directory or a volume
   // label, none of which can be read as a file.
   OpenFile file(*pc().dos);
-  if (!file.open(name)) refuse("The file can't be opened.");
+  if (!file.open(name)) refuseSearch("The file can't be opened.");
 
   con.newline();
   bool found = searchChunks(file, pattern);

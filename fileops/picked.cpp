@@ -35,9 +35,9 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
 
-void refuse(int top, int bottom, int left, int right, std::string_view text) {
+void refuse(int top, int bottom, int left, int right, std::string_view text, int row) {
   WIPE(top, bottom, left, right, kDlgBg);
-  say(text, 7);
+  say(text, row);
   pauseFor(2);
   clearWorkArea();
   MOUSEON();

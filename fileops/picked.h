@@ -18,8 +18,9 @@ std::string pickedDir();
 // "C:\A.TXT" at the root; "" when the directory is "".
 std::string pickedPath(const std::string& dir, std::string_view paddedName);
 
-// Blank the inside of the box, centre the text on row 7, pause 2 s, clear
-// the work area, show the pointer and restart the shell.
-[[noreturn]] void refuse(int top, int bottom, int left, int right, std::string_view text);
+// Blank the inside of the box, centre the text on row 7 (or the row given),
+// pause 2 s, clear the work area, show the pointer and restart the shell.
+[[noreturn]] void refuse(int top, int bottom, int left, int right, std::string_view text,
+                         int row = 7);
 
 }  // namespace crv

@@ -8,6 +8,7 @@
 #include "disk/reboot.h"
 #include "fileops/crvsh.h"
 #include "fileops/filecmds.h"
+#include "fileops/fileattr.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dispatch.h"
@@ -67,7 +68,7 @@ constexpr Command kCommands[] = {
     {1, 4, MERGE},
     {1, 5, MOVEFILE},
     {1, 6, RENAME},
-    {1, 8, nullptr},  // Set Attributes: FILEATTR
+    {1, 8, FILEATTR},
     {1, 10, directoryList},
     // Directory
     {2, 1, changeDirectory},

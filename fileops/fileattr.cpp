@@ -1,0 +1,62 @@
+#include "fileops/fileattr.h"
+
+#include "browse/dirscan1.h"
+#include "fileops/picked.h"
+#include "platform/machine.h"
+#include "shell/crv10.h"
+#include "shell/dialog.h"
+#include "shell/wipe.h"
+#include "util/readdir.h"
+#include "util/showtims.h"
+
+namespace crv {
+
+namespace {
+constexpr size_t kMostNames = 255;  // the selector's table holds no more
+}  // namespace
+
+void FILEATTR() {
+  PICKNAMES.fill(std::string());
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+  DIRSCAN1();
+  clearWorkArea();
+
+  const std::string dir = pickedDir();
+  for (size_t i = 1; i <= kMostNames && !PICKNAMES[i].empty(); ++i) {
+    const std::string& name = PICKNAMES[i];
+    std::string file = pickedPath(dir, name);
+    clearWorkArea();
+    dialogBox(4, 5, 16, 75);
+
+    std::string attrs;
+    int ok = 0;
+    GETATTR(file, attrs, ok);
+    if (!ok) refuse(4, 16, 5, 75, "The file could not be found.", 10);
+
+    say(upperText(name) + " has the following attribute(s):", 5);
+    say(attrs, 6);
+    say("Attributes: (R)ead only, (H)idden", 8);
+    say("(S)ystem, and (A)rchive", 9);
+    say("What attributes do you wish to set?", 11);
+    std::string wanted = askLine(12, 20);
+
+    SETATTR(file, upperText(wanted), ok);
+    if (!ok) refuse(4, 16, 5, 75, "There was an error in setting the attribute(s).", 10);
+
+    GETATTR(file, attrs, ok);
+    say(upperText(file) + " now has the following attribute(s):", 14);
+    say(attrs, 15);
+    pauseFor(3);
+    // A key that cuts the pause short only ends the message; left queued it
+    // would become the next file's answer, and an Enter there clears all of
+    // that file's attributes before its question could be read.
+    pc().keyboard.flush();
+  }
+
+  clearWorkArea();
+  SHOWTITLE();
+  MOUSEON();
+}
+
+}  // namespace crv
