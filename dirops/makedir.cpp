@@ -1,6 +1,7 @@
 // Make Directory and Remove Directory: one dialogue, two texts and services.
 #include "dirops/dirdlg.h"
 #include "dirops/dirops.h"
+#include "fileops/picked.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dialog.h"
@@ -27,14 +28,14 @@ void askAndRun(const DirCommand& c) {
   openDialogue(4, 20, 7, 60);
   say(c.question, 5);
   std::string dir = askLine(6, 22);
-  if (dir.empty()) refuseInBox(4, 7, 20, 60, "You must enter a directory.", 5);
+  if (dir.empty()) refuse(4, 7, 20, 60, "You must enter a directory.", 5);
   int ok = 0;
   c.service(dir, ok);
   // Refused or done, the line looks the same apart from its words: DOS does
   // not say why a directory could not be made or removed.
   clearWorkArea();
   dialogBox(3, 10, 5, 70);
-  say(upperCased(dir) + (ok ? c.done : c.notDone), 4);
+  say(upperText(dir) + (ok ? c.done : c.notDone), 4);
   pauseFor(2);
   endDialogue();
 }

@@ -6,6 +6,7 @@
 #include "dirops/dirdlg.h"
 #include "dirops/dirops.h"
 #include "fileops/crittrap.h"
+#include "fileops/picked.h"
 #include "platform/command.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -144,15 +145,15 @@ void MOVEDIR() {
   int found = 0;
   DIREXIST(source, found);
   std::string sourceDir = found ? listedDir(source) : "";
-  if (sourceDir.empty()) refuseInBox(4, 9, 16, 66, "The directory could not be found.", 6);
-  if (filesIn(sourceDir).empty()) refuseInBox(4, 9, 16, 66, "No files exist in this directory.", 6);
+  if (sourceDir.empty()) refuse(4, 9, 16, 66, "The directory could not be found.", 6);
+  if (filesIn(sourceDir).empty()) refuse(4, 9, 16, 66, "No files exist in this directory.", 6);
 
   say("What is the destination directory?", 7);
   std::string dest = askLine(8, 20);
   DIREXIST(dest, found);
   if (!found) {
     WIPE(4, 9, 16, 66, kDlgBg);
-    say(upperCased(dest) + " does not exist.", 6);
+    say(upperText(dest) + " does not exist.", 6);
     say("Would you like to create it?", 7);
     Console& con = pc().console;
     con.locate(8, 20);
@@ -167,21 +168,21 @@ void MOVEDIR() {
     }
     int made = 0;
     DIRMAKE(dest, made);
-    if (!made) refuseInBox(4, 9, 16, 66, "The directory could not be created.", 6);
+    if (!made) refuse(4, 9, 16, 66, "The directory could not be created.", 6);
     WIPE(4, 9, 16, 66, kDlgBg);
     say("The directory was created.", 6);
     pauseFor(2);
   }
   std::string destDir = listedDir(dest);
-  if (destDir.empty()) refuseInBox(4, 9, 16, 66, "The directory could not be found.", 6);
+  if (destDir.empty()) refuse(4, 9, 16, 66, "The directory could not be found.", 6);
 
   WIPE(4, 9, 16, 66, kDlgBg);
-  say("MOVING " + upperCased(source) + " TO " + upperCased(dest), 5);
+  say("MOVING " + upperText(source) + " TO " + upperText(dest), 5);
   runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
   // The copy's outcome decides what may be deleted: a source file goes only
   // when its copy is there and whole.
   bool moved = deleteCopied(sourceDir, destDir);
-  std::string pattern = upperCased(source) + "\\*.*";
+  std::string pattern = upperText(source) + "\\*.*";
   say(pattern + (moved ? " was successfully moved" : " was not successfully moved"), 6);
   pauseFor(2);
   endDialogue();

@@ -7,6 +7,7 @@
 #include "dirops/dirdlg.h"
 #include "dirops/dirops.h"
 #include "fileops/crittrap.h"
+#include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "shell/crv10.h"
@@ -148,16 +149,16 @@ void NAMEDIR() {
   say("(Enter a directory name only.)", 9);
   std::string newName = askLine(10, 20);
   if (oldName.empty() || newName.empty())
-    refuseInBox(4, 11, 18, 63, "You must enter a directory name.", 7);
+    refuse(4, 11, 18, 63, "You must enter a directory name.", 7);
 
   std::string before = canonical(shortName(oldName));
   int code = 0;
   DIRRENAME(oldName, newName, code);
   WIPE(4, 11, 18, 63, kDlgBg);
   if (code != dirrename::kOk) {
-    say(upperCased(oldName) + " could not be renamed.", 7);
+    say(upperText(oldName) + " could not be renamed.", 7);
   } else {
-    say(upperCased(oldName) + " has been renamed to " + upperCased(newName), 7);
+    say(upperText(oldName) + " has been renamed to " + upperText(newName), 7);
     // The noted directory may be the one just renamed, or lie inside it: it
     // is still the user's current directory, under the new name.
     std::string after = canonical(shortName(newName));
