@@ -3,11 +3,9 @@
 #include "fileops/filecopy.h"
 #include "fileops/picked.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/drives.h"
-#include "util/showtims.h"
 #include "util/util5.h"
 
 namespace crv {
@@ -25,12 +23,7 @@ struct Verb {
 // source whose copy succeeded. A copy that failed (the source copied onto
 // itself among them) keeps its source.
 void copyTagged(const Verb& verb) {
-  PICKNAMES.fill(std::string());
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
-  clearWorkArea();
-  DIRSCAN1();
-
+  pickFiles();
   clearWorkArea();
   dialogBox(5, 10, 9, 70);
   say("What is the path of the destination file?", 6);
@@ -51,19 +44,14 @@ void copyTagged(const Verb& verb) {
     PRINTAT(4, 12, kDlgFg, kDlgBg, upperText(name) + verb.willBe + dest);
     int code = 0;
     FILECOPY(source, target, code);
-    PRINTAT(6, 12, code == 0 ? kGoodFg : kBadFg, kDlgBg,
-            upperText(name) + (code == 0 ? verb.done : verb.notDone));
-    pauseFor(1);
-    pc().console.color(kDlgFg, kDlgBg);
+    fileOutcome(code == 0, upperText(name) + (code == 0 ? verb.done : verb.notDone));
     if (code == 0 && verb.deleteSource) {
       int ok = 0;
       FILEDELETE(source, ok);
     }
     clearWorkArea();
   }
-  clearWorkArea();
-  SHOWTITLE();
-  MOUSEON();
+  endFiles();
 }
 
 }  // namespace

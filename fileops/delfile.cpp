@@ -2,11 +2,9 @@
 #include "fileops/filecmds.h"
 #include "fileops/picked.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/drives.h"
-#include "util/showtims.h"
 #include "util/util5.h"
 
 namespace crv {
@@ -14,11 +12,7 @@ namespace crv {
 // Delete File(s): every tagged file goes, without a question; each box is
 // drawn over the one before.
 void DELFILE() {
-  PICKNAMES.fill(std::string());
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
-  DIRSCAN1();
-
+  pickFiles();
   clearWorkArea();
   const std::string dir = pickedDir();
   for (size_t i = 1; i < PICKNAMES.size() && !PICKNAMES[i].empty(); ++i) {
@@ -28,15 +22,10 @@ void DELFILE() {
     int ok = 0;
     std::string path = pickedPath(dir, name);
     if (!path.empty()) FILEDELETE(path, ok);
-    PRINTAT(
-        6, 12, ok ? kGoodFg : kBadFg, kDlgBg,
-        upperText(name) + (ok ? " was successfully deleted." : " was not successfully deleted."));
-    pauseFor(1);
-    pc().console.color(kDlgFg, kDlgBg);
+    fileOutcome(ok, upperText(name) +
+                        (ok ? " was successfully deleted." : " was not successfully deleted."));
   }
-  clearWorkArea();
-  SHOWTITLE();
-  MOUSEON();
+  endFiles();
 }
 
 }  // namespace crv

@@ -3,11 +3,14 @@
 #include <cctype>
 
 #include "browse/dirscan1.h"
+#include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/parsefsp.h"
+#include "util/showtims.h"
+#include "util/util5.h"
 
 namespace crv {
 
@@ -33,6 +36,28 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
   if (dir.empty()) return "";
   std::string name = unpadded(paddedName);
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+void pickFiles() {
+  PICKNAMES.fill(std::string());
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+  clearWorkArea();
+  DIRSCAN1();
+  MOUSEOFF();
+  pc().console.color(kDlgFg, kDlgBg);
+}
+
+void fileOutcome(bool ok, std::string_view text) {
+  PRINTAT(6, 12, ok ? kGoodFg : kBadFg, kDlgBg, text);
+  pauseFor(1);
+  pc().console.color(kDlgFg, kDlgBg);
+}
+
+void endFiles() {
+  clearWorkArea();
+  SHOWTITLE();
+  MOUSEON();
 }
 
 void refuse(int top, int bottom, int left, int right, std::string_view text, int row) {

@@ -18,6 +18,20 @@ std::string pickedDir();
 // "C:\A.TXT" at the root; "" when the directory is "".
 std::string pickedPath(const std::string& dir, std::string_view paddedName);
 
+// The opening of a command on tagged files: PICKNAMES emptied, the pointer
+// hidden, yellow on blue, the work area cleared, the file selector run (it
+// leaves FILESPEC and PICKNAMES), and the pointer hidden again for the
+// dialogue that follows.
+void pickFiles();
+
+// A file's outcome on row 6 from column 12, light green when ok, light red
+// when not, for 1 s; the colours go back to yellow on blue.
+void fileOutcome(bool ok, std::string_view text);
+
+// The end of such a command: work area cleared, title line drawn again,
+// pointer shown.
+void endFiles();
+
 // Blank the inside of the box, centre the text on row 7 (or the row given),
 // pause 2 s, clear the work area, show the pointer and restart the shell.
 [[noreturn]] void refuse(int top, int bottom, int left, int right, std::string_view text,

@@ -3,10 +3,8 @@
 #include "fileops/filecopy.h"
 #include "fileops/picked.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
-#include "util/showtims.h"
 #include "util/util5.h"
 
 namespace crv {
@@ -15,10 +13,7 @@ namespace crv {
 // directory. An empty answer gives up the names still to come; the files
 // renamed before it keep their new names.
 void RENAME() {
-  PICKNAMES.fill(std::string());
-  DIRSCAN1();
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
+  pickFiles();
   clearWorkArea();
 
   for (size_t i = 1; i < PICKNAMES.size() && !PICKNAMES[i].empty(); ++i) {
@@ -38,16 +33,10 @@ void RENAME() {
     clearWorkArea();
     dialogBox(3, 10, 7, 70);
     PRINTAT(4, 12, kDlgFg, kDlgBg, "Renaming " + upperText(name) + " to " + upperText(answer));
-    if (code == 0)
-      PRINTAT(6, 12, kGoodFg, kDlgBg, upperText(answer) + " successfully renamed.");
-    else
-      PRINTAT(6, 12, kBadFg, kDlgBg, upperText(name) + " not successfully renamed.");
-    pauseFor(1);
-    pc().console.color(kDlgFg, kDlgBg);
+    fileOutcome(code == 0, code == 0 ? upperText(answer) + " successfully renamed."
+                                     : upperText(name) + " not successfully renamed.");
   }
-  clearWorkArea();
-  SHOWTITLE();
-  MOUSEON();
+  endFiles();
 }
 
 }  // namespace crv
