@@ -3,11 +3,9 @@
 #include "browse/dirscan1.h"
 #include "fileops/picked.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/readdir.h"
-#include "util/showtims.h"
 
 namespace crv {
 
@@ -16,10 +14,7 @@ constexpr size_t kMostNames = 255;  // the selector's table holds no more
 }  // namespace
 
 void FILEATTR() {
-  PICKNAMES.fill(std::string());
-  MOUSEOFF();
-  pc().console.color(kDlgFg, kDlgBg);
-  DIRSCAN1();
+  pickFiles();
   clearWorkArea();
 
   const std::string dir = pickedDir();
@@ -54,9 +49,7 @@ void FILEATTR() {
     pc().keyboard.flush();
   }
 
-  clearWorkArea();
-  SHOWTITLE();
-  MOUSEON();
+  endFiles();
 }
 
 }  // namespace crv
