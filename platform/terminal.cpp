@@ -489,7 +489,7 @@ void TerminalBackend::present(Machine& m) {
   if (!out.empty()) writeAll(out);
 }
 
-void TerminalBackend::readInput(Machine& m) {
+void TerminalBackend::readInput(Machine& m, bool waited) {
   char buf[4096];
   for (;;) {
     pollfd pfd{g_tty.in, POLLIN, 0};
@@ -518,26 +518,33 @@ void TerminalBackend::readInput(Machine& m) {
   }
   if (!input_.pending()) pendingSince_ = -1;
   for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
-  deliverQueued(m);
+  deliverQueued(m, waited);
 }
 
-// A press and its release (or a drag) can arrive in one read. The programs
-// look at the button state once per pass, so handing them both at once would
-// lose the click: delivery stops after each change of the buttons, and the
-// rest follows at the next pump or wait.
-void TerminalBackend::deliverQueued(Machine& m) {
+// A press and its release, or a drag and the release that ends it, can
+// arrive in one read. The programs look at the mouse once per pass, so
+// handing them all at once would lose the click or the place where the
+// button was let go. After each mouse report delivery pauses until the
+// program has asked the mouse driver again, or has finished a pass and
+// waits (a program that never looks at the mouse still gets its keys).
+void TerminalBackend::deliverQueued(Machine& m, bool waited) {
+  if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtReport_) return;
+  heldForMouse_ = false;
   while (!queued_.empty()) {
     InputEvent ev = std::move(queued_.front());
     queued_.pop_front();
-    const bool buttonsChange = ev.kind == InputEvent::kMouse && ev.buttons != m.mouse.buttons();
     deliver(m, ev);
-    if (buttonsChange) break;
+    if (ev.kind == InputEvent::kMouse) {
+      heldForMouse_ = true;
+      mouseCallsAtReport_ = m.mouse.calls();
+      break;
+    }
   }
 }
 
 void TerminalBackend::pump(Machine& m) {
   if (!open_ || !g_tty.entered) return;
-  readInput(m);
+  readInput(m, /*waited=*/false);
 }
 
 bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
@@ -550,7 +557,7 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   }
   if (!queued_.empty()) {
     // Input already read is still to be handed over: no waiting.
-    readInput(m);
+    readInput(m, /*waited=*/true);
     return false;
   }
   const int64_t now = m.clock.monoMs();
@@ -570,7 +577,7 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     }
     present(m);  // a resize or a return from a stop shows the screen again at once
   }
-  readInput(m);
+  readInput(m, /*waited=*/true);
   return extraFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR));
 }
 

@@ -100,14 +100,16 @@ class TerminalBackend : public Backend {
 
  private:
   void handleSignals(Machine& m);
-  void readInput(Machine& m);
-  void deliverQueued(Machine& m);
+  void readInput(Machine& m, bool waited);
+  void deliverQueued(Machine& m, bool waited);
   void writeAll(const std::string& bytes);
 
   TerminalOptions options_;
   FrameEncoder encoder_;
   TermInput input_;
   std::deque<InputEvent> queued_;  // read but not yet handed over
+  bool heldForMouse_ = false;      // a mouse report went out; the rest waits
+  uint64_t mouseCallsAtReport_ = 0;
   bool open_ = false;
   int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
   bool tooSmallShown_ = false;
