@@ -1119,30 +1119,32 @@ int Dos::findNext(std::string& record) {
 
 // ---- Attributes
 
-int Dos::getAttributes(const std::string& path, uint8_t& attrs) {
+// The entry whose attributes are read or set: one existing file or
+// directory, never a device, a pattern or a drive's root.
+int Dos::attributeTarget(const std::string& path, Resolved& r, struct stat& st) {
   impl_->flushAll();
-  attrs = 0;
-  Resolved r;
   int rc = impl_->resolve(path, r);
   if (rc) return rc;
   if (!r.device.empty() || hasWildcards(r.dos)) return kFileNotFound;
   if (r.host == drive(r.drive)->root) return kPathNotFound;
-  struct stat st;
   if (!r.exists || ::stat(r.host.c_str(), &st) != 0) return kFileNotFound;
+  return kOk;
+}
+
+int Dos::getAttributes(const std::string& path, uint8_t& attrs) {
+  attrs = 0;
+  Resolved r;
+  struct stat st;
+  if (int rc = attributeTarget(path, r, st)) return rc;
   bool noXattr = false;
   attrs = impl_->attrsOf(r.host, st, noXattr);
   return kOk;
 }
 
 int Dos::setAttributes(const std::string& path, uint8_t attrs) {
-  impl_->flushAll();
   Resolved r;
-  int rc = impl_->resolve(path, r);
-  if (rc) return rc;
-  if (!r.device.empty() || hasWildcards(r.dos)) return kFileNotFound;
-  if (r.host == drive(r.drive)->root) return kPathNotFound;
   struct stat st;
-  if (!r.exists || ::stat(r.host.c_str(), &st) != 0) return kFileNotFound;
+  if (int rc = attributeTarget(path, r, st)) return rc;
   if (attrs & (attr::kVolume | attr::kDirectory)) return kAccessDenied;
   if (!S_ISDIR(st.st_mode)) {
     mode_t m = st.st_mode & 07777;

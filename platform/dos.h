@@ -11,6 +11,8 @@
 // (NAME~1.EXT), which resolve back to them.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -210,6 +212,7 @@ class Dos {
   struct Impl;
 
  private:
+  int attributeTarget(const std::string& path, Resolved& r, struct stat& st);
   std::vector<Drive> drives_;
   int current_ = 2;
   std::unique_ptr<Impl> impl_;
