@@ -6,7 +6,6 @@
 #include "platform/machine.h"
 #include "shell/crv10.h"
 #include "shell/dialog.h"
-#include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/parsefsp.h"
 #include "util/showtims.h"
@@ -58,15 +57,6 @@ void endFiles() {
   clearWorkArea();
   SHOWTITLE();
   MOUSEON();
-}
-
-void refuse(int top, int bottom, int left, int right, std::string_view text, int row) {
-  WIPE(top, bottom, left, right, kDlgBg);
-  say(text, row);
-  pauseFor(2);
-  clearWorkArea();
-  MOUSEON();
-  RESTART();
 }
 
 }  // namespace crv

@@ -1,5 +1,5 @@
 // What the commands on tagged files share: where a tagged name lives, the
-// upper-cased texts of their messages, and their way of giving up.
+// upper-cased texts of their messages, their opening and their end.
 #pragma once
 
 #include <string>
@@ -31,10 +31,5 @@ void fileOutcome(bool ok, std::string_view text);
 // The end of such a command: work area cleared, title line drawn again,
 // pointer shown.
 void endFiles();
-
-// Blank the inside of the box, centre the text on row 7 (or the row given),
-// pause 2 s, clear the work area, show the pointer and restart the shell.
-[[noreturn]] void refuse(int top, int bottom, int left, int right, std::string_view text,
-                         int row = 7);
 
 }  // namespace crv

@@ -1,6 +1,7 @@
 #include "shell/dialog.h"
 
 #include "platform/machine.h"
+#include "shell/crv10.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/center.h"
@@ -55,6 +56,15 @@ void abandon(int top, int left, int bottom, int right,
   messageBox(top, left, bottom, right, lines, fg);
   pauseFor(seconds);
   clearWorkArea();
+  RESTART();
+}
+
+void refuse(int top, int bottom, int left, int right, std::string_view text, int row) {
+  WIPE(top, bottom, left, right, kDlgBg);
+  say(text, row);
+  pauseFor(2);
+  clearWorkArea();
+  MOUSEON();
   RESTART();
 }
 

@@ -43,4 +43,10 @@ void pauseFor(double seconds);
                           std::initializer_list<std::string_view> lines, double seconds = 2,
                           int fg = kDlgFg);
 
+// Give up a command inside its own box: blank the box's inside, centre the
+// text on row, pause 2 s, clear the work area, show the pointer and restart
+// the shell. Never returns.
+[[noreturn]] void refuse(int top, int bottom, int left, int right, std::string_view text,
+                         int row = 7);
+
 }  // namespace crv
