@@ -141,15 +141,17 @@ void SCANTM() {
 }
 
 void RUNPROG2(std::string& runFile) {
-  // The runner pads the name as its entry table holds it.
-  runFile.erase(runFile.find_last_not_of(' ') + 1);
   clearWorkArea();
   dialogBox(3, 10, 7, 70);
+  // The message shows the name as the runner left it, padded as its entry
+  // table holds it; the command line gets it without the padding, so that
+  // exactly one blank comes before the options.
   say("You have chosen to run " + upper(runFile), 4);
   say("Command line options: ", 5);
   std::string options = askLine(6, 12);
   MOUSEOFF();
   clearScreen(pc().console.fg(), pc().console.bg());
+  runFile.erase(runFile.find_last_not_of(' ') + 1);
   if (!options.empty()) runFile = runFile + " " + options;
   runCommand(runFile);
   runFile.clear();

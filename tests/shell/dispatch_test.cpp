@@ -140,7 +140,8 @@ TEST(RunProgram, RunsTheChosenFileWithOneBlankAndTheOptions) {
   installChild(drives, "TESTCHLD.EXE");
   desktop();
   std::string runFile = "C:\\testchld.exe    ";  // as the program runner pads it
-  const std::string shown = "You have chosen to run C:\\TESTCHLD.EXE";
+  // Shown with the padding, so centred on the padded length.
+  const std::string shown = "You have chosen to run C:\\TESTCHLD.EXE    ";
   t.backend.waitText(4, centred(shown), shown).keys("args alpha  beta > OUT.TXT\r");
   RUNPROG2(runFile);
   EXPECT_EQ(runFile, "");
