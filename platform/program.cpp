@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -25,16 +26,26 @@ std::string commandTail(int argc, char** argv) {
 }
 
 // On a PC a program's last screen stays up after it ends; the terminal's
-// alternate screen goes away with the program. So the last screen's text is
+// alternate screen goes away with the program. So the last screen is
 // written to the main screen once the terminal is given back: the rows up to
-// the last one holding anything, trailing blanks dropped.
-static std::string lastScreenText(const Screen& s) {
+// the last one holding anything, trailing blanks dropped, in its colours when
+// the output is a terminal.
+static std::string lastScreenText(const Screen& s, const FrameEncoder* colours) {
   std::vector<std::string> rows;
   for (int r = 1; r <= s.rows(); ++r) {
     std::string line;
     int end = Screen::kCols;
     while (end >= 1 && (s.at(r, end).ch == ' ' || s.at(r, end).ch == 0)) --end;
-    for (int c = 1; c <= end; ++c) line += cp437ToUtf8(s.at(r, c).ch);
+    int attr = -1;
+    for (int c = 1; c <= end; ++c) {
+      const Cell& cell = s.at(r, c);
+      if (colours && cell.attr != attr) {
+        attr = cell.attr;
+        line += colours->sgr(cell.attr);
+      }
+      line += cp437ToUtf8(cell.ch);
+    }
+    if (colours && attr >= 0) line += "\x1b[0m";
     rows.push_back(line);
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
@@ -62,14 +73,17 @@ int runProgram(const char* name, int argc, char** argv,
     Machine machine(terminal, clock);
     machine.dos = dos.get();
     // Whatever ends the body, its last screen is kept for the main screen.
+    const TerminalOptions options = TerminalOptions::fromSettings(&settings);
+    const FrameEncoder colours(options.truecolor);
     struct KeepScreen {
       Machine& m;
       std::string& out;
+      const FrameEncoder* colours;
       // Inside another program's PC screen the drawing itself stays there.
       ~KeepScreen() {
-        if (!onPcScreen()) out = lastScreenText(m.screen);
+        if (!onPcScreen()) out = lastScreenText(m.screen, colours);
       }
-    } keep{machine, leftOnScreen};
+    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr};
     try {
       body(tail);
     } catch (const ProgramExit& e) {

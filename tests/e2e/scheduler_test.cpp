@@ -57,3 +57,26 @@ TEST(SchedulerE2E, CalendarsBlankSeparatedDate) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// The usage text is what the scheduler leaves on the screen; run on a
+// terminal, it stays on the main screen, in its colours, after the program.
+TEST(SchedulerE2E, UsageTextStaysAfterTheProgramEnds) {
+  test::DesktopWorld world;
+  test::PtyProgram p("crvap", world.options({"help"}));
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status) << p.dump();
+  p.drain(100);
+  EXPECT_FALSE(p.altScreen());
+  int row = 0;
+  for (int r = 1; r <= 25 && !row; ++r)
+    if (p.text(r, 1, 38) == "Scheduler expects a date in the format") row = r;
+  ASSERT_NE(row, 0) << p.dump();
+  EXPECT_EQ(p.cell(row, 1).attr, 0x1E);
+  EXPECT_EQ(p.text(row + 8, 1, 28), "current date as the default.");
+}
+
+}  // namespace
+}  // namespace crv
