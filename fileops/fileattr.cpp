@@ -40,7 +40,9 @@ void FILEATTR() {
     if (!ok) refuse(4, 16, 5, 75, "There was an error in setting the attribute(s).", 10);
 
     GETATTR(file, attrs, ok);
-    say(upperText(file) + " now has the following attribute(s):", 14);
+    // The message names the file with its padding, as the list holds it.
+    const std::string shown = file + std::string(name.size() - unpadded(name).size(), ' ');
+    say(upperText(shown) + " now has the following attribute(s):", 14);
     say(attrs, 15);
     pauseFor(3);
     // A key that cuts the pause short only ends the message; left queued it

@@ -65,7 +65,7 @@ TEST(SetAttributes, AnswerSetsExactlyItsLetters) {
     EXPECT_TRUE(r.sawCentred(9, "(S)ystem, and (A)rchive"));
     EXPECT_TRUE(r.sawCentred(11, "What attributes do you wish to set?"));
     EXPECT_EQ(r.seen(12, 20, static_cast<int>(c.answer.size())), c.answer);
-    EXPECT_TRUE(r.sawCentred(14, "C:\\TEMP\\NOTE.TXT now has the following attribute(s):"));
+    EXPECT_TRUE(r.sawCentred(14, "C:\\TEMP\\NOTE.TXT     now has the following attribute(s):"));
     EXPECT_TRUE(r.sawCentred(15, c.after));
     EXPECT_EQ(r.backend.seen.at(4, 5).ch, 0xD5);
     EXPECT_EQ(r.backend.seen.at(16, 75).ch, 0xBE);
@@ -83,7 +83,8 @@ TEST(SetAttributes, RootFileIsNamedWithoutADoubleBackslash) {
   r.answer("h");
   FILEATTR();
   EXPECT_EQ(attrsOf("D:\\TOP.DAT"), "_H____");
-  EXPECT_TRUE(r.sawCentred(14, "D:\\TOP.DAT now has the following attribute(s):")) << r.seenDump();
+  EXPECT_TRUE(r.sawCentred(14, "D:\\TOP.DAT      now has the following attribute(s):"))
+      << r.seenDump();
 }
 
 TEST(SetAttributes, EachTaggedFileGetsItsOwnAnswer) {
