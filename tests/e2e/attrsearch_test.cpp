@@ -49,7 +49,7 @@ TEST_F(AttrSearchE2E, SetAttributesMakesATaggedFileReadOnly) {
       << p.dump();
   EXPECT_TRUE(rowHas(p, 5, "NOTES.TXT    has the following attribute(s):")) << p.dump();
   p.send("r\r");
-  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 14, "C:\\WORK\\NOTES.TXT now has the following"); }))
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 14, "C:\\WORK\\NOTES.TXT    now has the following"); }))
       << p.dump();
   EXPECT_TRUE(rowHas(p, 15, "R_____")) << p.dump();
   fs::perms mode = fs::status(world.host("WORK/NOTES.TXT")).permissions();
