@@ -203,6 +203,11 @@ PtyProgram::PtyProgram(const std::string& program, Options options)
     if (fd > 2) ::close(fd);
     const pid_t job = ::fork();
     if (job == 0) {
+      // A terminal's shell starts its foreground jobs with the job-control and
+      // interrupt signals at their defaults, even when the tests themselves
+      // run as a background job (where SIGINT and SIGQUIT come ignored).
+      for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGPIPE})
+        ::signal(sig, SIG_DFL);
       ::setpgid(0, 0);
       sigset_t ttou, old;
       sigemptyset(&ttou);
