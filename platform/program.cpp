@@ -67,13 +67,13 @@ int runProgram(const char* name, int argc, char** argv,
       mkdir(settings.stateDir.c_str(), 0700);
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
-    TerminalBackend terminal(TerminalOptions::fromSettings(&settings));
+    const TerminalOptions options = TerminalOptions::fromSettings(&settings);
+    TerminalBackend terminal(options);
     std::string error;
     if (!terminal.open(&error)) throw FatalError(error);
     Machine machine(terminal, clock);
     machine.dos = dos.get();
     // Whatever ends the body, its last screen is kept for the main screen.
-    const TerminalOptions options = TerminalOptions::fromSettings(&settings);
     const FrameEncoder colours(options.truecolor);
     struct KeepScreen {
       Machine& m;
