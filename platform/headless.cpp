@@ -82,8 +82,14 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   return false;
 }
 
+ScriptEvent& HeadlessBackend::add(ScriptEvent::Kind kind) {
+  script_.emplace_back();
+  script_.back().kind = kind;
+  return script_.back();
+}
+
 HeadlessBackend& HeadlessBackend::key(const Key& k) {
-  script_.push_back({ScriptEvent::kKey, k});
+  add(ScriptEvent::kKey).key = k;
   return *this;
 }
 
@@ -93,42 +99,33 @@ HeadlessBackend& HeadlessBackend::keys(const std::string& text) {
 }
 
 HeadlessBackend& HeadlessBackend::alt(char letter) {
-  script_.push_back({ScriptEvent::kAltLetter, Key(1, letter)});
+  add(ScriptEvent::kAltLetter).key = Key(1, letter);
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::altTap() {
-  ScriptEvent e;
-  e.kind = ScriptEvent::kAltTap;
-  script_.push_back(e);
+  add(ScriptEvent::kAltTap);
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::mouse(int row, int col, int buttons) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::kMouse;
+  ScriptEvent& e = add(ScriptEvent::kMouse);
   e.row = row;
   e.col = col;
   e.buttons = buttons;
-  script_.push_back(e);
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::waitText(int row, int col, const std::string& text) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::kWaitText;
+  ScriptEvent& e = add(ScriptEvent::kWaitText);
   e.key = text;
   e.row = row;
   e.col = col;
-  script_.push_back(e);
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::advance(int64_t ms) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::kAdvance;
-  e.ms = ms;
-  script_.push_back(e);
+  add(ScriptEvent::kAdvance).ms = ms;
   return *this;
 }
 

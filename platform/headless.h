@@ -52,6 +52,9 @@ class HeadlessBackend : public Backend {
   long frames() const { return frames_; }
 
  private:
+  // A new scripted event of the kind, its other fields to be filled in.
+  ScriptEvent& add(ScriptEvent::Kind kind);
+
   ManualClock& clock_;
   std::deque<ScriptEvent> script_;
   bool mono_ = false;
