@@ -15,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::PtyProgram;
-
-bool rowHas(const PtyProgram& p, int row, const std::string& text) {
-  return p.text(row).find(text) != std::string::npos;
-}
+using test::rowHas;
 
 class AttrSearchE2E : public ::testing::Test {
  protected:
@@ -49,8 +46,9 @@ TEST_F(AttrSearchE2E, SetAttributesMakesATaggedFileReadOnly) {
       << p.dump();
   EXPECT_TRUE(rowHas(p, 5, "NOTES.TXT    has the following attribute(s):")) << p.dump();
   p.send("r\r");
-  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 14, "C:\\WORK\\NOTES.TXT    now has the following"); }))
-      << p.dump();
+  ASSERT_TRUE(p.waitFor([&] {
+    return rowHas(p, 14, "C:\\WORK\\NOTES.TXT    now has the following");
+  })) << p.dump();
   EXPECT_TRUE(rowHas(p, 15, "R_____")) << p.dump();
   fs::perms mode = fs::status(world.host("WORK/NOTES.TXT")).permissions();
   EXPECT_EQ(mode & fs::perms::owner_write, fs::perms::none);

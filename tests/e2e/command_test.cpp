@@ -27,11 +27,8 @@ bool anyRow(const test::PtyProgram& p, const std::string& text) {
   return false;
 }
 
-TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
-  test::DesktopWorld world;
-  fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CHILD.EXE");
-  std::ofstream(world.base() / "c" / "NOTE.TXT") << "a note\r\n";
-  test::PtyProgram p("crv10", world.options());
+// Tools, Shell To DOS, from the desktop; returns once the prompt is shown.
+void openDosPrompt(test::PtyProgram& p) {
   waitForDesktop(p);
   p.send(
       "\x1b"
@@ -39,6 +36,14 @@ TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
   ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
   p.send("d");
   ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+}
+
+TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
+  test::DesktopWorld world;
+  fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CHILD.EXE");
+  std::ofstream(world.base() / "c" / "NOTE.TXT") << "a note\r\n";
+  test::PtyProgram p("crv10", world.options());
+  ASSERT_NO_FATAL_FAILURE(openDosPrompt(p));
   EXPECT_NE(p.text(2).find("Type EXIT to return to Corvelle."), std::string::npos);
   EXPECT_EQ(p.cell(3, 1).attr, 0x07);
 
@@ -74,13 +79,7 @@ TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {
 TEST(CommandE2E, OwnProgramsScreenStaysAfterItEnds) {
   test::DesktopWorld world;
   test::PtyProgram p("crv10", world.options());
-  waitForDesktop(p);
-  p.send(
-      "\x1b"
-      "t");
-  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
-  p.send("d");
-  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  ASSERT_NO_FATAL_FAILURE(openDosPrompt(p));
   // The scheduler's usage text is what it leaves on the screen when it ends.
   p.send("crvap help\r");
   ASSERT_TRUE(p.waitFor([&] {

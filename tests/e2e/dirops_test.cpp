@@ -15,11 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::chooseFromMenu;
 using test::PtyProgram;
+using test::rowHas;
 using test::waitForDesktop;
-
-bool rowHas(const PtyProgram& p, int row, const std::string& text) {
-  return p.text(row).find(text) != std::string::npos;
-}
 
 // Answer the question on its row once it is shown.
 void answer(PtyProgram& p, int row, const std::string& question, const std::string& line) {

@@ -14,14 +14,11 @@ namespace crv {
 namespace {
 
 using test::PtyProgram;
+using test::rowHas;
 using test::waitForDesktop;
 
 bool screenHas(const PtyProgram& p, const std::string& text) {
   return p.dump().find(text) != std::string::npos;
-}
-
-bool rowHas(const PtyProgram& p, int row, const std::string& text) {
-  return p.text(row).find(text) != std::string::npos;
 }
 
 int hostYear() {

@@ -15,11 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::chooseFromMenu;
 using test::PtyProgram;
+using test::rowHas;
 using test::waitForDesktop;
-
-bool rowHas(const PtyProgram& p, int row, const std::string& text) {
-  return p.text(row).find(text) != std::string::npos;
-}
 
 // Choose the entry, answer the file selector with dir and tag the files
 // listed first to n-th (Space tags, Down moves on), then answer the

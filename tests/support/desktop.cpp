@@ -22,4 +22,8 @@ void chooseFromMenu(PtyProgram& p, char menu, char entry) {
   p.send(std::string(1, entry));
 }
 
+bool rowHas(const PtyProgram& p, int row, const std::string& text) {
+  return p.text(row).find(text) != std::string::npos;
+}
+
 }  // namespace crv::test

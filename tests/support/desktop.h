@@ -24,4 +24,7 @@ void waitForDesktop(PtyProgram& p);
 // before that are thrown away), the entry's hot letter.
 void chooseFromMenu(PtyProgram& p, char menu, char entry);
 
+// The row shows the text somewhere.
+bool rowHas(const PtyProgram& p, int row, const std::string& text);
+
 }  // namespace crv::test
