@@ -517,7 +517,7 @@ void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& 
       part.tail.find_first_not_of(" \t") == std::string::npos) {
     int n = word[0] - 'A';
     if (!cmd::dos().driveValid(n)) {
-      Output::console().line("Invalid drive specification");
+      Output::console().line(cmd::kInvalidDriveText);
     } else {
       cmd::dos().selectDrive(n);
     }

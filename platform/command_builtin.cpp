@@ -110,7 +110,7 @@ void dir(const std::string& tail, Output& out) {
   bool wide = hasSwitch(args, 'W'), bare = hasSwitch(args, 'B'), page = hasSwitch(args, 'P');
   bool all = hasSwitch(args, 'A');
   int drive = driveOf(spec);
-  if (!dos().driveValid(drive)) return out.line("Invalid drive specification");
+  if (!dos().driveValid(drive)) return out.line(cmd::kInvalidDriveText);
   if (!dos().driveReady(drive)) return out.line(criticalText(doserr::kDriveNotReady, spec, false));
   int lines = 0;
   auto emit = [&](const std::string& text) {
@@ -200,7 +200,7 @@ void cd(const std::string& tail, Output& out) {
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
   const std::string& p = n[0];
   int drive = driveOf(p);
-  if (!dos().driveValid(drive)) return out.line("Invalid drive specification");
+  if (!dos().driveValid(drive)) return out.line(cmd::kInvalidDriveText);
   if (p.size() == 2 && p[1] == ':') return out.line(currentDirText(drive));
   if (dos().changeDir(p) != doserr::kOk) out.line("Invalid directory");
 }

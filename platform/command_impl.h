@@ -12,6 +12,9 @@
 
 namespace crv::cmd {
 
+// What the interpreter says of a drive letter that names no drive.
+inline constexpr const char* kInvalidDriveText = "Invalid drive";
+
 // Where a command's standard output goes: the PC screen through the console,
 // nowhere (NUL), or a host file descriptor (a redirection or a pipe).
 class Output {
