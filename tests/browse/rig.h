@@ -33,9 +33,11 @@ struct Rig {
   TestDrives drives;
 
   // Screen text now, and as it was when the dialogue last waited.
-  std::string text(int row, int col = 1, int n = -1) const { return cut(m.screen, row, col, n); }
+  std::string text(int row, int col = 1, int n = -1) const {
+    return screenText(m.screen, row, col, n);
+  }
   std::string seen(int row, int col = 1, int n = -1) const {
-    return cut(backend.seen, row, col, n);
+    return screenText(backend.seen, row, col, n);
   }
   std::string seenDump() const {
     std::string s;
@@ -59,12 +61,6 @@ struct Rig {
  private:
   static int len(const std::string& t) { return static_cast<int>(t.size()); }
   static int centreCol(const std::string& t) { return (80 - len(t)) / 2 + 1; }
-  static std::string cut(const Screen& s, int row, int col, int n) {
-    std::string out;
-    int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
-    for (int c = col; c <= last; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
-    return out;
-  }
 };
 
 inline std::string trimRight(std::string s) {

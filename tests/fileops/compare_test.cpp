@@ -89,11 +89,11 @@ TEST(CompareFiles, RefusedNamesReturnWithAMessage) {
     COMPARE();
     EXPECT_EQ(r.clock.monoMs() - start, 2000);
     const Screen& shown = r.backend.frames.back();
-    EXPECT_EQ(FileRig::cut(shown, 6, (80 - static_cast<int>(c.message.size())) / 2 + 1,
-                           static_cast<int>(c.message.size())),
+    EXPECT_EQ(test::screenText(shown, 6, (80 - static_cast<int>(c.message.size())) / 2 + 1,
+                               static_cast<int>(c.message.size())),
               c.message)
         << r.frameDump();
-    EXPECT_EQ(FileRig::cut(shown, 1, 1, 13) == "Enter File Na", c.promptsKept);
+    EXPECT_EQ(test::screenText(shown, 1, 1, 13) == "Enter File Na", c.promptsKept);
     EXPECT_EQ(r.drives.get('C', "TWO.BIN"), "two");
     EXPECT_FALSE(r.drives.exists('D', "DIFF.TXT"));
     EXPECT_EQ(r.text(1), std::string(80, ' '));

@@ -38,18 +38,15 @@ struct FileRig {
   Machine m{backend, clock};
   TestDrives drives;
 
-  static std::string cut(const Screen& s, int row, int col, int n) {
-    std::string out;
-    int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
-    for (int c = col; c <= last; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
-    return out;
+  std::string text(int row, int col = 1, int n = -1) const {
+    return screenText(m.screen, row, col, n);
   }
-  std::string text(int row, int col = 1, int n = -1) const { return cut(m.screen, row, col, n); }
 
   // Whether some screen shown had text at (row, col), in attribute a when a >= 0.
   bool showed(int row, int col, const std::string& t, int a = -1) const {
     for (const Screen& s : backend.frames)
-      if (cut(s, row, col, static_cast<int>(t.size())) == t && (a < 0 || s.at(row, col).attr == a))
+      if (screenText(s, row, col, static_cast<int>(t.size())) == t &&
+          (a < 0 || s.at(row, col).attr == a))
         return true;
     return false;
   }
@@ -59,7 +56,7 @@ struct FileRig {
   std::string frameDump() const {
     std::string all;
     for (const Screen& s : backend.frames) {
-      for (int r = 1; r <= 25; ++r) all += cut(s, r, 1, -1) + "\n";
+      for (int r = 1; r <= 25; ++r) all += screenText(s, r, 1, -1) + "\n";
       all += std::string(80, '=') + "\n";
     }
     return all;

@@ -1,12 +1,18 @@
 #include "tests/support/fixture.h"
 
+#include <algorithm>
+
 namespace crv::test {
 
-std::string TestMachine::text(int row, int col, int n) const {
-  std::string s;
+std::string screenText(const Screen& s, int row, int col, int n) {
+  std::string out;
   int last = n < 0 ? Screen::kCols : std::min(Screen::kCols, col + n - 1);
-  for (int c = col; c <= last; ++c) s.push_back(static_cast<char>(m.screen.at(row, c).ch));
-  return s;
+  for (int c = col; c <= last; ++c) out.push_back(static_cast<char>(s.at(row, c).ch));
+  return out;
+}
+
+std::string TestMachine::text(int row, int col, int n) const {
+  return screenText(m.screen, row, col, n);
 }
 
 bool TestMachine::allAttr(int top, int left, int bottom, int right, uint8_t a) const {

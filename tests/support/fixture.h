@@ -11,6 +11,10 @@
 
 namespace crv::test {
 
+// The characters of a screen's row from column col, n cells (to the end of
+// the row by default).
+std::string screenText(const Screen& s, int row, int col = 1, int n = -1);
+
 class TestMachine {
  public:
   explicit TestMachine(const DateTime& start = {1992, 2, 4, 9, 30, 0}, int rows = 25)
