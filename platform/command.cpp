@@ -18,6 +18,7 @@
 #include "platform/dosnames.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/products.h"
 #include "platform/settings.h"
 #include "platform/unique_fd.h"
 #include "platform/vconsole.h"
@@ -354,16 +355,9 @@ bool findProgram(const Context& ctx, const std::string& word, Program& out) {
     if (findInDosDir(d, name, out)) return true;
   // The product's programs beside this one, and only those: the directory
   // may hold other things.
-  std::string u = upper(name);
-  if (u.ends_with(".EXE") || u.ends_with(".COM")) u.resize(u.size() - 4);
-  for (const char* own : {"crv10", "crvap", "crvai"}) {
-    if (u == upper(own)) {
-      std::string p = programDir() + "/" + own;
-      if (executableFile(p)) {
-        out = {p, false};
-        return true;
-      }
-    }
+  if (std::string own = ownProgramPath(name); !own.empty()) {
+    out = {own, false};
+    return true;
   }
   const char* hostPath = std::getenv("PATH");
   std::string hp = hostPath ? hostPath : "/usr/bin:/bin";

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/products.h"
 
 namespace crv {
 namespace {
@@ -125,7 +126,9 @@ void createDefault(Settings& s, const std::string& iniPath) {
   std::string cfg = c + "/CRV.CFG";
   if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
   std::string bin = programDir();
-  for (const char* prog : {"crv10", "crvap", "crvai"}) {
+  for (const OwnProgram& own : ownPrograms()) {
+    if (!own.home) continue;
+    const char* prog = own.file;
     std::string target = bin + "/" + prog;
     if (::access(target.c_str(), X_OK) != 0) continue;
     std::string name = prog;
