@@ -38,6 +38,14 @@ int runCommand(const std::string& line);
 [[noreturn]] void replaceProgram(const std::string& dosProgramPath,
                                  const std::vector<std::string>& args = {});
 
+// Whether the last COPY command put copyHost in place as a whole binary copy
+// of sourceHost (host paths), every byte of the source having gone in and the
+// file closed without an error, and neither file having changed since (same
+// file, size and modification time; the source's status change time too). A
+// caller that must know a copy arrived whole need not read both files again
+// when this says so.
+bool copiedWhole(const std::string& sourceHost, const std::string& copyHost);
+
 // ---- The parts, used by the interpreter and tested on their own ----
 
 // One command of a line: the command word, the tail that follows it with the

@@ -35,6 +35,15 @@ constexpr int kMaxHandles = 250;
 // their searches for a while, so that an outer search is not cut short.
 constexpr size_t kListingsKept = 64;
 constexpr size_t kRetiredKept = 16;
+// The memory bound: the kept listings hold at most this many entries between
+// them (a few hundred bytes each), the most recent listing always kept
+// however big it is.
+constexpr size_t kEntriesKept = 200000;
+// Stamps of a file system that counts in whole seconds can stay the same for
+// up to two seconds of changes; fine stamps come from a clock that moves in
+// ticks of at most 10 ms.
+constexpr int64_t kWholeSecondWindow = 2;
+constexpr int64_t kTickWindowNs = 20'000'000;
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -94,6 +103,12 @@ struct XattrValue {
   size_t attribAt = 0;  // offset of the 32-bit attribute word in a binary blob
   bool binary = false;
 };
+
+// A drive is ready when its root is a directory this program may read.
+bool rootReady(const Drive& d, struct stat& st) {
+  return ::stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(d.root.c_str(), R_OK | X_OK) == 0;
+}
 
 size_t align(size_t pos, size_t a) {
   return (pos + a - 1) / a * a;
@@ -196,7 +211,12 @@ struct Listing {
   bool root = false;
   int dirfd = -1;
   struct timespec mtime {};
-  int64_t builtAt = 0;  // host seconds when read
+  // A change made within the same clock tick as the reading may have left
+  // the directory's stamp as it was: a miss in such a listing reads again.
+  bool racy = false;
+  // Changed by this program since it was read (names added at the end,
+  // removed ones kept as tombstones): a new search reads it afresh, in order.
+  bool patched = false;
   bool noXattr = false;
   std::vector<std::string> host;   // byte-sorted, then names added by this program
   std::vector<std::string> alias;  // 8.3 names, parallel to host
@@ -205,6 +225,7 @@ struct Listing {
   bool indexed = false;
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
+  std::unordered_map<std::string, size_t> byName;  // host names exactly
 
   ~Listing() {
     if (dirfd >= 0) ::close(dirfd);
@@ -213,13 +234,17 @@ struct Listing {
     if (indexed) return;
     byAlias.reserve(host.size() * 2);
     byHost.reserve(host.size() * 2);
+    byName.reserve(host.size() * 2);
     for (size_t i = 0; i < host.size(); ++i) {
       if (gone[i]) continue;
       byAlias.emplace(alias[i], i);
       byHost.emplace(hostToCp437Upper(host[i]), i);
+      byName.emplace(host[i], i);
     }
     indexed = true;
   }
+  // Entries held, live and removed: what the cache's bound counts.
+  size_t entries() const { return host.size(); }
   // The index of a DOS name: as listed, as a host name in any case, or cut
   // to 8.3 the way DOS cuts a long name; npos when nothing matches.
   size_t find(const std::string& dosName) {
@@ -232,10 +257,10 @@ struct Listing {
     if (it != byAlias.end()) return it->second;
     return std::string::npos;
   }
-  size_t findHost(const std::string& name) const {
-    for (size_t i = 0; i < host.size(); ++i)
-      if (!gone[i] && host[i] == name) return i;
-    return std::string::npos;
+  size_t findHost(const std::string& name) {
+    index();
+    auto it = byName.find(name);
+    return it == byName.end() ? std::string::npos : it->second;
   }
 };
 
@@ -265,11 +290,29 @@ struct Dos::Impl {
   explicit Impl(Dos& d) : dos(d) {}
 
   std::vector<std::vector<std::string>> cwd = std::vector<std::vector<std::string>>(26);
-  std::list<std::shared_ptr<Listing>> listings;  // most recent first
-  std::list<std::shared_ptr<Listing>> retired;   // replaced, still serving searches
+  using Listings = std::list<std::shared_ptr<Listing>>;
+  Listings listings;  // most recent first
+  Listings retired;   // replaced, still serving searches
+  // Where each drive's cached listings are, by host directory.
+  std::vector<std::unordered_map<std::string, Listings::iterator>> where =
+      std::vector<std::unordered_map<std::string, Listings::iterator>>(26);
   uint32_t nextId = 1;
   std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kMaxHandles);
   std::unordered_map<std::string, uint8_t> memAttrs;  // for file systems without xattrs
+  // How many handles have each host file open, so that a write keeps other
+  // handles in step only when there are any.
+  struct FileKey {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const FileKey&) const = default;
+  };
+  struct FileKeyHash {
+    size_t operator()(const FileKey& k) const {
+      return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 0x9E3779B97F4A7C15ull ^
+                                   static_cast<uint64_t>(k.dev));
+    }
+  };
+  std::unordered_map<FileKey, int, FileKeyHash> sharers;
   CriticalHandler critical;
 
   // The critical error of an errno, or -1.
@@ -320,10 +363,13 @@ struct Dos::Impl {
   }
 
   // ---- Drives
-  int checkDrive(int n) {
+  // rootSt, when given, gets the root's status as the check read it.
+  int checkDrive(int n, struct stat* rootSt = nullptr) {
     const Drive* d = dos.drive(n);
     if (!d) return kInvalidDrive;
-    if (!dos.driveReady(n)) return raise(critical::kNotReady);
+    struct stat st;
+    if (!rootReady(*d, st)) return raise(critical::kNotReady);
+    if (rootSt) *rootSt = st;
     return kOk;
   }
 
@@ -337,35 +383,66 @@ struct Dos::Impl {
   }
 
   std::shared_ptr<Listing> cached(int drive, const std::string& dir) {
-    for (auto it = listings.begin(); it != listings.end(); ++it)
-      if ((*it)->drive == drive && (*it)->dir == dir) {
-        if (it != listings.begin()) listings.splice(listings.begin(), listings, it);
-        return listings.front();
-      }
-    return nullptr;
+    auto& at = where[static_cast<size_t>(drive)];
+    auto found = at.find(dir);
+    if (found == at.end()) return nullptr;
+    // Splicing keeps the iterator valid: the map stays right.
+    if (found->second != listings.begin())
+      listings.splice(listings.begin(), listings, found->second);
+    return listings.front();
+  }
+  void forget(Listings::iterator it) {
+    where[static_cast<size_t>((*it)->drive)].erase((*it)->dir);
+    listings.erase(it);
+  }
+  void forgetAll() {
+    listings.clear();
+    for (auto& at : where) at.clear();
   }
 
   static bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
 
-  // The listing of a host directory, read again when the directory changed.
-  // A listing read within a second or two of the directory's last change may
-  // miss a change made in the same clock tick, so a miss in it reads again
-  // (racy); a hit is trusted.
+  // What a listing is wanted for: any use; a second look after a name was
+  // missed; a new search.
+  enum class Want { Any, Miss, Search };
+
+  // The listing of a host directory, read again when the directory's stamp
+  // (to the nanosecond) is not the one it was read or last changed at. A
+  // listing read within the clock tick of the directory's last change may
+  // miss a change made in that same tick, so a miss in it reads again
+  // (racy); a hit is trusted. The program's own changes keep it whole: a
+  // name they did not add is not there, unless stamps are whole seconds.
+  // known: the directory's status as the caller has just read it.
   int listing(int drive, const std::string& dir, std::shared_ptr<Listing>& out,
-              bool fresh = false) {
+              Want want = Want::Any, const struct stat* known = nullptr) {
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) return fromErrno(errno, kPathNotFound);
+    if (known)
+      st = *known;
+    else if (::stat(dir.c_str(), &st) != 0)
+      return fromErrno(errno, kPathNotFound);
     if (!S_ISDIR(st.st_mode)) return kPathNotFound;
     auto l = cached(drive, dir);
-    if (l && sameTime(l->mtime, st.st_mtim) && !(fresh && racy(*l))) {
+    bool again = false;
+    if (l && want == Want::Miss) again = l->racy && !(l->patched && l->mtime.tv_nsec != 0);
+    if (l && want == Want::Search) again = l->racy || l->patched;
+    if (l && sameTime(l->mtime, st.st_mtim) && !again) {
       out = l;
       return kOk;
     }
     return read(drive, dir, st, out);
   }
-  static bool racy(const Listing& l) { return l.mtime.tv_sec + 2 >= l.builtAt; }
+  // Whether a directory stamped at mtime, looked at now, may still change
+  // without its stamp showing it.
+  static bool racyStamp(const timespec& mtime) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (mtime.tv_nsec == 0) return mtime.tv_sec + kWholeSecondWindow >= now.tv_sec;
+    int64_t ns = (static_cast<int64_t>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000 +
+                 (now.tv_nsec - mtime.tv_nsec);
+    return ns < kTickWindowNs;
+  }
 
   int read(int drive, const std::string& dir, const struct stat& st,
            std::shared_ptr<Listing>& out) {
@@ -374,7 +451,7 @@ struct Dos::Impl {
     l->dir = dir;
     l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
     l->mtime = st.st_mtim;
-    l->builtAt = static_cast<int64_t>(::time(nullptr));
+    l->racy = racyStamp(st.st_mtim);
     l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
     int fd2 = ::dup(l->dirfd);
@@ -403,18 +480,32 @@ struct Dos::Impl {
     l->gone.assign(l->host.size(), false);
     l->id = nextId++;
     // Replace an older listing of the same directory.
-    for (auto it = listings.begin(); it != listings.end();) {
-      if ((*it)->drive == drive && (*it)->dir == dir) {
-        retire(*it);
-        it = listings.erase(it);
-      } else {
-        ++it;
-      }
+    auto& at = where[static_cast<size_t>(drive)];
+    if (auto old = at.find(dir); old != at.end()) {
+      retire(*old->second);
+      forget(old->second);
     }
     listings.push_front(l);
-    while (listings.size() > kListingsKept) listings.pop_back();
+    at[dir] = listings.begin();
+    trim();
     out = l;
     return kOk;
+  }
+
+  // Keep the cache within its bounds: the oldest replaced listings go
+  // first, then the least recently used; the newest listing always stays.
+  void trim() {
+    size_t held = 0;
+    for (auto& l : listings) held += l->entries();
+    for (auto& l : retired) held += l->entries();
+    while (!retired.empty() && (retired.size() > kRetiredKept || held > kEntriesKept)) {
+      held -= retired.back()->entries();
+      retired.pop_back();
+    }
+    while (listings.size() > 1 && (listings.size() > kListingsKept || held > kEntriesKept)) {
+      held -= listings.back()->entries();
+      forget(std::prev(listings.end()));
+    }
   }
 
   int rootIndex(int drive) const {
@@ -431,17 +522,22 @@ struct Dos::Impl {
     if (!l) return;
     std::string dosName = hostToCp437Upper(hostName);
     l->index();
-    if (!isValid83(dosName) || dosName.find('~') != std::string::npos ||
-        l->byAlias.count(dosName)) {
+    // A name that is its own alias keeps every other alias where it is,
+    // unless it is one of them (then the directory is read afresh). Names
+    // with "~" are no exception: one that no entry has as alias now was
+    // taken, or never reached, by every alias made before it.
+    if (!isValid83(dosName) || l->byAlias.count(dosName) || l->byName.count(hostName)) {
       drop(l);
       return;
     }
+    size_t i = l->host.size();
     l->host.push_back(hostName);
     l->alias.push_back(dosName);
     l->dtype.push_back(isDir ? DT_DIR : DT_REG);
     l->gone.push_back(false);
-    l->byAlias.emplace(dosName, l->host.size() - 1);
-    l->byHost.emplace(dosName, l->host.size() - 1);
+    l->byAlias.emplace(dosName, i);
+    l->byHost.emplace(dosName, i);
+    l->byName.emplace(hostName, i);
     touch(*l);
   }
   void removed(const Resolved& r) {
@@ -454,19 +550,26 @@ struct Dos::Impl {
       return;
     }
     l->gone[i] = true;
-    l->index();
+    l->byName.erase(hostName);
     l->byAlias.erase(l->alias[i]);
     auto h = l->byHost.find(hostToCp437Upper(hostName));
     if (h != l->byHost.end() && h->second == i) l->byHost.erase(h);
     touch(*l);
   }
+  // The listing now matches the directory as this program changed it. Its
+  // new stamp was just read, and a kernel with fine stamps gives any later
+  // change a stamp of its own.
   void touch(Listing& l) {
     struct stat st;
-    if (::stat(l.dir.c_str(), &st) == 0) l.mtime = st.st_mtim;
+    if (::stat(l.dir.c_str(), &st) != 0) return;
+    l.mtime = st.st_mtim;
+    l.patched = true;
+    if (st.st_mtim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_mtim);
   }
   void drop(const std::shared_ptr<Listing>& l) {
     retire(l);
-    listings.remove(l);
+    auto& at = where[static_cast<size_t>(l->drive)];
+    if (auto it = at.find(l->dir); it != at.end() && *it->second == l) forget(it->second);
   }
   void retire(const std::shared_ptr<Listing>& l) {
     retired.push_front(l);
@@ -478,6 +581,7 @@ struct Dos::Impl {
     int drive = 0;
     std::vector<std::string> dosParts;  // listed names, upper case
     std::string hostDir;                // host directory of all parts but the last
+    struct stat hostSt {};              // its status, as the walk read it
     std::string last;                   // the last part as typed (upper case), may be ""
   };
 
@@ -538,7 +642,7 @@ struct Dos::Impl {
     std::vector<std::string> parts;
     int rc = split(path, w.drive, parts);
     if (rc) return rc;
-    rc = checkDrive(w.drive);
+    rc = checkDrive(w.drive, &w.hostSt);
     if (rc) return rc;
     w.hostDir = dos.drive(w.drive)->root;
     w.dosParts.clear();
@@ -549,19 +653,18 @@ struct Dos::Impl {
     for (auto& part : parts) {
       if (hasWildcards(part)) return kPathNotFound;
       std::shared_ptr<Listing> l;
-      rc = listing(w.drive, w.hostDir, l);
+      rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
       if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
       size_t i = l->find(part);
       if (i == std::string::npos) {
-        rc = listing(w.drive, w.hostDir, l, true);
+        rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
         if (rc) return rc;
         i = l->find(part);
       }
       if (i == std::string::npos) return kPathNotFound;
       std::string next = joinHost(w.hostDir, l->host[i]);
       if (!linkAllowed(w.drive, next, l->dtype[i])) return kPathNotFound;
-      struct stat st;
-      if (::stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+      if (::stat(next.c_str(), &w.hostSt) != 0 || !S_ISDIR(w.hostSt.st_mode)) return kPathNotFound;
       w.dosParts.push_back(l->alias[i]);
       w.hostDir = next;
     }
@@ -597,11 +700,11 @@ struct Dos::Impl {
       return kOk;
     }
     std::shared_ptr<Listing> l;
-    rc = listing(w.drive, w.hostDir, l);
+    rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
     if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
     size_t i = hasWildcards(w.last) ? std::string::npos : l->find(w.last);
     if (i == std::string::npos && !hasWildcards(w.last)) {
-      rc = listing(w.drive, w.hostDir, l, true);
+      rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
       if (rc) return rc;
       i = l->find(w.last);
     }
@@ -723,6 +826,8 @@ struct Dos::Impl {
   // Keep other handles on the same file coherent with this one: their
   // write-behind goes out, their read-ahead is dropped.
   void syncOthers(const Handle& f) {
+    auto it = sharers.find({f.dev, f.ino});
+    if (it == sharers.end() || it->second < 2) return;
     for (auto& o : handles)
       if (o && o.get() != &f && o->dev == f.dev && o->ino == f.ino) {
         flush(*o);
@@ -758,6 +863,7 @@ struct Dos::Impl {
   int install(std::unique_ptr<Handle> f, int& h) {
     for (size_t i = 0; i < handles.size(); ++i)
       if (!handles[i]) {
+        if (!f->host.empty()) ++sharers[{f->dev, f->ino}];
         handles[i] = std::move(f);
         h = kFirstHandle + static_cast<int>(i);
         return kOk;
@@ -864,10 +970,8 @@ int Dos::selectDrive(int n) {
 
 bool Dos::driveReady(int n) const {
   const Drive* d = drive(n);
-  if (!d) return false;
   struct stat st;
-  return ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::access(d->root.c_str(), R_OK | X_OK) == 0;
+  return d && rootReady(*d, st);
 }
 
 bool Dos::mediaReadable(int n) const {
@@ -1046,7 +1150,7 @@ int Dos::findFirst(const std::string& spec, uint8_t attrMask, std::string& recor
   std::string pattern = w.last.empty() ? "*.*" : w.last;
   if (!deviceName(pattern).empty() && !hasWildcards(pattern)) return kFileNotFound;
   std::shared_ptr<Listing> l;
-  rc = impl_->listing(w.drive, w.hostDir, l, true);
+  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   record[0] = static_cast<char>(w.drive + 1);
   record.replace(1, 11, toFcb(pattern));
@@ -1316,6 +1420,10 @@ int Dos::close(int h) {
   int rc = impl_->flush(*f);
   if (!rc && f->lost) rc = kDiskFull;
   if (f->fd >= 0 && ::close(f->fd) != 0 && !rc) rc = impl_->fromErrno(errno);
+  if (!f->host.empty()) {
+    auto it = impl_->sharers.find({f->dev, f->ino});
+    if (it != impl_->sharers.end() && --it->second <= 0) impl_->sharers.erase(it);
+  }
   impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
   return rc;
 }
@@ -1463,7 +1571,7 @@ Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {
 }
 
 void Dos::dropCaches() {
-  impl_->listings.clear();
+  impl_->forgetAll();
 }
 
 }  // namespace crv
