@@ -30,6 +30,7 @@
 #include "platform/dos.h"
 #include "shell/crv10.h"
 #include "shell/restart.h"
+#include "tests/browse/rig.h"
 #include "tests/support/fixture.h"
 #include "util/readdir.h"
 
@@ -78,15 +79,16 @@ void bigFile(const std::string& path, size_t mib,
   ::close(fd);
 }
 
-// A command run in a world of its own: C: and D: over temporary directories.
+// A command run in a world of its own: C: and D: over temporary directories,
+// and the screen as it was at the command's last wait.
 struct World {
-  test::TestMachine t;
-  test::TestDrives d{t, "CD"};
+  test::Rig r{"CD"};
+  test::TestDrives& d = r.drives;
   World() { CRV10START(); }
   // Run a command with the keys typed; the restart some commands end with
   // (File Search) and a script that runs dry at a last key are its end.
   void run(const std::string& keys, const std::function<void()>& command) {
-    t.backend.keys(keys);
+    r.backend.keys(keys);
     try {
       command();
     } catch (const Restart&) {
@@ -253,7 +255,7 @@ void BM_FileSearch(benchmark::State& state) {
       [&] {
         bench::runHost({"grep", "-c", "-F", needle, path}, true);
       });
-  if (w.t.text(4).find("Pattern found at byte number:") == std::string::npos)
+  if (w.r.seen(4).find("Pattern found at byte number:") == std::string::npos)
     state.SkipWithError("the match was not reported");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (mib << 20)));
 }
