@@ -280,7 +280,11 @@ void BM_HugeDirectory(benchmark::State& state) {
   }
   DirTable table = makeDirTable(255);
   int count = 0;
-  size_t heapBefore = mallinfo2().uordblks, heapAfter = heapBefore;
+  auto heap = [] {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  size_t heapBefore = heap(), heapAfter = heapBefore;
   for (auto _ : state) {
     w.d.dos->dropCaches();
     std::string spec = "C:\\BIG0\\*.*";
@@ -292,7 +296,7 @@ void BM_HugeDirectory(benchmark::State& state) {
   for (int k = 0; k < dirs; ++k) {
     std::string spec = "C:\\BIG" + std::to_string(k) + "\\*.*";
     READDIR(spec, table, "RHSAN", count);
-    heapAfter = mallinfo2().uordblks;
+    heapAfter = heap();
     state.counters["heap_MB_after_" + std::to_string(k + 1)] =
         static_cast<double>(heapAfter - std::min(heapAfter, heapBefore)) / 1e6;
   }

@@ -1221,6 +1221,50 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
+int Dos::countRest(std::string& record, Tallies kinds, const std::function<bool(uint8_t)>& ask,
+                   int& count) {
+  count = 0;
+  if (record.size() != kSearchRecordSize) return kNoMoreFiles;
+  uint8_t mask = static_cast<uint8_t>(record[12]);
+  auto l = impl_->byId(getLE32(record, 13));
+  // Without hidden, system and directory entries in the mask, whether an
+  // entry is found at all depends on its attributes: every one is looked at.
+  constexpr uint8_t kAll = attr::kHidden | attr::kSystem | attr::kDirectory;
+  if (!l || (mask & kAll) != kAll || getLE32(record, 17) < 3) {
+    std::string probe = record;
+    while (findNext(probe) == kOk) {
+      uint8_t a = static_cast<uint8_t>(probe[21]);
+      Tally t = a & attr::kVolume ? kinds.label : a & attr::kDirectory ? kinds.dirs : kinds.files;
+      if (t == Tally::Count || (t == Tally::Ask && ask(a))) ++count;
+    }
+    record = probe;
+    return kOk;
+  }
+  const std::string pattern = record.substr(1, 11);
+  for (size_t i = getLE32(record, 17) - 3; i < l->host.size(); ++i) {
+    if (l->gone[i] || !fcbMatch(pattern, l->alias[i])) continue;
+    Tally t = l->dtype[i] == DT_DIR   ? kinds.dirs
+              : l->dtype[i] == DT_REG ? kinds.files
+                                      : Tally::Ask;  // a link or an unknown kind: see what it is
+    if (t == Tally::Skip) continue;
+    if (t == Tally::Count) {
+      ++count;
+      continue;
+    }
+    struct stat st;
+    if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) != 0 &&
+        ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    std::string host = joinHost(l->dir, l->host[i]);
+    if (!impl_->linkAllowed(l->drive, host, l->dtype[i])) continue;
+    uint8_t a = impl_->attrsOf(host, st, l->noXattr);
+    t = a & attr::kDirectory ? kinds.dirs : kinds.files;
+    if (t == Tally::Count || (t == Tally::Ask && ask(a))) ++count;
+  }
+  putLE32(record, 17, static_cast<uint32_t>(l->host.size() + 3));
+  return kOk;
+}
+
 // ---- Attributes
 
 // The entry whose attributes are read or set: one existing file or

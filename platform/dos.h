@@ -163,6 +163,18 @@ class Dos {
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
+  // The rest of a search counted instead of found one by one, for a caller
+  // that only wants to know how many more entries match. Each kind of entry
+  // (files; directories, "." and ".." among them; the volume label) is
+  // counted, skipped, or asked about: only then is its attribute byte read
+  // and handed to ask. The names are those of the listing as it was read,
+  // the way find next would give them. The record is left at the end.
+  enum class Tally { Count, Skip, Ask };
+  struct Tallies {
+    Tally files = Tally::Ask, dirs = Tally::Ask, label = Tally::Ask;
+  };
+  int countRest(std::string& record, Tallies kinds, const std::function<bool(uint8_t)>& ask,
+                int& count);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);
