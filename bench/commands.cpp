@@ -99,9 +99,15 @@ struct World {
 
 // Time ours and the peer's, alternating which goes first, with the dirty
 // pages of the one before written out so that neither pays for the other.
+// CRV_BENCH_TRACE=1 prints each round's two times.
+// One round of both goes first, untimed, so that the timed ones all start
+// from a warm page cache with the big files' first write-back behind them.
 template <typename Prepare, typename Ours, typename Peer>
 void sideBySide(benchmark::State& state, Prepare prepare, Ours ours, Peer peer) {
   double mine = 0, theirs = 0;
+  prepare();
+  ours();
+  peer();
   for (auto _ : state) {
     prepare();
     auto timeOurs = [&] {
@@ -124,6 +130,7 @@ void sideBySide(benchmark::State& state, Prepare prepare, Ours ours, Peer peer) 
       o = timeOurs();
       p = timePeer();
     }
+    if (std::getenv("CRV_BENCH_TRACE")) std::fprintf(stderr, "ours %.3f peer %.3f\n", o, p);
     mine += o;
     theirs += p;
     state.SetIterationTime(o);

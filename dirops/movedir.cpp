@@ -61,6 +61,15 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
+// Whether the directory holds at least one such file: the search stops at
+// the first, however many there are.
+bool hasFiles(const std::string& dir) {
+  std::string spec = dir + "*.*", record;
+  int failed = 0;
+  FINDFIRST(spec, record, failed, 0);
+  return !failed;
+}
+
 // True when the copy holds the same bytes as the source and is another file
 // (a destination that is the source directory under another name holds the
 // source itself).
@@ -148,7 +157,7 @@ void MOVEDIR() {
   DIREXIST(source, found);
   std::string sourceDir = found ? listedDir(source) : "";
   if (sourceDir.empty()) refuse(4, 9, 16, 66, "The directory could not be found.", 6);
-  if (filesIn(sourceDir).empty()) refuse(4, 9, 16, 66, "No files exist in this directory.", 6);
+  if (!hasFiles(sourceDir)) refuse(4, 9, 16, 66, "No files exist in this directory.", 6);
 
   say("What is the destination directory?", 7);
   std::string dest = askLine(8, 20);

@@ -363,12 +363,39 @@ struct Dos::Impl {
   }
 
   // ---- Drives
+  // The status of each drive's root when it last passed the access check.
+  // What access() answers follows from the inode's owner, group, mode and
+  // ACL, and any change to those moves its change time: while they all read
+  // the same, the answer is the same.
+  struct RootSeen {
+    bool ok = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    timespec ctime{};
+    bool same(const struct stat& st) const {
+      return ok && dev == st.st_dev && ino == st.st_ino && mode == st.st_mode && uid == st.st_uid &&
+             gid == st.st_gid && sameTime(ctime, st.st_ctim);
+    }
+  };
+  std::vector<RootSeen> rootSeen = std::vector<RootSeen>(26);
+
   // rootSt, when given, gets the root's status as the check read it.
   int checkDrive(int n, struct stat* rootSt = nullptr) {
     const Drive* d = dos.drive(n);
     if (!d) return kInvalidDrive;
     struct stat st;
-    if (!rootReady(*d, st)) return raise(critical::kNotReady);
+    RootSeen& seen = rootSeen[static_cast<size_t>(n)];
+    bool ready = ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (ready && !seen.same(st)) {
+      ready = ::access(d->root.c_str(), R_OK | X_OK) == 0;
+      seen =
+          ready ? RootSeen{true, st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim}
+                : RootSeen{};
+    }
+    if (!ready) return raise(critical::kNotReady);
     if (rootSt) *rootSt = st;
     return kOk;
   }
