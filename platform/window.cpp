@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/scaler.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
@@ -107,6 +108,9 @@ bool WindowBackend::open(std::string* error) {
   // quit event the programs would never look at.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface as the display system's own shared memory image,
+  // not a texture of a 3D renderer: a few changed cells cost a few pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = sdlError("cannot open a window");
     return false;
@@ -142,9 +146,9 @@ bool WindowBackend::openWindow(std::string* error) {
   }
   fullscreen_ = place.fullscreen;
   SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  // Drawn through the window's own surface, changed rectangles only: no
+  // renderer, so nothing is drawn or sent while the screen stands still.
+  if (!SDL_GetWindowSurface(window_)) {
     if (error) *error = sdlError("cannot draw in the window");
     closeWindow();
     return false;
@@ -152,20 +156,14 @@ bool WindowBackend::openWindow(std::string* error) {
   // The PC's pointer is the mouse driver's, drawn into the text.
   SDL_ShowCursor(SDL_DISABLE);
   if (text_) text_->invalidate();
-  textureH_ = 0;
   needShow_ = true;
   return true;
 }
 
 void WindowBackend::closeWindow() {
-  if (sharp_) SDL_DestroyTexture(sharp_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  sharp_ = texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  sharpW_ = sharpH_ = textureH_ = 0;
+  scaler_.setSize(0, 0, 0, 0);
 }
 
 void WindowBackend::close() {
@@ -243,7 +241,7 @@ int WindowBackend::displayFd() const {
 
 void WindowBackend::pictureRect(int& x, int& y, int& w, int& h) const {
   int ow = 0, oh = 0;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) ow = oh = 0;
+  if (window_) SDL_GetWindowSize(window_, &ow, &oh);
   const int lines = text_ && text_->height() ? text_->height() : 400;
   // With the aspect kept the picture is 4:3 whatever the scan lines.
   const int baseW = VgaText::kWidth, baseH = options_.aspect ? 540 : lines;
@@ -262,40 +260,6 @@ void WindowBackend::pictureRect(int& x, int& y, int& w, int& h) const {
   y = (oh - h) / 2;
 }
 
-void WindowBackend::render() {
-  int x, y, w, h;
-  pictureRect(x, y, w, h);
-  const SDL_Rect dest{x, y, w, h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const int lines = textureH_;
-  if (w % VgaText::kWidth == 0 && h % lines == 0) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-  } else {
-    // Sharp scaling: whole multiples first (each pixel a clean block), then
-    // smoothed to the exact size, so that rows stay even.
-    const int kx = (w + VgaText::kWidth - 1) / VgaText::kWidth, ky = (h + lines - 1) / lines;
-    const int sw = VgaText::kWidth * kx, sh = lines * ky;
-    if (!sharp_ || sw != sharpW_ || sh != sharpH_) {
-      if (sharp_) SDL_DestroyTexture(sharp_);
-      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 sw, sh);
-      if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-      sharpW_ = sw;
-      sharpH_ = sh;
-    }
-    if (sharp_ && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, sharp_, nullptr, &dest);
-    } else {
-      SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    }
-  }
-  SDL_RenderPresent(renderer_);
-  ++shown_;
-}
-
 void WindowBackend::present(Machine& m) {
   if (!open_ || !window_) return;
   TextFrame f;
@@ -307,26 +271,41 @@ void WindowBackend::present(Machine& m) {
     f.pointerCol = m.mouse.col();
   }
   f.phase = BlinkPhase::at(m.clock.monoMs());
-  PixelRect r = text_->draw(m.screen, f);
-  if (text_->height() != textureH_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 text_->width(), text_->height());
-    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    textureH_ = text_->height();
-    r = {0, 0, text_->width(), text_->height()};
-  }
-  if (!texture_) return;
-  if (!r.empty()) {
-    const SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(texture_, &rect, text_->pixels() + static_cast<size_t>(r.y) * text_->width() + r.x,
-                      text_->width() * 4);
+  PixelRect dirty = text_->draw(m.screen, f);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  int px, py, pw, ph;
+  pictureRect(px, py, pw, ph);
+  if (pw != scaler_.dstWidth() || ph != scaler_.dstHeight() || text_->height() != scaledLines_) {
+    scaler_.setSize(text_->width(), text_->height(), pw, ph);
+    scaled_.assign(static_cast<size_t>(std::max(pw, 0)) * std::max(ph, 0), 0xFF000000u);
+    scaledLines_ = text_->height();
     needShow_ = true;
   }
-  if (needShow_) {
-    render();
-    needShow_ = false;
+  if (needShow_) dirty = {0, 0, text_->width(), text_->height()};
+  const PixelRect d = scaler_.scale(text_->pixels(), dirty, scaled_.data());
+  if (d.empty() && !needShow_) {
+    playTones(m);
+    return;
   }
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (from) {
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    if (needShow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect part{d.x, d.y, d.w, d.h};
+    SDL_Rect at{px + d.x, py + d.y, d.w, d.h};
+    SDL_BlitSurface(from, &part, surface, &at);
+    SDL_FreeSurface(from);
+    if (needShow_) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_Rect shown{px + d.x, py + d.y, d.w, d.h};
+      SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+    ++shown_;
+  }
+  needShow_ = false;
   playTones(m);
 }
 
@@ -414,11 +393,7 @@ void WindowBackend::mouseAt(Machine& m, int x, int y, int buttons) {
   mouseY_ = y;
   int px, py, pw, ph;
   pictureRect(px, py, pw, ph);
-  int ww = 0, wh = 0, ow = 0, oh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  // Window points to drawable pixels (they differ on scaled desktops).
-  const int64_t dx = ww > 0 ? int64_t{x} * ow / ww : x, dy = wh > 0 ? int64_t{y} * oh / wh : y;
+  const int64_t dx = x, dy = y;
   const int rows = m.screen.rows();
   const int cellH = VgaText::cellHeight(rows);
   const int lines = VgaText::scanLines(rows);
@@ -463,12 +438,6 @@ void WindowBackend::handle(Machine& m, const SDL_Event& e) {
           needShow_ = true;  // shown, exposed, resized, moved
           break;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      text_->invalidate();
-      textureH_ = 0;
-      needShow_ = true;
       break;
     case SDL_KEYDOWN:
       keyDown(m, e);

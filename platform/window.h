@@ -5,10 +5,10 @@
 // tones played as square waves.
 //
 // The window keeps a 4:3 picture, as a VGA monitor shows 720 x 400, at the
-// largest whole multiple that fits (sharpened, then smoothed to the exact
-// size); Alt+Enter switches full screen. An idle window draws nothing and
-// waits in poll() on the display connection, the program's other
-// descriptor and its deadlines.
+// largest whole multiple that fits (platform/scaler.h); Alt+Enter switches
+// full screen. Only the changed cells are scaled and sent to the display; an
+// idle window sends nothing and waits in poll() on the display connection,
+// the program's other descriptor and its deadlines.
 //
 // Settings ([screen] section of the settings file; the environment wins):
 //   aspect = yes   ; no: square pixels, 720 x 400 at whole multiples
@@ -22,12 +22,11 @@
 
 #include "platform/backend.h"
 #include "platform/psffont.h"
+#include "platform/scaler.h"
 #include "platform/speaker.h"
 #include "platform/vgatext.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace crv {
@@ -81,7 +80,6 @@ class WindowBackend : public Backend {
   void keyUp(Machine& m, const SDL_Event& e);
   void mouseAt(Machine& m, int x, int y, int buttons);
   void updateShift(Machine& m);
-  void render();
   void playTones(Machine& m);
   void closeIdleAudio(int64_t now);
   bool openWindow(std::string* error);
@@ -92,11 +90,9 @@ class WindowBackend : public Backend {
   PcFont font16_, font8_;
   std::unique_ptr<VgaText> text_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the frame, 720 x 350/400
-  SDL_Texture* sharp_ = nullptr;    // the frame at whole multiples, before smoothing
-  int sharpW_ = 0, sharpH_ = 0;
-  int textureH_ = 0;
+  SharpScaler scaler_;
+  std::vector<uint32_t> scaled_;  // the picture at the window's size
+  int scaledLines_ = 0;
   bool open_ = false;
   bool fullscreen_ = false;
   bool needShow_ = true;
