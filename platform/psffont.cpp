@@ -1,9 +1,9 @@
 #include "platform/psffont.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/cp437.h"
 
@@ -80,40 +80,32 @@ bool parsePsf(std::string_view b, PsfFont& out, std::string* error) {
   // The Unicode table: for each glyph its characters, then sequences (which
   // a single PC byte never is), then a terminator.
   size_t pos = tableAt;
-  for (int g = 0; g < out.count && pos < b.size(); ++g) {
-    bool inSequence = false;
-    for (;;) {
+  for (int g = 0; g < out.count; ++g) {
+    bool inSequence = false, ended = false;
+    while (!ended) {
       if (psf2) {
         if (pos >= b.size()) break;
         const uint8_t c = static_cast<uint8_t>(b[pos]);
-        if (c == 0xFF) {
+        if (c == 0xFF || c == 0xFE) {
           ++pos;
-          break;
-        }
-        if (c == 0xFE) {
-          inSequence = true;
-          ++pos;
+          ended = c == 0xFF;
+          inSequence = c == 0xFE;
           continue;
         }
         char32_t u = 0;
         if (!decodeUtf8(b, pos, u)) continue;  // pos moved past the bad byte
         if (!inSequence) out.byUnicode.emplace(u, g);
       } else {
-        if (pos + 2 > b.size()) {
-          pos = b.size();
-          break;
-        }
+        if (pos + 2 > b.size()) break;
         const uint16_t u = static_cast<uint16_t>(static_cast<uint8_t>(b[pos]) |
                                                  (static_cast<uint8_t>(b[pos + 1]) << 8));
         pos += 2;
-        if (u == 0xFFFF) break;
-        if (u == 0xFFFE) {
-          inSequence = true;
-          continue;
-        }
-        if (!inSequence) out.byUnicode.emplace(u, g);
+        ended = u == 0xFFFF;
+        if (u == 0xFFFE) inSequence = true;
+        if (!ended && !inSequence) out.byUnicode.emplace(u, g);
       }
     }
+    if (!ended) return fail(error, "the font's Unicode table is cut short");
   }
   return true;
 }
@@ -193,11 +185,13 @@ bool loadPcFonts(PcFont& font16, PcFont& font8, std::string* error) {
   PsfFont vga16, vga8;
   const std::string p16 = find("default8x16.psf.gz"), p8 = find("Uni2-VGA8.psf.gz");
   if (p16.empty())
-    return fail(error, "the console font default8x16.psf.gz is not installed (Debian package "
-                       "console-data)");
+    return fail(error,
+                "the console font default8x16.psf.gz is not installed (Debian package "
+                "console-data)");
   if (p8.empty())
-    return fail(error, "the console font Uni2-VGA8.psf.gz is not installed (Debian package "
-                       "console-setup-linux)");
+    return fail(error,
+                "the console font Uni2-VGA8.psf.gz is not installed (Debian package "
+                "console-setup-linux)");
   if (!readPsf(p16, vga16, error) || !readPsf(p8, vga8, error)) return false;
   buildPcFont({&vga16}, 16, font16);
   buildPcFont({&vga8, &vga16}, 8, font8);

@@ -16,8 +16,8 @@ namespace crv {
 // One console font as its file has it.
 struct PsfFont {
   int width = 0, height = 0, count = 0;
-  std::vector<uint8_t> bitmaps;        // count glyphs, height rows of (width + 7) / 8 bytes
-  std::map<char32_t, int> byUnicode;   // the first glyph the table gives for a character
+  std::vector<uint8_t> bitmaps;       // count glyphs, height rows of (width + 7) / 8 bytes
+  std::map<char32_t, int> byUnicode;  // the first glyph the table gives for a character
 
   // Row y of glyph g, left-aligned in 8 bits (bit 7 is the leftmost pixel).
   uint8_t row(int g, int y) const {

@@ -2,9 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-#include <wayland-client.h>
 #include <poll.h>
 #include <signal.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
-#include "platform/scaler.h"
 #include "platform/machine.h"
+#include "platform/scaler.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 #include "platform/winkeys.h"
@@ -43,7 +43,7 @@ std::vector<int16_t> squareWave(int freq, double ticks, int rate) {
   const auto n = static_cast<size_t>(std::lround(std::max(0.0, ticks) / kTicksPerSecond * rate));
   std::vector<int16_t> out(n, 0);
   if (freq < 20 || freq >= rate / 2) return out;  // inaudible, or beyond what the rate can carry
-  constexpr int16_t kLevel = 6000;                  // loud enough, far from clipping
+  constexpr int16_t kLevel = 6000;                // loud enough, far from clipping
   for (size_t i = 0; i < n; ++i) {
     // Half periods counted in whole samples: the level flips at each.
     const int64_t half = static_cast<int64_t>(i) * 2 * freq / rate;
@@ -328,10 +328,18 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
   const SDL_Keycode sym = e.key.keysym.sym;
   const uint16_t mod = e.key.keysym.mod;
   switch (sym) {
-    case SDLK_LSHIFT: lshift_ = true; break;
-    case SDLK_RSHIFT: rshift_ = true; break;
-    case SDLK_LCTRL: lctrl_ = true; break;
-    case SDLK_RCTRL: rctrl_ = true; break;
+    case SDLK_LSHIFT:
+      lshift_ = true;
+      break;
+    case SDLK_RSHIFT:
+      rshift_ = true;
+      break;
+    case SDLK_LCTRL:
+      lctrl_ = true;
+      break;
+    case SDLK_RCTRL:
+      rctrl_ = true;
+      break;
     case SDLK_LALT:
     case SDLK_RALT:
       (sym == SDLK_LALT ? lalt_ : ralt_) = true;
@@ -373,10 +381,18 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
 
 void WindowBackend::keyUp(Machine& m, const SDL_Event& e) {
   switch (e.key.keysym.sym) {
-    case SDLK_LSHIFT: lshift_ = false; break;
-    case SDLK_RSHIFT: rshift_ = false; break;
-    case SDLK_LCTRL: lctrl_ = false; break;
-    case SDLK_RCTRL: rctrl_ = false; break;
+    case SDLK_LSHIFT:
+      lshift_ = false;
+      break;
+    case SDLK_RSHIFT:
+      rshift_ = false;
+      break;
+    case SDLK_LCTRL:
+      lctrl_ = false;
+      break;
+    case SDLK_RCTRL:
+      rctrl_ = false;
+      break;
     case SDLK_LALT:
     case SDLK_RALT:
       (e.key.keysym.sym == SDLK_LALT ? lalt_ : ralt_) = false;
@@ -464,8 +480,8 @@ void WindowBackend::handle(Machine& m, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                : e.button.button == SDL_BUTTON_RIGHT ? 2
+      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
                 : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                        : 0;
       int buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
@@ -551,6 +567,10 @@ void WindowBackend::playTones(Machine& m) {
   }
   const int64_t queuedMs = int64_t{SDL_GetQueuedAudioSize(audio_)} / 2 * 1000 / audioRate_;
   audioIdleAt_ = m.clock.monoMs() + queuedMs + 2000;
+}
+
+bool WindowBackend::tonesPlaying() const {
+  return audio_ && SDL_GetQueuedAudioSize(audio_) > 0;
 }
 
 void WindowBackend::closeIdleAudio(int64_t now) {

@@ -72,6 +72,8 @@ class WindowBackend : public Backend {
   void pictureRect(int& x, int& y, int& w, int& h) const;
   // Frames drawn and shown so far (an idle window adds none).
   uint64_t framesShown() const { return shown_; }
+  // Tones are still queued for the sound device.
+  bool tonesPlaying() const;
 
  private:
   void handleEvents(Machine& m, bool waited);
