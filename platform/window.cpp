@@ -166,22 +166,25 @@ void WindowBackend::closeWindow() {
   scaler_.setSize(0, 0, 0, 0);
 }
 
-void WindowBackend::close() {
-  if (!open_) return;
-  open_ = false;
-  if (audio_) {
-    SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+void WindowBackend::closeAudio() {
+  if (!audio_) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  audioIdleAt_ = -1;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void WindowBackend::closeAll() {
+  closeAudio();
   closeWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-namespace {
-std::string g_displayBefore;
-bool g_displayWasSet = false;
-}  // namespace
+void WindowBackend::close() {
+  if (!open_) return;
+  open_ = false;
+  closeAll();
+}
 
 void WindowBackend::suspend() {
   if (!open_ || !window_) return;
@@ -193,23 +196,17 @@ void WindowBackend::suspend() {
   std::snprintf(place, sizeof place, "%d,%d,%d,%d,%d", x, y, w, h, fullscreen_ ? 1 : 0);
   ::setenv(kWindowPlaceVariable, place, 1);
   const char* before = std::getenv("CORVELLE_DISPLAY");
-  g_displayWasSet = before != nullptr;
-  g_displayBefore = before ? before : "";
+  displayWasSet_ = before != nullptr;
+  displayBefore_ = before ? before : "";
   ::setenv("CORVELLE_DISPLAY", "window", 1);
-  if (audio_) {
-    SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  closeWindow();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  closeAll();
 }
 
 void WindowBackend::resume(Machine& m) {
   if (!open_ || window_) return;
   // The other program did not start: this one goes on in a window at the same place.
-  if (g_displayWasSet) {
-    ::setenv("CORVELLE_DISPLAY", g_displayBefore.c_str(), 1);
+  if (displayWasSet_) {
+    ::setenv("CORVELLE_DISPLAY", displayBefore_.c_str(), 1);
   } else {
     ::unsetenv("CORVELLE_DISPLAY");
   }
@@ -579,10 +576,7 @@ void WindowBackend::closeIdleAudio(int64_t now) {
     audioIdleAt_ = now + 500;
     return;
   }
-  SDL_CloseAudioDevice(audio_);
-  audio_ = 0;
-  audioIdleAt_ = -1;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closeAudio();
 }
 
 }  // namespace crv

@@ -84,6 +84,8 @@ class WindowBackend : public Backend {
   void updateShift(Machine& m);
   void playTones(Machine& m);
   void closeIdleAudio(int64_t now);
+  void closeAudio();
+  void closeAll();  // audio, window and the video subsystem
   bool openWindow(std::string* error);
   void closeWindow();
   int displayFd() const;
@@ -110,6 +112,10 @@ class WindowBackend : public Backend {
   uint64_t mouseCallsAtHold_ = 0;
   int buttons_ = 0;
   int mouseX_ = 0, mouseY_ = 0;
+
+  // CORVELLE_DISPLAY as it was before suspend() set it for the next program.
+  std::string displayBefore_;
+  bool displayWasSet_ = false;
 
   uint32_t audio_ = 0;  // the audio device, 0 while closed
   int audioRate_ = 0;
