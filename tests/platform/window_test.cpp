@@ -314,7 +314,31 @@ TEST(WindowDrawing, AspectKeptAtWholeMultiples) {
     w.backend.pictureRect(gx, gy, gw, gh);
     const std::array<int, 4> got{gx, gy, gw, gh}, want{x, y, pw, ph};
     EXPECT_EQ(got, want) << ww << "x" << wh;
+    // Drawn again whole at the new size: the border black, the picture there.
+    w.m->screen.fill(Cell{' ', makeAttr(7, 1)});
+    w.m->present();
+    EXPECT_EQ(w.pixel(gx + gw / 2, gy + gh / 2), vga(1)) << ww << "x" << wh;
+    if (gx > 0) {
+      EXPECT_EQ(w.pixel(gx - 1, gy), 0u);
+    }
+    if (gy > 0) {
+      EXPECT_EQ(w.pixel(gx, gy - 1), 0u);
+    }
   }
+}
+
+// Alt+Enter switches full screen and back; it is no key for the program.
+TEST(WindowKeys, AltEnterSwitchesFullScreen) {
+  Window w;
+  auto full = [&] { return (SDL_GetWindowFlags(w.backend.window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  EXPECT_FALSE(full());
+  w.key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+  w.backend.pump(*w.m);
+  EXPECT_TRUE(full());
+  w.key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+  w.backend.pump(*w.m);
+  EXPECT_FALSE(full());
+  EXPECT_TRUE(w.keys().empty());
 }
 
 // The keys as the BIOS hands them over.
