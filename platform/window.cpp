@@ -361,6 +361,12 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
     dropText_ = true;
     return;
   }
+  if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL) && sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
+    altCode_ = (altCode_ * 10 + (sym == SDLK_KP_0 ? 0 : sym - SDLK_KP_1 + 1)) % 1000;
+    altDigits_ = true;
+    dropText_ = true;
+    return;
+  }
   Key k;
   switch (biosKey(sym, mod, m.keyboard.shift17() & Keyboard::kAltBit, k)) {
     case KeyAction::kKey:
@@ -393,7 +399,13 @@ void WindowBackend::keyUp(Machine& m, const SDL_Event& e) {
     case SDLK_LALT:
     case SDLK_RALT:
       (e.key.keysym.sym == SDLK_LALT ? lalt_ : ralt_) = false;
-      if (!lalt_ && !ralt_) m.keyboard.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
+      if (!lalt_ && !ralt_) {
+        m.keyboard.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
+        // Digits typed on the keypad while Alt was held make that character.
+        if (altDigits_ && altCode_ % 256) m.keyboard.push(keys::ch(altCode_ % 256));
+        altDigits_ = false;
+        altCode_ = 0;
+      }
       break;
     default:
       return;

@@ -105,6 +105,8 @@ class WindowBackend : public Backend {
   // Keyboard state the BIOS keeps from the keys themselves.
   bool lshift_ = false, rshift_ = false, lctrl_ = false, rctrl_ = false;
   bool lalt_ = false, ralt_ = false, insert_ = false;
+  int altCode_ = 0;  // Alt+keypad digits: the number typed so far
+  bool altDigits_ = false;
   bool dropText_ = false;  // the key just handled made the text event's character itself
   // Delivery paced so that the program sees each Alt press and mouse button
   // change before the next event (see handleEvents).

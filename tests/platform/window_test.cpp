@@ -433,6 +433,14 @@ TEST(WindowKeys, TextInCodePage437AndTheLockAndShiftBits) {
   EXPECT_EQ(w.keys(), (std::vector<Key>{keys::ch(0x82), keys::ch('a'), keys::ch(0xAB), keys::ch(10),
                                         keys::ext(82)}));
   EXPECT_EQ(w.m->keyboard.shift17() & 0x82, 0x82);  // left Shift held, Insert on
+
+  // Alt held, 1 3 0 on the keypad, Alt let go: the character 130 (é).
+  w.key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  for (SDL_Keycode d : {SDLK_KP_1, SDLK_KP_3, SDLK_KP_0})
+    w.key(SDL_KEYDOWN, d, KMOD_LALT | KMOD_NUM);
+  w.key(SDL_KEYUP, SDLK_LALT, KMOD_NUM);
+  for (int pass = 0; pass < 2; ++pass) w.m->waitEvent(w.clock.monoMs());  // Alt seen, then the rest
+  EXPECT_EQ(w.keys(), (std::vector<Key>{keys::ch(130)}));
 }
 
 // A click that arrives in one batch is seen as a press and then a release:
