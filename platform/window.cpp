@@ -157,12 +157,18 @@ bool WindowBackend::openWindow(std::string* error) {
   SDL_ShowCursor(SDL_DISABLE);
   if (text_) text_->invalidate();
   needShow_ = true;
+  displayFd_ = displayFd();
+  displayTraffic_ = true;
   return true;
 }
 
 void WindowBackend::closeWindow() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  displayFd_ = -1;
+  if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
+  scaledSurface_ = nullptr;
+  scaledLines_ = 0;
   scaler_.setSize(0, 0, 0, 0);
 }
 
@@ -277,6 +283,10 @@ void WindowBackend::present(Machine& m) {
     scaler_.setSize(text_->width(), text_->height(), pw, ph);
     scaled_.assign(static_cast<size_t>(std::max(pw, 0)) * std::max(ph, 0), 0xFF000000u);
     scaledLines_ = text_->height();
+    if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
+    scaledSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (scaledSurface_) SDL_SetSurfaceBlendMode(scaledSurface_, SDL_BLENDMODE_NONE);
     needShow_ = true;
   }
   if (needShow_) dirty = {0, 0, text_->width(), text_->height()};
@@ -285,15 +295,13 @@ void WindowBackend::present(Machine& m) {
     playTones(m);
     return;
   }
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* from = scaledSurface_;
   if (from) {
-    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
     if (needShow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect part{d.x, d.y, d.w, d.h};
     SDL_Rect at{px + d.x, py + d.y, d.w, d.h};
     SDL_BlitSurface(from, &part, surface, &at);
-    SDL_FreeSurface(from);
+    displayTraffic_ = true;
     if (needShow_) {
       SDL_UpdateWindowSurface(window_);
     } else {
@@ -356,6 +364,7 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
     if (!e.key.repeat) {
       fullscreen_ = !fullscreen_;
       SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      displayTraffic_ = true;
       needShow_ = true;
     }
     dropText_ = true;
@@ -509,12 +518,25 @@ void WindowBackend::handleEvents(Machine& m, bool waited) {
   if (heldForAlt_ && !waited) return;
   if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtHold_) return;
   heldForAlt_ = heldForMouse_ = false;
-  SDL_PumpEvents();
+  pumpIfNeeded();
   SDL_Event e;
   while (!heldForAlt_ && !heldForMouse_ &&
          SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     handle(m, e);
   }
+}
+
+// Reading the display connection costs more than the rest of an idle pass,
+// so it is read only when it may hold something: its descriptor is readable,
+// or this program's own requests (a frame shown, full screen) may have made
+// the display library take events in while it waited for their replies.
+void WindowBackend::pumpIfNeeded() {
+  if (displayFd_ >= 0 && !displayTraffic_) {
+    pollfd p{displayFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return;
+  }
+  SDL_PumpEvents();
+  displayTraffic_ = false;
 }
 
 void WindowBackend::pump(Machine& m) {
@@ -527,7 +549,7 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   int64_t until = deadlineMono;
   auto sooner = [&](int64_t t) { until = until < 0 ? t : std::min(until, t); };
   if (open_ && window_) {
-    SDL_PumpEvents();
+    pumpIfNeeded();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       // Something is there already: no waiting.
       handleEvents(m, /*waited=*/true);
@@ -538,7 +560,7 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   }
   if (audioIdleAt_ >= 0) sooner(audioIdleAt_);
   const int64_t timeout = until < 0 ? -1 : std::max<int64_t>(0, until - now);
-  pollfd fds[2] = {{open_ && window_ ? displayFd() : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  pollfd fds[2] = {{open_ && window_ ? displayFd_ : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};
   if (fds[0].fd < 0 && extraFd < 0 && timeout < 0) return false;  // nothing could ever wake it
   const int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(timeout, INT32_MAX)));
   if (open_ && window_) handleEvents(m, /*waited=*/true);

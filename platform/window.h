@@ -27,6 +27,7 @@
 #include "platform/vgatext.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace crv {
@@ -89,13 +90,17 @@ class WindowBackend : public Backend {
   bool openWindow(std::string* error);
   void closeWindow();
   int displayFd() const;
+  void pumpIfNeeded();
 
   WindowOptions options_;
   PcFont font16_, font8_;
   std::unique_ptr<VgaText> text_;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;           // the display connection, -1 when SDL has none to give
+  bool displayTraffic_ = false;  // requests of ours since the last read of it
   SharpScaler scaler_;
-  std::vector<uint32_t> scaled_;  // the picture at the window's size
+  std::vector<uint32_t> scaled_;          // the picture at the window's size
+  SDL_Surface* scaledSurface_ = nullptr;  // over scaled_, to blit from
   int scaledLines_ = 0;
   bool open_ = false;
   bool fullscreen_ = false;
