@@ -20,6 +20,7 @@ namespace crv {
 
 std::string FILESPEC;
 std::array<std::string, 256> PICKNAMES;
+std::array<Pin, 256> pickedPins;
 
 namespace {
 
@@ -56,11 +57,16 @@ void printCountAt(int row, int col, long long n, std::string_view word) {
 }
 
 // The names of the tagged rows, in list order, into PICKNAMES from entry 1.
+// Each is pinned to the entry it names now.
 void collectTagged(const DirTable& table, int count, const std::string& tags) {
   size_t next = 1;
+  const std::string dir = FILESPEC.substr(0, FILESPEC.find_last_of("\\/") + 1);
   for (int i = 1; i <= count && i <= kTableRows; ++i)
-    if (static_cast<size_t>(i) <= tags.size() && tags[static_cast<size_t>(i - 1)] == '1')
-      PICKNAMES[next++] = table[static_cast<size_t>(i)][kDirName];
+    if (static_cast<size_t>(i) <= tags.size() && tags[static_cast<size_t>(i - 1)] == '1') {
+      const std::string& name = table[static_cast<size_t>(i)][kDirName];
+      pc().dos->pin(dir + unpadded(name), pickedPins[next]);
+      PICKNAMES[next++] = name;
+    }
 }
 
 }  // namespace
@@ -120,6 +126,7 @@ void FLOPPYCHK() {
 void runSelector(const SelectorForm& form) {
   Console& con = pc().console;
   PICKNAMES.fill(std::string());
+  pickedPins.fill(Pin{});
   DirTable table = makeDirTable(kTableRows);
   MOUSEOFF();
   messageBox(4, 11, 8, 68, {"Enter a drive\\directory :", form.example});

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/dos.h"
+
 namespace crv {
 
 // Copy source to target (full paths) in 1024-byte blocks; the copy gets the
@@ -12,9 +14,17 @@ namespace crv {
 // code: 0 success; 2 a name empty or too long, or a step after opening the
 // source failed (the target is the source itself, date and time, create,
 // read, write, a short write); else the DOS error of opening the source or
-// closing the copy. A copy that fails once the target was created removes
-// that target, so no truncated file is left looking like a copy.
+// closing the copy. The copy is written beside the target and put in its
+// place in one rename when complete: a copy that fails, or is killed,
+// leaves the old target whole (or no target). A target named like the
+// source (a copy into a directory) takes the source's host name.
 void FILECOPY(const std::string& source, const std::string& target, int& code);
+
+// FILECOPY of a source picked earlier: refused (code 2) unless the source
+// still is the pinned entry. durable puts the copy on disk before it
+// counts as done, for a move that deletes the source next.
+void copyPinned(const std::string& source, const std::string& target, const Pin& pinned,
+                bool durable, int& code);
 
 // Rename old to new (full paths on one drive). code: 0 success; 2 a name
 // empty or too long; else the DOS error of the rename (2, 3, 5 when the new

@@ -37,6 +37,12 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
 
+bool stillPicked(size_t i, const std::string& path) {
+  if (path.empty() || i >= pickedPins.size() || !pickedPins[i].exists) return false;
+  Pin now;
+  return pc().dos->pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
+}
+
 void pickFiles() {
   PICKNAMES.fill(std::string());
   MOUSEOFF();

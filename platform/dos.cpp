@@ -202,6 +202,7 @@ struct Listing {
   std::vector<std::string> alias;  // 8.3 names, parallel to host
   std::vector<uint8_t> dtype;
   std::vector<bool> gone;  // removed by this program since the listing was read
+  bool contested = false;  // two names met on one alias when it was read
   bool indexed = false;
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
@@ -253,6 +254,8 @@ struct Handle {
   bool dirty = false;  // buf holds data to write, else data read ahead
   bool archived = false;
   bool lost = false;  // write-behind data that the disk could not take
+  bool temp = false;  // made by createTemp: locked, and removed unless finished
+  int drive = 0;
 
   int access() const { return mode & 7; }
   bool reads() const { return access() == openmode::kRead || access() == openmode::kReadWrite; }
@@ -399,7 +402,7 @@ struct Dos::Impl {
       l->host.push_back(std::move(n));
       l->dtype.push_back(t);
     }
-    l->alias = makeAliases(l->host);
+    l->alias = makeAliases(l->host, &l->contested);
     l->gone.assign(l->host.size(), false);
     l->id = nextId++;
     // Replace an older listing of the same directory.
@@ -429,19 +432,20 @@ struct Dos::Impl {
     const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
     auto l = cached(r.drive, dir);
     if (!l) return;
-    std::string dosName = hostToCp437Upper(hostName);
+    std::string alias = naturalAlias(hostName);
     l->index();
-    if (!isValid83(dosName) || dosName.find('~') != std::string::npos ||
-        l->byAlias.count(dosName)) {
+    // A name that meets another on its alias, or a case twin, makes the
+    // aliases of the directory be worked out again from a fresh read.
+    if (l->byAlias.count(alias) || l->byHost.count(hostToCp437Upper(hostName))) {
       drop(l);
       return;
     }
     l->host.push_back(hostName);
-    l->alias.push_back(dosName);
+    l->alias.push_back(alias);
     l->dtype.push_back(isDir ? DT_DIR : DT_REG);
     l->gone.push_back(false);
-    l->byAlias.emplace(dosName, l->host.size() - 1);
-    l->byHost.emplace(dosName, l->host.size() - 1);
+    l->byAlias.emplace(alias, l->host.size() - 1);
+    l->byHost.emplace(hostToCp437Upper(hostName), l->host.size() - 1);
     touch(*l);
   }
   void removed(const Resolved& r) {
@@ -449,7 +453,9 @@ struct Dos::Impl {
     auto l = cached(r.drive, dir);
     if (!l) return;
     size_t i = l->findHost(hostName);
-    if (i == std::string::npos) {
+    // Where names met on an alias, the one that goes may free it for the
+    // other: the directory is read again.
+    if (i == std::string::npos || l->contested) {
       drop(l);
       return;
     }
@@ -1454,6 +1460,207 @@ int Dos::remove(const std::string& path) {
   impl_->memAttrs.erase(r.host);
   impl_->removed(r);
   return kOk;
+}
+
+// ---- Pins
+
+namespace {
+// An entry as the listing updates need it: drive and host path.
+Resolved hostEntry(int drive, const std::string& host) {
+  Resolved r;
+  r.drive = drive;
+  r.host = host;
+  return r;
+}
+
+// The identity of a host entry itself (a link is not followed).
+bool entryId(const std::string& host, dev_t& dev, ino_t& ino) {
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0) return false;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return true;
+}
+}  // namespace
+
+int Dos::pin(const std::string& path, Pin& out) {
+  impl_->flushAll();
+  out = Pin{};
+  out.dos = path;
+  Resolved r;
+  if (int rc = impl_->resolve(path, r)) return rc;
+  out.host = r.host;
+  out.exists = r.exists && r.device.empty() && entryId(r.host, out.dev, out.ino);
+  return kOk;
+}
+
+bool sameEntry(const Pin& a, const Pin& b) {
+  if (a.host != b.host || a.exists != b.exists) return false;
+  return !a.exists || (a.dev == b.dev && a.ino == b.ino);
+}
+
+bool Dos::pinHolds(const Pin& p) {
+  Pin now;
+  return pin(p.dos, now) == kOk && sameEntry(now, p);
+}
+
+// ---- Temporary files
+
+namespace {
+constexpr const char* kTempStem = "CRVCP";
+constexpr const char* kTempExt = ".$$$";
+
+bool isTempName(const std::string& n) {
+  return n.size() == 12 && n.compare(0, 5, kTempStem) == 0 && n.compare(8, 4, kTempExt) == 0 &&
+         std::all_of(n.begin() + 5, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A write lock on the whole file, for as long as the descriptor is open; a
+// killed program's lock goes with it.
+bool lockWhole(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+}  // namespace
+
+int Dos::createTemp(const std::string& beside, int& h) {
+  impl_->flushAll();
+  h = 0;
+  Resolved r;
+  int rc = impl_->resolve(beside, r);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!r.device.empty()) return kAccessDenied;
+  const std::string dir = hostParent(r.host);
+  std::shared_ptr<Listing> l;
+  if ((rc = impl_->listing(r.drive, dir, l, true))) return rc;
+  // Left by a program that was killed while writing: nobody holds them.
+  std::vector<std::string> stale;
+  for (size_t i = 0; i < l->host.size(); ++i)
+    if (!l->gone[i] && isTempName(l->host[i])) stale.push_back(l->host[i]);
+  for (auto& name : stale) {
+    std::string host = joinHost(dir, name);
+    int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat a, b;
+    if (lockWhole(fd) && ::fstat(fd, &a) == 0 && ::lstat(host.c_str(), &b) == 0 &&
+        a.st_ino == b.st_ino && ::unlink(host.c_str()) == 0)
+      impl_->removed(hostEntry(r.drive, host));
+    ::close(fd);
+  }
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d%s", kTempStem, k, kTempExt);
+    Resolved t = hostEntry(r.drive, joinHost(dir, name));
+    int fd = ::open(t.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return impl_->fromErrno(errno, kPathNotFound);
+    // Another program cleaning up may have taken the new file for a stale
+    // one before it was locked: then it is no longer under its name.
+    struct stat a, b;
+    if (!lockWhole(fd) || ::fstat(fd, &a) != 0 || ::lstat(t.host.c_str(), &b) != 0 ||
+        a.st_ino != b.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    auto f = std::make_unique<Handle>();
+    f->fd = fd;
+    f->mode = openmode::kReadWrite;
+    f->host = t.host;
+    f->dev = a.st_dev;
+    f->ino = a.st_ino;
+    f->archived = true;
+    f->temp = true;
+    f->drive = r.drive;
+    if ((rc = impl_->install(std::move(f), h))) {
+      ::unlink(t.host.c_str());
+      return rc;
+    }
+    impl_->added(t, false);
+    return kOk;
+  }
+  return kAccessDenied;
+}
+
+void Dos::discardTemp(int h) {
+  Handle* f = impl_->handle(h);
+  if (!f || !f->temp) return;
+  Resolved t = hostEntry(f->drive, f->host);
+  ::unlink(f->host.c_str());  // while still locked: nobody else can take it
+  ::close(f->fd);
+  impl_->memAttrs.erase(t.host);
+  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  impl_->removed(t);
+}
+
+int Dos::finishTemp(int h, const std::string& target, const std::string& hostName,
+                    const Pin* expect, bool durable) {
+  Handle* f = impl_->handle(h);
+  if (!f || !f->temp) return kInvalidHandle;
+  auto fail = [&](int rc) {
+    discardTemp(h);
+    return rc;
+  };
+  int rc = impl_->flush(*f);
+  if (!rc && f->lost) rc = kDiskFull;
+  if (rc) return fail(rc);
+  Resolved r;
+  if ((rc = impl_->resolve(target, r))) return fail(rc == kFileNotFound ? kPathNotFound : rc);
+  if (!r.device.empty() || hasWildcards(r.dos)) return fail(kAccessDenied);
+  std::string dest = hostName.empty() ? r.host : joinHost(hostParent(r.host), hostName);
+  if (hostParent(dest) != hostParent(f->host) || hostName.find('/') != std::string::npos)
+    return fail(kAccessDenied);
+  if (!hostName.empty() || !r.exists) {
+    // A new name must be one DOS can list; a kept host name is one already.
+    if (hostName.empty() && !isValid83(r.dos.substr(r.dos.rfind('\\') + 1)))
+      return fail(kPathNotFound);
+  }
+  struct stat st;
+  bool exists = ::lstat(dest.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return fail(kAccessDenied);
+    struct stat target;
+    if (::stat(dest.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return fail(kAccessDenied);
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(kAccessDenied);
+    // A file this program holds open denying writes (the source of a copy
+    // onto itself) is not replaced either.
+    if (::stat(dest.c_str(), &target) == 0 &&
+        impl_->shareConflict(target.st_dev, target.st_ino, openmode::kReadWrite))
+      return fail(kSharingViolation);
+  }
+  if (expect) {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool now = entryId(dest, dev, ino);
+    if (expect->host != dest || now != expect->exists ||
+        (now && (dev != expect->dev || ino != expect->ino)))
+      return fail(kAccessDenied);
+  }
+  // Replacing a file: its new data must be on disk before the name points
+  // at it, or a crash could leave an empty file where the old one was.
+  if ((exists || durable) && ::fdatasync(f->fd) != 0 && errno != EINVAL)
+    return fail(impl_->fromErrno(errno));
+  if (::rename(f->host.c_str(), dest.c_str()) != 0)
+    return fail(impl_->fromErrno(errno, kPathNotFound));
+  Resolved t = hostEntry(f->drive, f->host), d = hostEntry(r.drive, dest);
+  auto mem = impl_->memAttrs.find(t.host);
+  if (mem != impl_->memAttrs.end()) {
+    impl_->memAttrs[dest] = mem->second;
+    impl_->memAttrs.erase(mem);
+  }
+  rc = ::close(f->fd) == 0 ? kOk : impl_->fromErrno(errno);
+  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  if (durable) {
+    int dfd = ::open(hostParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      if (::fsync(dfd) != 0 && !rc) rc = impl_->fromErrno(errno);
+      ::close(dfd);
+    }
+  }
+  impl_->removed(t);
+  if (!exists) impl_->added(d, false);
+  return rc;
 }
 
 Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {

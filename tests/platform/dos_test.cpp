@@ -154,7 +154,7 @@ TEST_F(DosTest, LookUpIgnoresCaseAndTakesLongNamesTypedInFull) {
   drives.put('C', "Report.Txt", "r");
   drives.put('C', "longfilename.txt", "long");
   EXPECT_EQ(readAll("c:\\REPORT.txt"), "r");
-  EXPECT_EQ(readAll("C:\\LONGFI~1.TXT"), "long");
+  EXPECT_EQ(readAll("C:\\" + naturalAlias("longfilename.txt")), "long");
   EXPECT_EQ(readAll("C:\\longfilename.txt"), "long");
   // A name nothing matches becomes an upper-case 8.3 host name.
   EXPECT_EQ(writeFile("C:\\newfile.txt", "n"), kOk);
@@ -353,7 +353,7 @@ TEST_F(DosTest, WithoutExtendedAttributesDotFilesAreHiddenAndSettingsLastTheRun)
   drives.put('D', ".profile", "p");
   drives.put('D', "PLAIN.TXT", "p");
   uint8_t a = 0;
-  ASSERT_EQ(dos.getAttributes("D:\\PROFIL~1", a), kOk);
+  ASSERT_EQ(dos.getAttributes("D:\\" + naturalAlias(".profile"), a), kOk);
   EXPECT_EQ(a, attr::kHidden | attr::kArchive);
   ASSERT_EQ(dos.setAttributes("D:\\PLAIN.TXT", attr::kSystem), kOk);
   ASSERT_EQ(dos.getAttributes("D:\\PLAIN.TXT", a), kOk);
@@ -486,7 +486,7 @@ TEST_F(DosTest, EnterHostDirMakesThatDriveAndDirectoryCurrent) {
   EXPECT_EQ(dos.currentDrive(), 3);
   std::string p;
   dos.getCurrentDir(0, p);
-  EXPECT_EQ(p, "LONGDI~1\\SUB");
+  EXPECT_EQ(p, naturalAlias("long directory") + "\\SUB");
   EXPECT_FALSE(dos.enterHostDir("/"));
   EXPECT_EQ(dos.currentDrive(), 3);
 }
