@@ -1,5 +1,6 @@
 #include "fileops/filecopy.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fileops/crittrap.h"
@@ -70,13 +71,7 @@ int copyOne(Dos& dos, const std::string& source, const std::string& target, cons
     return kFileNotFound;
   };
   std::array<char, 1024> block;
-  size_t got = 0;
-  do {
-    if (trapped(dos.read(in, block.data(), block.size(), got))) return fail();
-    if (got == 0) break;
-    size_t done = 0;
-    if (trapped(dos.write(out, block.data(), got, done)) || done < got) return fail();
-  } while (got == block.size());
+  if (!copyBlocks(dos, in, out, block.data(), block.size())) return fail();
 
   dos.setFileTime(out, stamp);
   // The source stays open denying writes until the copy is in place, so a
@@ -88,6 +83,20 @@ int copyOne(Dos& dos, const std::string& source, const std::string& target, cons
 }
 
 }  // namespace
+
+bool copyBlocks(Dos& dos, int in, int out, char* block, size_t size, uint64_t limit) {
+  size_t got = 0;
+  while (limit > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(size, limit));
+    if (trapped(dos.read(in, block, want, got))) return false;
+    if (got == 0) break;
+    size_t done = 0;
+    if (trapped(dos.write(out, block, got, done)) || done < got) return false;
+    limit -= got;
+    if (got < want) break;
+  }
+  return true;
+}
 
 void FILECOPY(const std::string& source, const std::string& target, int& code) {
   TRAPON();

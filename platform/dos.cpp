@@ -1583,6 +1583,13 @@ int Dos::createTemp(const std::string& beside, int& h) {
   return kAccessDenied;
 }
 
+int Dos::hostFd(int h) {
+  Handle* f = impl_->handle(h);
+  if (!f) return -1;
+  impl_->flush(*f);
+  return f->fd;
+}
+
 void Dos::discardTemp(int h) {
   Handle* f = impl_->handle(h);
   if (!f || !f->temp) return;

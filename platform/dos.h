@@ -237,6 +237,9 @@ class Dos {
                  const Pin* expect = nullptr, bool durable = false);
   // Give up a temporary file: closed and removed.
   void discardTemp(int handle);
+  // The host descriptor behind a handle (-1 for a device), for bytes moved
+  // in the kernel; what is written through it bypasses the handle's buffer.
+  int hostFd(int handle);
 
   // ---- Critical errors (write-protected, not ready, general failure). The
   // handler gets the critical-error number; the failing call then returns
