@@ -470,6 +470,9 @@ struct Dos::Impl {
     struct stat st;
     if (::stat(l.dir.c_str(), &st) == 0) l.mtime = st.st_mtim;
   }
+  void dropCachedDir(int drive, const std::string& dir) {
+    if (auto l = cached(drive, dir)) drop(l);
+  }
   void drop(const std::shared_ptr<Listing>& l) {
     retire(l);
     listings.remove(l);
@@ -537,6 +540,14 @@ struct Dos::Impl {
     if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     std::string target = realPath(hostPath);
     return !target.empty() && under(target, realPath(d->root));
+  }
+
+  // A file with more than one name on a drive that keeps links inside may
+  // share its data with a file outside the drive: it is not written, as a
+  // link that leads out is not followed.
+  bool sharedOutside(int drive, const struct stat& st) const {
+    const Drive* d = dos.drive(drive);
+    return d && d->linksInside && S_ISREG(st.st_mode) && st.st_nlink > 1;
   }
 
   // Resolve every part but the last to host directories.
@@ -817,7 +828,8 @@ struct Dos::Impl {
       if (exclusive) return kFileExists;
       struct stat st;
       if (::stat(r.host.c_str(), &st) != 0) return fromErrno(errno);
-      if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
+      if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || sharedOutside(r.drive, st))
+        return kAccessDenied;
       if (shareConflict(st.st_dev, st.st_ino, openmode::kReadWrite)) return kSharingViolation;
     } else {
       std::string name = r.dos.substr(r.dos.rfind('\\') + 1);
@@ -1175,7 +1187,8 @@ int Dos::open(const std::string& path, uint8_t mode, int& h) {
   struct stat st;
   if (::stat(r.host.c_str(), &st) != 0) return impl_->fromErrno(errno);
   int acc = mode & 7;
-  if (acc != openmode::kRead && !(st.st_mode & S_IWUSR)) return kAccessDenied;
+  if (acc != openmode::kRead && (!(st.st_mode & S_IWUSR) || impl_->sharedOutside(r.drive, st)))
+    return kAccessDenied;
   if (impl_->shareConflict(st.st_dev, st.st_ino, mode)) return kSharingViolation;
   int flags = acc == openmode::kRead ? O_RDONLY : acc == openmode::kWrite ? O_WRONLY : O_RDWR;
   return impl_->openHost(r, flags, mode, h);
@@ -1482,6 +1495,28 @@ bool entryId(const std::string& host, dev_t& dev, ino_t& ino) {
   return true;
 }
 }  // namespace
+
+int Dos::entryNamed(const std::string& dir, const std::string& hostName, std::string& path) {
+  impl_->flushAll();
+  path.clear();
+  Resolved r;
+  int rc = impl_->resolve(dir, r);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!r.exists || !r.isDir || !r.device.empty()) return kPathNotFound;
+  std::shared_ptr<Listing> l;
+  if ((rc = impl_->listing(r.drive, r.host, l, true))) return rc;
+  size_t i = l->findHost(hostName);
+  if (i == std::string::npos) {
+    // Made behind the listing's back within its clock tick: read it again.
+    l.reset();
+    impl_->dropCachedDir(r.drive, r.host);
+    if ((rc = impl_->listing(r.drive, r.host, l))) return rc;
+    i = l->findHost(hostName);
+  }
+  if (i == std::string::npos) return kFileNotFound;
+  path = r.dos.back() == '\\' ? r.dos + l->alias[i] : r.dos + "\\" + l->alias[i];
+  return kOk;
+}
 
 int Dos::pin(const std::string& path, Pin& out) {
   impl_->flushAll();

@@ -214,6 +214,10 @@ class Dos {
   int replace(const std::string& from, const std::string& to);
   int remove(const std::string& path);
 
+  // The DOS path of the entry of a directory that has exactly this host
+  // name (not a case twin of it); kFileNotFound when there is none.
+  int entryNamed(const std::string& dir, const std::string& hostName, std::string& path);
+
   // ---- Pins (not DOS services)
   int pin(const std::string& path, Pin& out);
   // True while the pin's name resolves to the same host entry (or still to
