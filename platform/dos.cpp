@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -1487,11 +1488,16 @@ Resolved hostEntry(int drive, const std::string& host) {
 }
 
 // The identity of a host entry itself (a link is not followed).
-bool entryId(const std::string& host, dev_t& dev, ino_t& ino) {
-  struct stat st;
-  if (host.empty() || ::lstat(host.c_str(), &st) != 0) return false;
-  dev = st.st_dev;
-  ino = st.st_ino;
+bool entryId(const std::string& host, dev_t& dev, ino_t& ino, int64_t& born) {
+  struct statx sx;
+  if (host.empty() || ::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW,
+                              STATX_INO | STATX_BTIME, &sx) != 0)
+    return false;
+  dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  ino = sx.stx_ino;
+  born = (sx.stx_mask & STATX_BTIME)
+             ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+             : 0;
   return true;
 }
 }  // namespace
@@ -1525,13 +1531,13 @@ int Dos::pin(const std::string& path, Pin& out) {
   Resolved r;
   if (int rc = impl_->resolve(path, r)) return rc;
   out.host = r.host;
-  out.exists = r.exists && r.device.empty() && entryId(r.host, out.dev, out.ino);
+  out.exists = r.exists && r.device.empty() && entryId(r.host, out.dev, out.ino, out.born);
   return kOk;
 }
 
 bool sameEntry(const Pin& a, const Pin& b) {
   if (a.host != b.host || a.exists != b.exists) return false;
-  return !a.exists || (a.dev == b.dev && a.ino == b.ino);
+  return !a.exists || (a.dev == b.dev && a.ino == b.ino && a.born == b.born);
 }
 
 bool Dos::pinHolds(const Pin& p) {
@@ -1672,12 +1678,10 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
       return fail(kSharingViolation);
   }
   if (expect) {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool now = entryId(dest, dev, ino);
-    if (expect->host != dest || now != expect->exists ||
-        (now && (dev != expect->dev || ino != expect->ino)))
-      return fail(kAccessDenied);
+    Pin now;
+    now.host = dest;
+    now.exists = entryId(dest, now.dev, now.ino, now.born);
+    if (!sameEntry(now, *expect)) return fail(kAccessDenied);
   }
   // Replacing a file: its new data must be on disk before the name points
   // at it, or a crash could leave an empty file where the old one was.

@@ -132,6 +132,9 @@ struct Pin {
   bool exists = false;
   dev_t dev = 0;
   ino_t ino = 0;
+  // The birth time, where the file system keeps one: an inode number
+  // freed by a deletion may be given to the next new file at once.
+  int64_t born = 0;
 };
 
 // Whether two pins found the same host entry (or both nothing at one place).
