@@ -46,6 +46,7 @@ void copyTagged(const Verb& verb) {
     clearWorkArea();
     dialogBox(3, 10, 7, 70);
     PRINTAT(4, 12, kDlgFg, kDlgBg, upperText(name) + verb.willBe + dest);
+    pc().present();  // shown while a large file is being copied, not after
     int code = 0;
     copyPinned(source, target, pickedPins[i], verb.deleteSource, code);
     bool ok = code == 0;
