@@ -1510,7 +1510,7 @@ int Dos::entryNamed(const std::string& dir, const std::string& hostName, std::st
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   if (!r.exists || !r.isDir || !r.device.empty()) return kPathNotFound;
   std::shared_ptr<Listing> l;
-  if ((rc = impl_->listing(r.drive, r.host, l, true))) return rc;
+  if ((rc = impl_->listing(r.drive, r.host, l))) return rc;
   size_t i = l->findHost(hostName);
   if (i == std::string::npos) {
     // Made behind the listing's back within its clock tick: read it again.
@@ -1574,8 +1574,10 @@ int Dos::createTemp(const std::string& beside, int& h) {
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   if (!r.device.empty()) return kAccessDenied;
   const std::string dir = hostParent(r.host);
+  // The listing as cached: a temporary file left by a kill is older than
+  // it, and one it misses is found by a later call.
   std::shared_ptr<Listing> l;
-  if ((rc = impl_->listing(r.drive, dir, l, true))) return rc;
+  if ((rc = impl_->listing(r.drive, dir, l))) return rc;
   // Left by a program that was killed while writing: nobody holds them.
   std::vector<std::string> stale;
   for (size_t i = 0; i < l->host.size(); ++i)
