@@ -162,6 +162,9 @@ TEST(Copy, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
   EXPECT_EQ(d.get('D', "OLD.DAT"), "old");
   EXPECT_FALSE(d.exists('D', "NEW.DAT"));
   EXPECT_FALSE(d.exists('D', "CRVCP000.$$$"));
+  // A redirection that the disk cannot take in full says so too.
+  runCommand("type big.dat >> d:\\old.dat");
+  EXPECT_EQ(t.text(5, 1, 23), "Insufficient disk space") << t.dump();
 }
 
 TEST(Copy, DriveFailuresAreReportedInDosWords) {
@@ -317,18 +320,6 @@ TEST(Del, AWriteProtectedDriveSaysSo) {
   runCommand("del d:\\ro\\*.txt");
   EXPECT_EQ(t.text(1, 1, 35), "Write protect error writing drive D") << t.dump();
   EXPECT_TRUE(d.exists('D', "RO/A.TXT"));
-}
-
-TEST(Redirection, WhatTheFileCannotTakeIsReported) {
-  TestMachine t;
-  TestDrives d(t);
-  test::TempMount mnt(d.root('D'), "tmpfs", "size=64k");
-  if (!mnt.ok) GTEST_SKIP() << mnt.error;
-  d.put('C', "A.TXT", std::string(200 * 1024, 'a'));
-  d.put('D', "ONE.TXT", "1");
-  d.dos->dropCaches();
-  runCommand("type a.txt >> d:\\one.txt");
-  EXPECT_EQ(t.text(1, 1, 23), "Insufficient disk space") << t.dump();
 }
 
 TEST(Redirection, AHardLinkOutOfAnInsideDriveIsNotWritten) {
