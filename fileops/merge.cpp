@@ -7,7 +7,7 @@
 #include "fileops/filecopy.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 
