@@ -6,8 +6,8 @@
 #include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "util/readdir.h"
 
 namespace crv {

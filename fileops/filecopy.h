@@ -30,8 +30,7 @@ void copyPinned(const std::string& source, const std::string& target, const Pin&
 // Up to limit bytes from handle in to handle out through the block; false
 // at the first failed read or write, or a write that stored fewer bytes.
 // Run under the critical-error trap.
-bool copyBlocks(Dos& dos, int in, int out, char* block, size_t size,
-                uint64_t limit = UINT64_MAX);
+bool copyBlocks(Dos& dos, int in, int out, char* block, size_t size, uint64_t limit = UINT64_MAX);
 
 // Rename old to new (full paths on one drive). code: 0 success; 2 a name
 // empty or too long; else the DOS error of the rename (2, 3, 5 when the new

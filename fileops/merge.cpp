@@ -1,14 +1,14 @@
 #include <string_view>
 #include <vector>
 
-#include "fileops/filecmds.h"
-#include "fileops/picked.h"
 #include "fileops/crittrap.h"
+#include "fileops/filecmds.h"
 #include "fileops/filecopy.h"
+#include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 
 namespace crv {

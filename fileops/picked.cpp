@@ -4,8 +4,8 @@
 
 #include "browse/dirscan1.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 #include "util/parsefsp.h"
 #include "util/showtims.h"

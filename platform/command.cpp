@@ -513,7 +513,7 @@ void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
     // What the file could not take is lost: that is said, not passed over.
     if (out.failed())
       console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"
-                                                                    : "Write fault error");
+                                                                  : "Write fault error");
     if (i + 1 < parts.size() && p.output.empty()) pipeIn = std::move(outFd);
   }
 }

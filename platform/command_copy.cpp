@@ -354,8 +354,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       }
       if (wildcards) out.line(upper(f.dos));
       std::string keep = keepNames ? f.host.substr(f.host.rfind('/') + 1) : std::string();
-      if (copier.write(destName, {f}, destText, true, keep, keepNames ? nullptr : expect))
-        ++copied;
+      if (copier.write(destName, {f}, destText, true, keep, keepNames ? nullptr : expect)) ++copied;
     }
   }
   char b[48];

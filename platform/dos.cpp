@@ -1490,8 +1490,8 @@ Resolved hostEntry(int drive, const std::string& host) {
 // The identity of a host entry itself (a link is not followed).
 bool entryId(const std::string& host, dev_t& dev, ino_t& ino, int64_t& born) {
   struct statx sx;
-  if (host.empty() || ::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW,
-                              STATX_INO | STATX_BTIME, &sx) != 0)
+  if (host.empty() ||
+      ::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
     return false;
   dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   ino = sx.stx_ino;

@@ -1,8 +1,8 @@
 #include "platform/dosnames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 

@@ -263,8 +263,7 @@ TEST(MoveDirectory, LongNamesArriveAndWhatStaysIsReported) {
     EXPECT_EQ(r.drives.get('D', "NEW/.dotfile"), "dot");
     EXPECT_FALSE(r.drives.exists('D', "NEW/CRVCP000.$$$"));
     EXPECT_FALSE(r.drives.exists('C', "OLD/letter to the bank.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.host('D', "NEW")), {}),
-              2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.host('D', "NEW")), {}), 2);
   }
   Rig r;
   r.drives.put('C', "RO/A.TXT", "a");

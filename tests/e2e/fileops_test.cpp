@@ -1,7 +1,6 @@
 // The File menu's copy and move in the real shell on a pseudo-terminal,
 // with real files behind drive C:.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -110,8 +109,7 @@ TEST(FileE2E, LongNamesCopyAndMoveIntoDirectoriesAsThemselves) {
   waitForDesktop(p);
 
   copyOrMove(p, 'o', "c:\\srca", 1, "c:\\dstb");
-  expectOutcome(p, padded(naturalAlias("long name one.txt")) + " was successfully copied.",
-                kGreen);
+  expectOutcome(p, padded(naturalAlias("long name one.txt")) + " was successfully copied.", kGreen);
   EXPECT_EQ(world.get("DSTB/long name one.txt"), "one");
   EXPECT_EQ(world.get("DSTB/long name zzz.txt"), "zzz");
 
@@ -283,8 +281,8 @@ TEST(FileE2E, AKillDuringCopyOrMoveLeavesTheOldTargetOrTheNewOne) {
   expectOutcome(p, padded("BIG.BIN") + " was successfully copied.", kGreen);
   EXPECT_EQ(world.get("DST/BIG.BIN"), "small");
   EXPECT_EQ(std::distance(fs::directory_iterator(world.host("DST")), {}), 1);
-  std::cout << "killed rounds within " << copyMs << " ms: " << oldSeen
-            << " left the old target, " << newSeen << " the new one\n";
+  std::cout << "killed rounds within " << copyMs << " ms: " << oldSeen << " left the old target, "
+            << newSeen << " the new one\n";
 }
 
 }  // namespace

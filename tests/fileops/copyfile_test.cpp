@@ -151,8 +151,8 @@ TEST(CopyMove, LongNamedFilesArriveUnderTheirOwnNames) {
     EXPECT_EQ(r.drives.get('D', "DSTB/long name zzz.txt"), "zzz");
     EXPECT_EQ(std::distance(fs::directory_iterator(r.drives.host('D', "DSTB")), {}), 4);
     EXPECT_EQ(r.drives.exists('C', "SRCA/long name one.txt"), !c.moves);
-    EXPECT_TRUE(r.showed(6, 12, padded(naturalAlias("long name one.txt")) + outcome(c, true),
-                         kGreen));
+    EXPECT_TRUE(
+        r.showed(6, 12, padded(naturalAlias("long name one.txt")) + outcome(c, true), kGreen));
   }
 }
 
@@ -166,13 +166,14 @@ TEST(CopyMove, ANameActsOnlyOnTheFileThatWasTagged) {
       FileRig r;
       r.drives.put('C', "WORK/Long File Name A.txt", "A");
       const std::string alias = naturalAlias("Long File Name A.txt");
-      r.when("What is the path of the destination file?", [&] {
-         if (replaced) {
-           fs::remove(r.drives.host('C', "WORK/Long File Name A.txt"));
-           r.drives.put('C', "WORK/Long File Name A.txt", "impostor");
-         }
-         r.drives.put('C', "WORK/Long File Name 0.txt", "0");
-       })
+      r.when("What is the path of the destination file?",
+             [&] {
+               if (replaced) {
+                 fs::remove(r.drives.host('C', "WORK/Long File Name A.txt"));
+                 r.drives.put('C', "WORK/Long File Name A.txt", "impostor");
+               }
+               r.drives.put('C', "WORK/Long File Name 0.txt", "0");
+             })
           .pick("C:\\WORK", {alias})
           .answer("D:\\");
       c.run();

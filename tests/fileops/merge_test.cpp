@@ -38,7 +38,9 @@ TEST(MergeFiles, JoinsBinaryFilesWhole) {
   } cases[] = {
       {bin, bin, bin + bin},
       {"text\x1a", "more\x1a", "textmore\x1a"},
-      {"a\x1a\x1a", "b", "a\x1a" "b"},
+      {"a\x1a\x1a", "b",
+       "a\x1a"
+       "b"},
       {"", "b", "b"},
       {"a", "", "a"},
   };

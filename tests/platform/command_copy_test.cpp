@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -298,8 +297,8 @@ TEST(Copy, CopiesIntoADirectoryKeepTheirHostNames) {
 TEST(Ren, AWildcardRenamesEveryFileItMatched) {
   TestMachine t;
   TestDrives d(t);
-  for (const char* n : {"long name one.txt", "long name two.txt", "long name three.txt",
-                        "long name four.txt"})
+  for (const char* n :
+       {"long name one.txt", "long name two.txt", "long name three.txt", "long name four.txt"})
     d.put('C', std::string("W/") + n, n);
   runCommand("ren c:\\w\\*.txt *.bak");
   EXPECT_EQ(t.text(1), kBlankRow) << t.dump();

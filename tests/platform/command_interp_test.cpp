@@ -161,11 +161,11 @@ TEST(Interpreter, ProgramsAreFoundAndGetTheTailAsArguments) {
   d.put('C', "WORK/X.TXT", "x");
   runCommand("cd work");
   fs::create_symlink(kChild, d.host('C', "BIN/long program.exe"));
-  for (const std::string& line : {std::string("c:\\bin\\child args 2- 4- 1992"),
-                                  std::string("C:\\BIN\\CHILD.EXE args a;b /s/f"),
-                                  std::string("c:\\bin\\Child.com args"),
-                                  std::string("c:\\bin\\child.txt args"),
-                                  "c:\\bin\\" + naturalAlias("long program.exe") + " args alias"})
+  for (const std::string& line :
+       {std::string("c:\\bin\\child args 2- 4- 1992"),
+        std::string("C:\\BIN\\CHILD.EXE args a;b /s/f"), std::string("c:\\bin\\Child.com args"),
+        std::string("c:\\bin\\child.txt args"),
+        "c:\\bin\\" + naturalAlias("long program.exe") + " args alias"})
     runCommand(line);
   EXPECT_EQ(t.text(1, 1, 17), "[2-][4-][1992]   ") << t.dump();
   EXPECT_EQ(t.text(2, 1, 4 + d.host('C', "WORK").size()), "cwd=" + d.host('C', "WORK"));

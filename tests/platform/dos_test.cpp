@@ -683,8 +683,10 @@ TEST_F(DosTest, AFailedWriteLeavesTheOldFileAndNoTemporaryOne) {
   drives.put('D', "BIG.BIN", std::string(20 * 1024, 'o'));
   int h = 0;
   int rc = writeTemp(dos, "D:\\BIG.BIN", std::string(200 * 1024, 'n'), h);
-  if (rc == kOk) rc = dos.finishTemp(h, "D:\\BIG.BIN");
-  else dos.discardTemp(h);
+  if (rc == kOk)
+    rc = dos.finishTemp(h, "D:\\BIG.BIN");
+  else
+    dos.discardTemp(h);
   EXPECT_EQ(rc, kDiskFull);
   EXPECT_EQ(drives.get('D', "BIG.BIN"), std::string(20 * 1024, 'o'));
   EXPECT_TRUE(temps(drives.root('D')).empty());

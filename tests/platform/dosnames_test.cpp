@@ -51,8 +51,8 @@ TEST(DosNames, AliasesOfAwkwardHostNames) {
       {"test [x]", "TEST", ""},     // blanks dropped, brackets replaced
       {"trail ", "TRAI", ""},       // a trailing blank
       {"trail.", "TRAI", ""},       // a trailing dot
-      {"\xc3\xa9t\xc3\xa9.txt", nullptr, ""},    // "été": CP437 has É
-      {"\xf0\x9f\x98\x80", "_", ""},             // an emoji has no CP437 byte
+      {"\xc3\xa9t\xc3\xa9.txt", nullptr, ""},          // "été": CP437 has É
+      {"\xf0\x9f\x98\x80", "_", ""},                   // an emoji has no CP437 byte
       {"\xe6\x97\xa5\xe6\x9c\xac.doc", "__", ".DOC"},  // nor does Japanese
       {"longfilename.text", "LONG", ".TEX"},
   };

@@ -153,9 +153,7 @@ TEST(AppointmentFiles, AFileTooLargeToAddressIsReportedAndKept) {
   Diary d;
   Diary::put(d.ndxPath(), "33637,1\r\n");
   const off_t size = off_t{600} * (off_t{1} << 32) + 600;
-  {
-    std::ofstream(d.appPath(), std::ios::binary) << Diary::record({{0, "one"}});
-  }
+  { std::ofstream(d.appPath(), std::ios::binary) << Diary::record({{0, "one"}}); }
   ASSERT_EQ(::truncate(d.appPath().c_str(), size), 0);
   d.t.backend.keys("7\rx\rx\ry");
   try {
