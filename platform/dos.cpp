@@ -1661,22 +1661,18 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
   std::string dest = hostName.empty() ? r.host : joinHost(hostParent(r.host), hostName);
   if (hostParent(dest) != hostParent(f->host) || hostName.find('/') != std::string::npos)
     return fail(kAccessDenied);
-  if (!hostName.empty() || !r.exists) {
-    // A new name must be one DOS can list; a kept host name is one already.
-    if (hostName.empty() && !isValid83(r.dos.substr(r.dos.rfind('\\') + 1)))
-      return fail(kPathNotFound);
-  }
-  struct stat st;
+  // A new name must be one DOS can list; a kept host name is listed already.
+  if (hostName.empty() && !r.exists && !isValid83(r.dos.substr(r.dos.rfind('\\') + 1)))
+    return fail(kPathNotFound);
+  struct stat st, followed;
   bool exists = ::lstat(dest.c_str(), &st) == 0;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return fail(kAccessDenied);
-    struct stat target;
-    if (::stat(dest.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return fail(kAccessDenied);
+    bool reached = ::stat(dest.c_str(), &followed) == 0;
+    if (S_ISDIR(st.st_mode) || (reached && S_ISDIR(followed.st_mode))) return fail(kAccessDenied);
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(kAccessDenied);
     // A file this program holds open denying writes (the source of a copy
     // onto itself) is not replaced either.
-    if (::stat(dest.c_str(), &target) == 0 &&
-        impl_->shareConflict(target.st_dev, target.st_ino, openmode::kReadWrite))
+    if (reached && impl_->shareConflict(followed.st_dev, followed.st_ino, openmode::kReadWrite))
       return fail(kSharingViolation);
   }
   if (expect) {
@@ -1699,6 +1695,10 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
   }
   rc = ::close(f->fd) == 0 ? kOk : impl_->fromErrno(errno);
   impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  // A file system that reports a lost write only at close (a network
+  // file system, a quota): a new file that is incomplete does not stay
+  // under its name. (A replaced file's data was synced before the rename.)
+  if (rc && !exists) ::unlink(dest.c_str());
   if (durable) {
     int dfd = ::open(hostParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -1707,7 +1707,7 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
     }
   }
   impl_->removed(t);
-  if (!exists) impl_->added(d, false);
+  if (!exists && !rc) impl_->added(d, false);
   return rc;
 }
 
