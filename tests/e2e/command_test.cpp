@@ -138,5 +138,28 @@ TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
   EXPECT_TRUE(t.c_lflag & ECHO);
 }
 
+// A configuration file with control characters in its first line: the
+// error report that names the program path shows them escaped, and the
+// terminal is not steered by them (no clearing, no window title). The
+// path is upper-cased on its way, as DOS does.
+TEST(CommandE2E, AnErrorReportShowsRawBytesOfTheConfigurationEscaped) {
+  test::DesktopWorld world;
+  world.put("CRV.CFG", "\x1b[2J\x1b]2;owned\x07\x01\r\n");
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "p");
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status) << p.dump();
+  p.drain(100);
+  bool found = false;
+  for (int r = 1; r <= 25; ++r)
+    found = found || p.text(r).find("\\x1B[2J\\x1B]2;OWNED\\x07\\x01:\\CRV310\\CRVPR.EXE") !=
+                         std::string::npos;
+  EXPECT_TRUE(found) << p.dump();
+  EXPECT_TRUE(anyRow(p, "Corvelle")) << "the last screen, printed before the report, stays";
+}
+
 }  // namespace
 }  // namespace crv
