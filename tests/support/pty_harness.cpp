@@ -46,7 +46,8 @@ static const VTermScreenCallbacks kScreenCallbacks = {
     VtCallbacks::bell, nullptr, nullptr, nullptr,
 };
 
-VtScreen::VtScreen(int rows, int cols, bool altScreen) : rows_(rows), cols_(cols) {
+VtScreen::VtScreen(int rows, int cols, bool altScreen)
+    : rows_(rows), cols_(cols), altScreenKnown_(altScreen) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, VtCallbacks::output, this);
@@ -61,6 +62,17 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
+  if (!altScreenKnown_) {
+    // A terminal without an alternate screen (GNU screen's default) ignores
+    // the mode entirely, its saving and restoring of the cursor included.
+    std::string kept(bytes);
+    for (const char* seq : {"\x1b[?1049h", "\x1b[?1049l"})
+      for (size_t at; (at = kept.find(seq)) != std::string::npos;)
+        kept.erase(at, std::string_view(seq).size());
+    vterm_input_write(vt_, kept.data(), kept.size());
+    vterm_screen_flush_damage(screen_);
+    return;
+  }
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }

@@ -64,6 +64,7 @@ class VtScreen {
   int rows_, cols_;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  bool altScreenKnown_ = true;  // the terminal has an alternate screen at all
   int bells_ = 0;
   std::string replies_;
 };
