@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <list>
+#include <set>
 #include <unordered_map>
 
 #include "platform/clock.h"
@@ -205,6 +206,11 @@ int64_t epochFromStamp(DosStamp s) {
 
 // ---- The implementation's state
 
+namespace {
+// Whether a host name is that of a temporary file of whole-file writes.
+bool isTempName(const std::string& n);
+}  // namespace
+
 struct Listing {
   uint32_t id = 0;
   int drive = 0;
@@ -228,6 +234,7 @@ struct Listing {
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
   std::unordered_map<std::string, size_t> byName;  // host names exactly
+  std::set<size_t> temps;                          // live entries named as temporary files
 
   ~Listing() {
     if (dirfd >= 0) ::close(dirfd);
@@ -242,8 +249,14 @@ struct Listing {
       byAlias.emplace(alias[i], i);
       byHost.emplace(hostToCp437Upper(host[i]), i);
       byName.emplace(host[i], i);
+      if (isTempName(host[i])) temps.insert(i);
     }
     indexed = true;
+  }
+  // The live entries named as temporary files, in listing order.
+  std::vector<size_t> tempEntries() {
+    index();
+    return {temps.begin(), temps.end()};
   }
   // Entries held, live and removed: what the cache's bound counts.
   size_t entries() const { return host.size(); }
@@ -567,6 +580,7 @@ struct Dos::Impl {
     l->byAlias.emplace(alias, i);
     l->byHost.emplace(hostToCp437Upper(hostName), i);
     l->byName.emplace(hostName, i);
+    if (isTempName(hostName)) l->temps.insert(i);
     touch(*l);
   }
   void removed(const Resolved& r) {
@@ -582,6 +596,7 @@ struct Dos::Impl {
     }
     l->gone[i] = true;
     l->byName.erase(hostName);
+    l->temps.erase(i);
     l->byAlias.erase(l->alias[i]);
     auto h = l->byHost.find(hostToCp437Upper(hostName));
     if (h != l->byHost.end() && h->second == i) l->byHost.erase(h);
@@ -1786,8 +1801,7 @@ int Dos::createTemp(const std::string& beside, int& h) {
   if ((rc = impl_->listing(r.drive, dir, l))) return rc;
   // Left by a program that was killed while writing: nobody holds them.
   std::vector<std::string> stale;
-  for (size_t i = 0; i < l->host.size(); ++i)
-    if (!l->gone[i] && isTempName(l->host[i])) stale.push_back(l->host[i]);
+  for (size_t i : l->tempEntries()) stale.push_back(l->host[i]);
   for (auto& name : stale) {
     std::string host = joinHost(dir, name);
     int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
