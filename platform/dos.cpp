@@ -818,6 +818,18 @@ struct Dos::Impl {
     return static_cast<uint8_t>(a | hsa);
   }
 
+  // The status and attribute byte of a listing's entry i; false when it is
+  // gone or a link the drive does not follow.
+  bool entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
+    if (::fstatat(l.dirfd, l.host[i].c_str(), &st, 0) != 0 &&
+        ::fstatat(l.dirfd, l.host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
+    std::string host = joinHost(l.dir, l.host[i]);
+    if (!linkAllowed(l.drive, host, l.dtype[i])) return false;
+    a = attrsOf(host, st, l.noXattr);
+    return true;
+  }
+
   // Store H, S and A; R goes to the owner's write permission.
   int storeHsa(const std::string& host, uint8_t hsa) {
     bool unsupported = false;
@@ -1275,12 +1287,8 @@ int Dos::findNext(std::string& record) {
   for (size_t i = pos - 3; i < l->host.size(); ++i) {
     if (l->gone[i] || !fcbMatch(pattern, l->alias[i])) continue;
     struct stat st;
-    if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) != 0 &&
-        ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string host = joinHost(l->dir, l->host[i]);
-    if (!impl_->linkAllowed(l->drive, host, l->dtype[i])) continue;
-    uint8_t a = impl_->attrsOf(host, st, l->noXattr);
+    uint8_t a = 0;
+    if (!impl_->entryAttrs(*l, i, st, a)) continue;
     if (a & (attr::kHidden | attr::kSystem | attr::kDirectory) & ~mask) continue;
     return emit(l->alias[i], a, &st, static_cast<uint32_t>(i + 4));
   }
@@ -1319,12 +1327,8 @@ int Dos::countRest(std::string& record, Tallies kinds, const std::function<bool(
       continue;
     }
     struct stat st;
-    if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) != 0 &&
-        ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string host = joinHost(l->dir, l->host[i]);
-    if (!impl_->linkAllowed(l->drive, host, l->dtype[i])) continue;
-    uint8_t a = impl_->attrsOf(host, st, l->noXattr);
+    uint8_t a = 0;
+    if (!impl_->entryAttrs(*l, i, st, a)) continue;
     t = a & attr::kDirectory ? kinds.dirs : kinds.files;
     if (t == Tally::Count || (t == Tally::Ask && ask(a))) ++count;
   }
