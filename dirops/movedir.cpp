@@ -1,5 +1,6 @@
 // Move Directory, and the existence test it asks of both directories.
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "browse/dirscan1.h"
@@ -74,18 +75,21 @@ bool hasFiles(const std::string& dir) {
 // (a destination that is the source directory under another name holds the
 // source itself). The copy is then put on disk before the source may go;
 // one the copy command saw arrive whole is left, with onDisk false, for one
-// flush of the whole drive.
-bool copiedIntact(const std::string& source, const std::string& copy, bool& onDisk) {
+// flush of the whole drive. a: the source as it was pinned for the check.
+bool copiedIntact(const std::string& source, const std::string& copy, bool& onDisk, Pin& a) {
   onDisk = false;
   Dos& dos = *pc().dos;
-  Pin a, b;
+  Pin b;
   if (dos.pin(source, a) || dos.pin(copy, b) || !a.exists || !b.exists || sameEntry(a, b))
     return false;
-  std::error_code ec;
-  if (std::filesystem::equivalent(a.host, b.host, ec) || ec) return false;
+  // Not one file under two names (a link, a directory that is the other).
+  struct stat sa, sb;
+  if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0 ||
+      (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
+    return false;
   // The copy command saw every byte in and the copy closed, and neither
   // file changed since: reading both again would prove nothing more.
-  if (copiedWhole(a.host, b.host)) return true;
+  if (copiedWhole(sa, sb)) return true;
   onDisk = true;
   int ha = -1, hb = -1;
   bool same = !failedCall(dos.open(source, openmode::kRead | openmode::kDenyNone, ha));
@@ -124,8 +128,7 @@ bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
     bool onDisk = false;
     if (dos.resolve(sourceDir + name, r) == doserr::kOk &&
         dos.entryNamed(destDir, r.hostName(), copy) == doserr::kOk &&
-        copiedIntact(sourceDir + name, copy, onDisk) &&
-        dos.pin(sourceDir + name, p) == doserr::kOk) {
+        copiedIntact(sourceDir + name, copy, onDisk, p)) {
       copied.push_back(p);
       flush = flush || !onDisk;
     } else {

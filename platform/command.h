@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace crv {
 
 // Run one command line and wait for it to end. The empty line (or one of only
@@ -45,6 +47,8 @@ int runCommand(const std::string& line);
 // caller that must know a copy arrived whole need not read both files again
 // when this says so.
 bool copiedWhole(const std::string& sourceHost, const std::string& copyHost);
+// The same for the two files' status as the caller has just read it.
+bool copiedWhole(const struct stat& source, const struct stat& copy);
 
 // ---- The parts, used by the interpreter and tested on their own ----
 

@@ -416,9 +416,12 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
 namespace crv {
 
 bool copiedWhole(const std::string& sourceHost, const std::string& copyHost) {
-  struct stat c {
-  }, s{};
-  if (::stat(copyHost.c_str(), &c) != 0 || ::stat(sourceHost.c_str(), &s) != 0) return false;
+  struct stat c, s;
+  return ::stat(copyHost.c_str(), &c) == 0 && ::stat(sourceHost.c_str(), &s) == 0 &&
+         copiedWhole(s, c);
+}
+
+bool copiedWhole(const struct stat& s, const struct stat& c) {
   auto it = cmd::wholeCopies().find(c.st_ino);
   if (it == cmd::wholeCopies().end()) return false;
   const cmd::Stamp& was = it->second.copy;
