@@ -770,8 +770,14 @@ struct Dos::Impl {
       out.host = joinHost(w.hostDir, l->host[i]);
       if (!linkAllowed(w.drive, out.host, l->dtype[i])) return kAccessDenied;
       parts.push_back(l->alias[i]);
+      // The listing was just checked against the directory's stamp: a plain
+      // file or directory in it is there. A link, or an entry of unknown
+      // kind, is looked at to see what it leads to.
       struct stat st;
-      if (::stat(out.host.c_str(), &st) == 0) {
+      if (l->dtype[i] == DT_REG || l->dtype[i] == DT_DIR) {
+        out.exists = true;
+        out.isDir = l->dtype[i] == DT_DIR;
+      } else if (::stat(out.host.c_str(), &st) == 0) {
         out.exists = true;
         out.isDir = S_ISDIR(st.st_mode);
       }
