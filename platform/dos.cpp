@@ -920,6 +920,7 @@ int Dos::freeSpace(int n, DiskFree& out) {
   uint64_t cluster = out.sectorsPerCluster * 512;
   out.totalClusters = static_cast<uint64_t>(vs.f_blocks) * frsize / cluster;
   out.freeClusters = static_cast<uint64_t>(vs.f_bavail) * frsize / cluster;
+  if (drive(n)->capacity) limitToCapacity(drive(n)->root, drive(n)->capacity, out);
   return kOk;
 }
 
