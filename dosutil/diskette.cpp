@@ -10,6 +10,10 @@ namespace crv {
 
 bool insertDiskette(UtilContext& u, int drive) {
   u.con.pressAnyKey();
+  return waitReady(u, drive);
+}
+
+bool waitReady(UtilContext& u, int drive) {
   while (!u.dos.driveReady(drive)) {
     u.con.line();
     u.con.line(std::string("Not ready error reading drive ") + static_cast<char>('A' + drive));

@@ -13,6 +13,8 @@ namespace crv {
 // "Not ready error reading drive A" with Abort, Retry, Fail until it is.
 // False after Fail; Abort ends the utility.
 bool insertDiskette(UtilContext& u, int drive);
+// The second half of that: the not-ready question until the drive is ready.
+bool waitReady(UtilContext& u, int drive);
 
 // Move the files in the drive's root (with `everything`, its directories
 // too) to the host's trash. False, with the reason shown, when one cannot
