@@ -89,8 +89,8 @@ int UtilConsole::key() {
     raw.c_cc[VTIME] = 0;
     g_keyMode.fd = in_;
     g_keyMode.active = 1;
-    // Keys typed before the question are not its answer.
-    ::tcsetattr(in_, TCSAFLUSH, &raw);
+    // Keys typed ahead stay: they answer the question, as on a PC.
+    ::tcsetattr(in_, TCSANOW, &raw);
   }
   unsigned char c = 0;
   ssize_t n;

@@ -1,5 +1,10 @@
 #include "dosutil/dostree.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace crv {
@@ -52,6 +57,51 @@ std::string hostRelative(Dos& dos, const std::string& dosPath) {
       r.host[root.size()] != '/')
     return {};
   return r.host.substr(root.size() + 1);
+}
+
+bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, size_t n,
+                  std::string& dosDir, std::string& hostDir) {
+  dosDir = std::string(1, static_cast<char>('A' + drive)) + ":";
+  Resolved r;
+  if (dos.resolve(dosDir + "\\", r)) return false;
+  hostDir = r.host;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string next = dosDir + "\\" + parts[i];
+    if (dos.resolve(next, r) || (r.exists && !r.isDir)) return false;
+    if (!r.exists) {
+      // Made inside the directory the drive layer resolved, so it stays
+      // on the drive.
+      const std::string made = hostDir + "/" + parts[i];
+      if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      if (dos.resolve(next, r) || !r.exists) return false;
+    }
+    dosDir = r.dos;
+    hostDir = r.host;
+  }
+  return true;
+}
+
+int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int& handle,
+                    std::string& temp) {
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%.5s%03d.$$$", prefix, k);
+    temp = dosDir + "\\" + name;
+    int rc = dos.createNew(temp, 0, handle);
+    if (rc != doserr::kFileExists) return rc;
+  }
+  return doserr::kFileExists;
+}
+
+bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
+              const std::string& hostName) {
+  Resolved t;
+  if (dos.resolve(temp, t) || !t.exists) return false;
+  const std::string dest = hostDir + "/" + hostName;
+  if (::link(t.host.c_str(), dest.c_str()) != 0) return false;
+  ::unlink(t.host.c_str());
+  dos.dropCaches();
+  return true;
 }
 
 }  // namespace crv

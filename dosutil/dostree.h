@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -34,5 +35,24 @@ DosEntry entryOfRecord(const std::string& dir, const std::string& record);
 // The host path of an entry relative to its drive's root ("WORK/File.txt"),
 // as the host spells it; "" when the drive layer cannot place it.
 std::string hostRelative(Dos& dos, const std::string& dosPath);
+
+// The directory parts[0..n) under a drive's root, made where missing under
+// the names the host had (the drive layer would cut a new name to 8.3), so
+// that long names come back as they were. Gives its DOS and host paths;
+// false when a part is a file or cannot be made.
+bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, size_t n,
+                  std::string& dosDir, std::string& hostDir);
+
+// Create a new temporary file "<prefix>nnn.$$$" (CRVRS000.$$$) in a DOS
+// directory; its DOS path in `temp`. Returns the DOS error.
+int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int& handle,
+                    std::string& temp);
+
+// Give a finished file, written under the temporary DOS name `temp` in the
+// host directory `hostDir`, its host name: linked in only where nothing of
+// that name has appeared meanwhile, then the temporary name removed.
+// False when the name is taken or the link fails.
+bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
+              const std::string& hostName);
 
 }  // namespace crv

@@ -96,7 +96,9 @@ class Restore {
   int extract(const BackupControl& c);
   bool selected(const std::vector<std::string>& parts, bool dir) const;
   bool ensureDir(const std::vector<std::string>& parts, size_t n, std::string& dos,
-                 std::string& host);
+                 std::string& host) {
+    return makeHostDirs(u_.dos, target_, parts, n, dos, host);
+  }
   int startFile(const std::vector<std::string>& parts, archive_entry* e, uint8_t attrs);
   int finishFile();
   void dropPending();
@@ -171,31 +173,6 @@ bool Restore::verify(const BackupControl& c) {
   return rc == doserr::kOk && total == c.bytes && static_cast<uint32_t>(crc) == c.crc;
 }
 
-// The directory of parts[0..n) on the target, made where missing under
-// the names the host had, its DOS path and host path.
-bool Restore::ensureDir(const std::vector<std::string>& parts, size_t n, std::string& dos,
-                        std::string& host) {
-  dos = letter(target_) + ":";
-  Resolved r;
-  if (u_.dos.resolve(dos + "\\", r)) return false;
-  host = r.host;
-  for (size_t i = 0; i < n; ++i) {
-    const std::string next = dos + "\\" + parts[i];
-    if (u_.dos.resolve(next, r)) return false;
-    if (r.exists && !r.isDir) return false;
-    if (!r.exists) {
-      // Made on the host under its own name, inside the directory the
-      // drive layer resolved, so that long names come back as they were.
-      const std::string made = host + "/" + parts[i];
-      if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) return false;
-      if (u_.dos.resolve(next, r) || !r.exists) return false;
-    }
-    dos = r.dos;
-    host = r.host;
-  }
-  return true;
-}
-
 void Restore::dropPending() {
   if (!pending_.active) return;
   u_.dos.close(pending_.handle);
@@ -230,16 +207,7 @@ int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, 
       if (!u_.con.yesNo("Replace the file (Y/N)?")) return 0;
     }
   }
-  for (int k = 0;; ++k) {
-    if (k == 1000) return kError;
-    char name[16];
-    std::snprintf(name, sizeof name, "CRVRS%03d.$$$", k);
-    p.temp = p.dirDos + "\\" + name;
-    int rc = u_.dos.createNew(p.temp, 0, p.handle);
-    if (rc == doserr::kFileExists) continue;
-    if (rc) return kError;
-    break;
-  }
+  if (createTemporary(u_.dos, p.dirDos, "CRVRS", p.handle, p.temp)) return kError;
   p.active = true;
   pending_ = p;
   return 0;
@@ -257,12 +225,7 @@ int Restore::finishFile() {
       u_.dos.setAttributes(p.destDos, now & ~attr::kReadOnly);
     rc = u_.dos.replace(p.temp, p.destDos);
   } else {
-    Resolved t;
-    rc = u_.dos.resolve(p.temp, t);
-    const std::string dest = p.dirHost + "/" + p.hostName;
-    // A new name: linked in only where nothing has appeared meanwhile.
-    if (!rc && ::link(t.host.c_str(), dest.c_str()) != 0) rc = doserr::kAccessDenied;
-    if (!rc) ::unlink(t.host.c_str());
+    if (!linkInAs(u_.dos, p.temp, p.dirHost, p.hostName)) rc = doserr::kAccessDenied;
     Resolved d;
     if (!rc && u_.dos.resolve(p.dirDos + "\\" + p.hostName, d) == doserr::kOk) p.destDos = d.dos;
   }
