@@ -346,6 +346,7 @@ int Restore::run() {
     BackupControl c;
     for (;;) {
       if (floppy_) {
+        if (disk > 1) u_.con.line();
         u_.con.line("Insert backup diskette " + std::string(number) + " in drive " +
                     letter(backup_) + ":");
         if (!insertDiskette(u_, backup_)) return fail("Restore ended");

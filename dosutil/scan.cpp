@@ -1,12 +1,14 @@
 #include "dosutil/scan.h"
 
 #include <clamav.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "dosutil/dostree.h"
 #include "platform/settings.h"
+#include "platform/terminal.h"
 
 namespace crv {
 
@@ -33,7 +35,9 @@ std::string scanDatabase(const Settings* settings) {
   return cl_retdbdir();
 }
 
-int SCAN(UtilContext& u, const UtilArgs& args) {
+namespace {
+
+int scanAll(UtilContext& u, const UtilArgs& args) {
   if (args.words.empty()) {
     u.con.line("Usage: SCAN drive: [drive: ...]  or  SCAN path [path ...]");
     return kCannotScan;
@@ -109,6 +113,16 @@ int SCAN(UtilContext& u, const UtilArgs& args) {
   u.con.line("  Infected files: " + groupedNumber(infected, 12));
   u.con.line(infected ? "Viruses were found." : "No viruses were found.");
   return infected ? kInfected : problems ? kCannotScan : 0;
+}
+
+}  // namespace
+
+int SCAN(UtilContext& u, const UtilArgs& args) {
+  const int level = scanAll(u, args);
+  // Started by the shell, the report would be drawn over as soon as SCAN
+  // ends; it stays until the user has read it.
+  if (onPcScreen() && ::isatty(STDIN_FILENO)) u.con.pressAnyKey();
+  return level;
 }
 
 }  // namespace crv

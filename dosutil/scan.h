@@ -8,7 +8,9 @@
 // else ClamAV's own directory; without signatures SCAN says so and stops.
 // It never downloads anything. Switches are taken and ignored, as the
 // engine needs none. Errorlevel: 0 nothing found, 1 infected files found,
-// 2 nothing could be scanned (no database, a bad drive or path).
+// 2 nothing could be scanned (no database, a bad drive or path). Run in the
+// PC screen it waits for a key at the end, as the shell draws over the
+// screen as soon as it ends.
 #pragma once
 
 #include "dosutil/console.h"
