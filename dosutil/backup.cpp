@@ -20,8 +20,8 @@ namespace crv {
 namespace {
 
 constexpr int kNoFiles = 1, kSomeNotRead = 2, kError = 4;
-constexpr uint64_t kTrailer = 1024;        // the two zero blocks that end a tar archive
-constexpr uint64_t kControlRoom = 4096;    // kept free on each diskette for its control file
+constexpr uint64_t kTrailer = 1024;      // the two zero blocks that end a tar archive
+constexpr uint64_t kControlRoom = 4096;  // kept free on each diskette for its control file
 constexpr size_t kChunk = 256 * 1024;
 
 struct Item {
@@ -290,8 +290,9 @@ int Backup::run() {
     if (!prepareSetDir(u_, setDir_)) return kError;
   }
 
-  if (!openVolume()) return fail("Cannot write the backup set on drive " +
-                                 std::string(1, static_cast<char>('A' + target_)) + ":");
+  if (!openVolume())
+    return fail("Cannot write the backup set on drive " +
+                std::string(1, static_cast<char>('A' + target_)) + ":");
   bool freshVolume = true;
   for (const Item& it : items_) {
     int source = -1;
@@ -302,6 +303,7 @@ int Backup::run() {
     }
     uint64_t offset = 0;
     bool first = true;
+    const int firstDisk = disk_;  // the log names the diskette a file begins on
     while (first || offset < it.size) {
       const uint64_t need = headerRoom(it) + kTrailer;
       const bool headerFits = capacity_ >= vol_.written + need;
@@ -342,7 +344,7 @@ int Backup::run() {
     if (source >= 0) u_.dos.close(source);
     if (!it.dir) {
       char line[16];
-      std::snprintf(line, sizeof line, "%03d  ", disk_);
+      std::snprintf(line, sizeof line, "%03d  ", firstDisk);
       log_.push_back(line + it.dos.substr(2));
       if (args_.has("M")) toClear_.push_back(it.dos);
     }
@@ -374,8 +376,10 @@ void Backup::writeLog() {
   if (!rc) rc = u_.dos.seek(h, 0, Seek::End, pos);
   if (!rc) rc = u_.dos.write(h, text.data(), text.size(), done);
   if (h >= 0) u_.dos.close(h);
-  if (rc || done != text.size()) u_.con.line("Cannot write the log file " + path);
-  else u_.con.line("Logging to file " + path);
+  if (rc || done != text.size())
+    u_.con.line("Cannot write the log file " + path);
+  else
+    u_.con.line("Logging to file " + path);
 }
 
 }  // namespace

@@ -69,10 +69,10 @@ std::string backupControlText(const BackupControl& c) {
        ".\r\n";
   t += "; " + backupArchiveName(c.disk) + " beside it is a pax (tar) archive of the files.\r\n";
   t += "[backup]\r\nformat = 1\r\nset = " + c.set + "\r\ndisk = " + std::to_string(c.disk) +
-       "\r\nlast = " + (c.last ? "yes" : "no") + "\r\nsource = " + c.source + "\r\ndate = " +
-       c.date + "\r\ntime = " + c.time + "\r\n";
-  t += "[archive]\r\nbytes = " + std::to_string(c.bytes) + "\r\nentries = " +
-       std::to_string(c.entries) + "\r\ncrc32 = " + crc + "\r\n";
+       "\r\nlast = " + (c.last ? "yes" : "no") + "\r\nsource = " + c.source +
+       "\r\ndate = " + c.date + "\r\ntime = " + c.time + "\r\n";
+  t += "[archive]\r\nbytes = " + std::to_string(c.bytes) +
+       "\r\nentries = " + std::to_string(c.entries) + "\r\ncrc32 = " + crc + "\r\n";
   if (c.continuesTotal)
     t += "continues-at = " + std::to_string(c.continuesAt) +
          "\r\ncontinues-total = " + std::to_string(c.continuesTotal) + "\r\n";

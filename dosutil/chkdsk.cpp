@@ -56,7 +56,8 @@ class Check {
 
 // What the host directory behind a DOS directory holds that the DOS
 // listing does not tell, and the names DOS shows differently.
-void Check::checkHostDir(const std::string& dosDir, const std::map<std::string, std::string>& shown) {
+void Check::checkHostDir(const std::string& dosDir,
+                         const std::map<std::string, std::string>& shown) {
   Resolved r;
   if (u_.dos.resolve(dosDir.size() > 3 ? dosDir.substr(0, dosDir.size() - 1) : dosDir, r)) return;
   DIR* d = ::opendir(r.host.c_str());
@@ -94,8 +95,8 @@ void Check::checkHostDir(const std::string& dosDir, const std::map<std::string, 
         finding(shownAs + "  Broken link to " + where + hidden);
         continue;
       }
-      const bool inside = ::realpath(host.c_str(), real) &&
-                          (std::string(real) + "/").rfind(root_ + "/", 0) == 0;
+      const bool inside =
+          ::realpath(host.c_str(), real) && (std::string(real) + "/").rfind(root_ + "/", 0) == 0;
       if (!inside) {
         finding(shownAs + "  Link leads outside the drive, to " + where + hidden);
         continue;
@@ -170,8 +171,8 @@ int Check::run() {
                   }
                 }
                 struct stat ls {};
-                const bool link = !r.host.empty() && ::lstat(r.host.c_str(), &ls) == 0 &&
-                                  S_ISLNK(ls.st_mode);
+                const bool link =
+                    !r.host.empty() && ::lstat(r.host.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
                 if (e.dir()) {
                   ++t_.dirs;
                   if (verbose) u_.con.line(e.path);

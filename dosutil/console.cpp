@@ -46,7 +46,7 @@ constexpr int kDeathSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 
 UtilConsole::UtilConsole(int in, int out) : in_(in), out_(out) {
   for (int sig : kDeathSignals) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onDeath;
     sigemptyset(&sa.sa_mask);
     ::sigaction(sig, &sa, nullptr);
@@ -202,8 +202,7 @@ bool parseDosDate(std::string_view text, DosStamp& date) {
   int month = part[0], day = part[1], year = part[2];
   if (digits <= 2) year += year < 80 ? 2000 : 1900;
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 ||
-      day > kDays[month - 1])
+  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1])
     return false;
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return false;

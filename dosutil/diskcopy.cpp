@@ -23,6 +23,7 @@ struct ImageEntry {
   bool dir = false;
   uint8_t attrs = 0;
   DosStamp stamp;
+  int64_t mtime = 0;
   std::string data;
 };
 
@@ -57,8 +58,8 @@ std::string geometry(uint64_t capacity) {
     uint64_t kb;
     int tracks, sectors;
   };
-  static constexpr Kind kKinds[] = {{360, 40, 9}, {720, 80, 9}, {1200, 80, 15}, {1440, 80, 18},
-                                    {2880, 80, 36}};
+  static constexpr Kind kKinds[] = {
+      {360, 40, 9}, {720, 80, 9}, {1200, 80, 15}, {1440, 80, 18}, {2880, 80, 36}};
   int tracks = 80, sectors = static_cast<int>(capacity / (80 * 2 * 512));
   for (const Kind& k : kKinds)
     if (k.kb * 1024 == capacity) tracks = k.tracks, sectors = k.sectors;
@@ -87,8 +88,8 @@ bool DiskCopy::readSource(uint64_t& used) {
   image_.clear();
   used = 0;
   bool ok = true;
-  walkDosTree(u_.dos, letter(source_) + ":\\",
-              attr::kHidden | attr::kSystem | attr::kDirectory, true, [&](const DosEntry& e) {
+  walkDosTree(u_.dos, letter(source_) + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory,
+              true, [&](const DosEntry& e) {
                 ImageEntry it;
                 const std::string rel = hostRelative(u_.dos, e.path);
                 if (rel.empty() || !ok) return false;
@@ -96,6 +97,7 @@ bool DiskCopy::readSource(uint64_t& used) {
                 it.dir = e.dir();
                 it.attrs = e.attrs;
                 it.stamp = e.stamp;
+                it.mtime = hostMtime(u_.dos, e.path);
                 if (!it.dir && !readWhole(u_.dos, e.path, it.data)) {
                   u_.con.line("Unrecoverable read error on drive " + letter(source_));
                   ok = false;
@@ -131,8 +133,9 @@ bool DiskCopy::writeTarget() {
       u_.dos.remove(temp);
       return false;
     }
-    u_.dos.setAttributes(dosDir + "\\" + it.parts.back(),
-                         it.attrs & ~(attr::kDirectory | attr::kVolume));
+    const std::string placed = dosDir + "\\" + it.parts.back();
+    u_.dos.setAttributes(placed, it.attrs & ~(attr::kDirectory | attr::kVolume));
+    setHostMtime(u_.dos, placed, it.mtime);
   }
   return true;
 }

@@ -89,8 +89,7 @@ bool prepareSetDir(UtilContext& u, const std::string& setDir) {
   }
   std::vector<std::string> old;
   walkDosTree(u.dos, setDir, attr::kHidden | attr::kSystem, false, [&](const DosEntry& e) {
-    if (e.name.rfind("BACKUP.", 0) == 0 || e.name.rfind("CONTROL.", 0) == 0)
-      old.push_back(e.path);
+    if (e.name.rfind("BACKUP.", 0) == 0 || e.name.rfind("CONTROL.", 0) == 0) old.push_back(e.path);
     return false;
   });
   for (const std::string& path : old)

@@ -1,5 +1,6 @@
 #include "dosutil/dostree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,23 @@ bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
   ::unlink(t.host.c_str());
   dos.dropCaches();
   return true;
+}
+
+bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds) {
+  Resolved r;
+  if (dos.resolve(dosPath, r) || !r.exists) return false;
+  struct timespec ts[2];
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(seconds);
+  ts[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, r.host.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int64_t hostMtime(Dos& dos, const std::string& dosPath) {
+  Resolved r;
+  struct stat st;
+  if (dos.resolve(dosPath, r) || ::stat(r.host.c_str(), &st) != 0) return 0;
+  return st.st_mtime;
 }
 
 }  // namespace crv

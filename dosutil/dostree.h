@@ -55,4 +55,9 @@ int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int
 bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
               const std::string& hostName);
 
+// A file's modification time to the second, as the host keeps it (DOS's
+// own stamps have two-second steps); and the host's time of a DOS path.
+bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds);
+int64_t hostMtime(Dos& dos, const std::string& dosPath);
+
 }  // namespace crv

@@ -117,8 +117,8 @@ class Restore {
 
 bool Restore::parse() {
   if (!args_.onlySwitches("S P M N B A") || args_.words.size() != 2) return false;
-  for (auto [name, stamp, has] : {std::tuple{"B", &before_, &hasBefore_},
-                                  std::tuple{"A", &after_, &hasAfter_}}) {
+  for (auto [name, stamp, has] :
+       {std::tuple{"B", &before_, &hasBefore_}, std::tuple{"A", &after_, &hasAfter_}}) {
     if (const auto* s = args_.find(name)) {
       if (!s->value || !parseDosDate(*s->value, *stamp)) return false;
       *has = true;
@@ -133,10 +133,10 @@ bool Restore::selected(const std::vector<std::string>& parts, bool dir) const {
   for (size_t i = 0; i + (dir ? 0 : 1) < parts.size(); ++i) d += (d.empty() ? "" : "/") + parts[i];
   d = upperText(d);
   const bool inDir = d == filterDir_;
-  const bool below = args_.has("S") && (filterDir_.empty() ||
-                                        (d.size() > filterDir_.size() &&
-                                         d.compare(0, filterDir_.size(), filterDir_) == 0 &&
-                                         d[filterDir_.size()] == '/'));
+  const bool below =
+      args_.has("S") && (filterDir_.empty() || (d.size() > filterDir_.size() &&
+                                                d.compare(0, filterDir_.size(), filterDir_) == 0 &&
+                                                d[filterDir_.size()] == '/'));
   if (dir) return below || inDir;
   if (!inDir && !below) return false;
   std::string name = hostToCp437Upper(parts.back());
@@ -231,6 +231,7 @@ int Restore::finishFile() {
   }
   if (rc) return fail("Cannot restore " + p.dirDos + "\\" + p.hostName);
   u_.dos.setAttributes(p.destDos, p.attrs);
+  setHostMtime(u_.dos, p.destDos, p.mtime);
   u_.con.line(p.destDos.substr(2));
   ++restored_;
   pending_ = Pending{};
@@ -328,11 +329,17 @@ int Restore::run() {
   floppy_ = u_.dos.drive(backup_)->kind == DriveKind::Floppy;
   setDir_ = backupSetDir(static_cast<char>('A' + backup_), floppy_);
   std::string dir = t.dos;
-  if (!(t.exists && t.isDir)) {
+  // A last part without wildcards that names no file is a directory: the
+  // one the files came from, which need not exist any more.
+  const std::string last = dir.substr(dir.rfind('\\') + 1);
+  if (!t.exists && !hasWildcards(last)) {
+    dir += "\\";
+  } else if (!(t.exists && t.isDir)) {
     pattern_ = dir.substr(dir.rfind('\\') + 1);
     dir = dir.substr(0, dir.rfind('\\') + 1);
   }
-  std::string rel = dir.size() > 3 ? hostRelative(u_.dos, dir.substr(0, dir.size() - (dir.back() == '\\'))) : "";
+  std::string rel =
+      dir.size() > 3 ? hostRelative(u_.dos, dir.substr(0, dir.size() - (dir.back() == '\\'))) : "";
   if (rel.empty()) rel = dir.size() > 3 ? dir.substr(3) : "";
   while (!rel.empty() && (rel.back() == '\\' || rel.back() == '/')) rel.pop_back();
   for (char& ch : rel)
