@@ -71,9 +71,12 @@ void DiskWorld::shelve(int n, char letter) const {
 }
 
 void DiskWorld::load(int n, char letter) const {
+  // The diskette itself goes in, with its stamps and attributes; the shelf
+  // keeps a copy of its files for the next time it is asked for.
+  const fs::path slot = base_ / "shelf" / std::to_string(n);
   fs::remove_all(root(letter));
-  fs::create_directories(root(letter));
-  fs::copy(base_ / "shelf" / std::to_string(n), root(letter), fs::copy_options::recursive);
+  fs::rename(slot, root(letter));
+  fs::copy(root(letter), slot, fs::copy_options::recursive);
 }
 
 bool DiskWorld::shelved(int n) const {
@@ -139,10 +142,10 @@ int answerPrompts(PtyProgram& p, const std::function<std::string(const std::stri
     bool waiting = false;
     p.waitFor(
         [&] {
-          std::string row = p.text(p.screen().cursorRow());
-          while (!row.empty() && row.back() == ' ') row.pop_back();
-          waiting = static_cast<int>(row.size()) + 1 == p.screen().cursorCol() &&
-                    (row.ends_with(". . .") || row.ends_with("?"));
+          // The prompt ends just before the cursor, or one blank before.
+          std::string row = p.text(p.screen().cursorRow()).substr(0, p.screen().cursorCol() - 1);
+          if (row.ends_with(" ")) row.pop_back();
+          waiting = row.ends_with(". . .") || row.ends_with("?");
           return waiting || p.exitStatus(0).has_value();
         },
         500);

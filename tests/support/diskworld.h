@@ -36,7 +36,8 @@ class DiskWorld {
   std::string get(char letter, const std::string& rel) const;
 
   // The diskette in A: put on the shelf as number n (A: is empty after),
-  // and diskette n put back into A: (whatever was in A: goes away).
+  // and diskette n put back into A: (whatever was in A: goes away; the
+  // shelf keeps a copy).
   void shelve(int n, char letter = 'A') const;
   void load(int n, char letter = 'A') const;
   bool shelved(int n) const;
@@ -65,7 +66,7 @@ Tree snapshot(Dos& dos, char letter);
 std::string treeDiff(const Tree& want, const Tree& got);
 
 // Answer a utility's prompts until it ends: whenever it waits at a prompt
-// (the cursor after ". . ." or "?"), answer(screen text) gives the keys to
+// (the cursor after ". . ." or "?", or one blank after), answer(screen text) gives the keys to
 // send, or "" to stop answering (the input is then left alone). Returns the
 // exit status (-1 on time-out or when answering stopped).
 int answerPrompts(PtyProgram& p, const std::function<std::string(const std::string&)>& answer,
