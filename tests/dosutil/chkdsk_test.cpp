@@ -105,13 +105,12 @@ TEST(Chkdsk, FindsWhatTheHostHidesAndFixesOnlyStaleTemporaries) {
   int level = 0;
   std::string r = chkdsk(w, " d:", &level);
   EXPECT_EQ(level, 1);
-  for (const char* found : {"D:\\BROKEN  Broken link to /nonexistent/target",
-                            "D:\\OUTSIDE  Link leads outside the drive, to /etc",
-                            "D:\\PIPE  Not a file or directory",
-                            "Host names \"A.TXT\" and \"a.txt\" differ only in case",
-                            "D:\\SUB\\CRVCP000.$$$  Temporary file of an interrupted copy\n",
-                            "Errors found, F parameter not specified",
-                            "host names shown under short aliases"})
+  for (const char* found :
+       {"D:\\BROKEN  Broken link to /nonexistent/target",
+        "D:\\OUTSIDE  Link leads outside the drive, to /etc", "D:\\PIPE  Not a file or directory",
+        "Host names \"A.TXT\" and \"a.txt\" differ only in case",
+        "D:\\SUB\\CRVCP000.$$$  Temporary file of an interrupted copy\n",
+        "Errors found, F parameter not specified", "host names shown under short aliases"})
     EXPECT_NE(r.find(found), std::string::npos) << found << "\n" << r;
   EXPECT_EQ(r.find("CRVRS001"), std::string::npos) << "a fresh temporary file is no finding";
   EXPECT_EQ(r.find("D:\\OUTSIDE\\"), std::string::npos) << "a linked directory is not walked";
@@ -125,7 +124,8 @@ TEST(Chkdsk, FindsWhatTheHostHidesAndFixesOnlyStaleTemporaries) {
             std::string::npos)
       << r;
   EXPECT_FALSE(fs::exists(d / "SUB/CRVCP000.$$$"));
-  for (const char* kept : {"KEEP.TXT", "SUB/a.txt", "SUB/A.TXT", "a long name.text", "CRVRS001.$$$"})
+  for (const char* kept :
+       {"KEEP.TXT", "SUB/a.txt", "SUB/A.TXT", "a long name.text", "CRVRS001.$$$"})
     EXPECT_TRUE(fs::exists(d / kept)) << kept;
   EXPECT_TRUE(fs::is_symlink(d / "BROKEN")) << "/F repairs nothing but temporaries";
 }

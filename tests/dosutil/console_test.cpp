@@ -39,7 +39,7 @@ TEST(UtilArgs, DosDates) {
     bool ok;
     int year, month, day;
   } cases[] = {
-      {"12-24-92", true, 1992, 12, 24}, {"1/2/2026", true, 2026, 1, 2},
+      {"12-24-92", true, 1992, 12, 24},  {"1/2/2026", true, 2026, 1, 2},
       {"02.29.2024", true, 2024, 2, 29}, {"02-29-2023", false, 0, 0, 0},
       {"13-01-92", false, 0, 0, 0},      {"12-24", false, 0, 0, 0},
       {"01-01-1979", false, 0, 0, 0},    {"1-1-79", true, 2079, 1, 1},
@@ -89,10 +89,10 @@ TEST(BackupControl, TextRoundTripsAndForeignTextIsRefused) {
   EXPECT_FALSE(back.continued);
   EXPECT_EQ(backupArchiveName(3), "BACKUP.003");
   EXPECT_EQ(backupControlName(12), "CONTROL.012");
-  for (const char* bad : {"", "[backup]\nformat = 2\nset = x\ndisk = 1\n",
-                          "[backup]\nformat = 1\nset = x\ndisk = 0\n",
-                          "[backup]\nformat = 1\ndisk = 1\n",
-                          "[backup]\nformat = 1\nset = x\ndisk = 1\n[archive]\nbytes = 12x\n"}) {
+  for (const char* bad :
+       {"", "[backup]\nformat = 2\nset = x\ndisk = 1\n",
+        "[backup]\nformat = 1\nset = x\ndisk = 0\n", "[backup]\nformat = 1\ndisk = 1\n",
+        "[backup]\nformat = 1\nset = x\ndisk = 1\n[archive]\nbytes = 12x\n"}) {
     BackupControl x;
     EXPECT_FALSE(parseBackupControl(bad, x)) << bad;
   }

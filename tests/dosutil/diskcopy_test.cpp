@@ -40,13 +40,15 @@ TEST(DiskCopy, CopiesAFloppyOntoAnotherAndItsOldContentGoesToTheTrash) {
   EXPECT_EQ(status, 0) << p.dump();
   EXPECT_EQ(strikes, 1);
   const std::string screen = p.dump();
-  for (const char* text : {"Insert SOURCE diskette in drive A:", "Insert TARGET diskette in drive B:",
-                           "Strike any key when ready", "Copying 80 tracks",
-                           "18 Sectors/Track, 2 Side(s)", "Copy another diskette (Y/N)? N"})
+  for (const char* text :
+       {"Insert SOURCE diskette in drive A:", "Insert TARGET diskette in drive B:",
+        "Strike any key when ready", "Copying 80 tracks", "18 Sectors/Track, 2 Side(s)",
+        "Copy another diskette (Y/N)? N"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
   EXPECT_EQ(test::treeDiff(test::snapshot(w.dos(), 'A'), test::snapshot(w.dos(), 'B')), "");
   EXPECT_FALSE(fs::exists(w.root('B') / "OLD.TXT"));
-  EXPECT_TRUE(fs::exists(w.base() / "xdg/Trash/files/OLD.TXT")) << "the old content is in the trash";
+  EXPECT_TRUE(fs::exists(w.base() / "xdg/Trash/files/OLD.TXT"))
+      << "the old content is in the trash";
 }
 
 TEST(DiskCopy, OneDriveWithTheDiskettesSwapped) {

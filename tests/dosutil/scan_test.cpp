@@ -2,8 +2,8 @@
 // database the test makes.
 #include "dosutil/scan.h"
 
-#include <gtest/gtest.h>
 #include <clamav.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -83,8 +83,8 @@ TEST_F(Scan, WithoutSignaturesItSaysSoAndScansNothing) {
   int level = 0;
   const std::string r = scan(w, " C:", level);
   EXPECT_EQ(level, 2);
-  EXPECT_EQ(r, "No virus signatures in " + (w.base() / "empty").string() +
-                   ": nothing was scanned.\n");
+  EXPECT_EQ(r,
+            "No virus signatures in " + (w.base() / "empty").string() + ": nothing was scanned.\n");
 }
 
 }  // namespace

@@ -134,10 +134,11 @@ std::string treeDiff(const Tree& want, const Tree& got) {
 }
 
 int answerPrompts(PtyProgram& p, const std::function<std::string(const std::string&)>& answer,
-                  int timeoutMs) {
+                  int timeoutMs, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (auto st = p.exitStatus(0)) return WIFEXITED(*st) ? WEXITSTATUS(*st) : -1;
+    if (done && done()) return 0;
     if (std::chrono::steady_clock::now() > deadline) return -1;
     bool waiting = false;
     p.waitFor(
@@ -146,7 +147,7 @@ int answerPrompts(PtyProgram& p, const std::function<std::string(const std::stri
           std::string row = p.text(p.screen().cursorRow()).substr(0, p.screen().cursorCol() - 1);
           if (row.ends_with(" ")) row.pop_back();
           waiting = row.ends_with(". . .") || row.ends_with("?");
-          return waiting || p.exitStatus(0).has_value();
+          return waiting || p.exitStatus(0).has_value() || (done && done());
         },
         500);
     if (!waiting) continue;

@@ -69,8 +69,10 @@ std::string treeDiff(const Tree& want, const Tree& got);
 // (the cursor after ". . ." or "?", or one blank after), answer(screen text) gives the keys to
 // send, or "" to stop answering (the input is then left alone). Returns the
 // exit status (-1 on time-out or when answering stopped).
+// With `done`, answering ends (returning 0) as soon as it holds: for a
+// utility run by the shell, which does not end with it.
 int answerPrompts(PtyProgram& p, const std::function<std::string(const std::string&)>& answer,
-                  int timeoutMs = 30000);
+                  int timeoutMs = 30000, const std::function<bool()>& done = nullptr);
 
 // The number of the last "Insert ... diskette NN" on the screen, 0 if none.
 int askedDiskette(const std::string& screen);
