@@ -3,7 +3,7 @@
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libvterm-dev libinih-dev tmux \
-            libarchive-dev libclamav-dev libglib2.0-dev zlib1g-dev
+            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 

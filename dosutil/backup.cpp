@@ -2,9 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
@@ -25,8 +25,11 @@ constexpr uint64_t kControlRoom = 4096;  // kept free on each diskette for its c
 constexpr size_t kChunk = 256 * 1024;
 
 struct Item {
-  std::string dos;  // "C:\WORK\FILE.TXT"
-  std::string rel;  // "WORK/File.txt", as the host spells it
+  std::string dos;   // "C:\WORK\FILE.TXT"
+  std::string host;  // where the drive layer found it
+  size_t relAt = 0;  // where in it the path from the drive's root begins
+  // "WORK/File.txt", as the host spells it
+  std::string_view rel() const { return std::string_view(host).substr(relAt); }
   bool dir = false;
   uint64_t size = 0;
   int64_t mtime = 0;
@@ -37,7 +40,7 @@ struct Item {
 // attributes) can take, so that a piece's size is known before it is
 // written.
 uint64_t headerRoom(const Item& it) {
-  return 512 + 512 + (it.rel.size() * 2 + 300 + 511) / 512 * 512;
+  return 512 + 512 + (it.rel().size() * 2 + 300 + 511) / 512 * 512;
 }
 
 // One diskette's archive, written through a drive-layer handle.
@@ -45,7 +48,7 @@ struct Volume {
   Dos* dos = nullptr;
   int handle = -1;
   uint64_t written = 0;
-  uLong crc = 0;
+  std::unique_ptr<SetChecksum> sum = std::make_unique<SetChecksum>();
   int error = 0;
   archive* a = nullptr;
   BackupControl control;
@@ -60,7 +63,7 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
     archive_set_error(a, ENOSPC, "write error");
     return -1;
   }
-  v->crc = crc32_z(v->crc, static_cast<const Bytef*>(buf), n);
+  v->sum->update(buf, n);
   v->written += n;
   return static_cast<la_ssize_t>(n);
 }
@@ -68,6 +71,9 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
 class Backup {
  public:
   Backup(UtilContext& u, const UtilArgs& args) : u_(u), args_(args) {}
+  ~Backup() {
+    if (dirFd_ >= 0) ::close(dirFd_);
+  }
   int run();
 
  private:
@@ -82,6 +88,7 @@ class Backup {
     return kError;
   }
   void writeLog();
+  int openInDir(const std::string& host);
 
   UtilContext& u_;
   const UtilArgs& args_;
@@ -98,6 +105,10 @@ class Backup {
   std::vector<std::string> toClear_;  // /M: archive bits cleared once the set is complete
   int notRead_ = 0;
   uint64_t capacity_ = 0;  // what this diskette's archive may take
+  std::vector<char> buf_;
+  std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry_{nullptr, archive_entry_free};
+  int dirFd_ = -1;
+  std::string dirPath_;
 };
 
 bool Backup::parse() {
@@ -114,27 +125,33 @@ void Backup::collect(const std::string& dir) {
   const bool sub = args_.has("S"), onlyArchive = args_.has("M");
   const std::string fcb = toFcb(pattern_);
   const std::string logName = std::string(1, static_cast<char>('A' + source_)) + ":\\BACKUP.LOG";
-  walkDosTree(u_.dos, dir, attr::kHidden | attr::kSystem | attr::kDirectory, sub,
-              [&](const DosEntry& e) {
-                Item it;
-                it.dos = e.path;
-                it.dir = e.dir();
-                it.attrs = e.attrs;
-                if (!it.dir) {
-                  if (!fcbMatch(fcb, e.name) || e.path == logName) return true;
-                  if (onlyArchive && !(e.attrs & attr::kArchive)) return true;
-                  if (hasSince_ && e.stamp.date < since_.date) return true;
-                }
-                it.rel = hostRelative(u_.dos, e.path);
-                Resolved r;
-                struct stat st;
-                if (it.rel.empty() || u_.dos.resolve(e.path, r) || ::stat(r.host.c_str(), &st))
-                  return false;
-                it.size = it.dir ? 0 : static_cast<uint64_t>(st.st_size);
-                it.mtime = st.st_mtime;
-                items_.push_back(it);
-                return true;
-              });
+  std::string root = u_.dos.drive(source_)->root;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  root += '/';
+  walkDosTree(u_.dos, dir, attr::kHidden | attr::kSystem | attr::kDirectory, sub, [&](DosEntry& e) {
+    if (!e.dir()) {
+      if (!fcbMatch(fcb, e.name) || e.path == logName) return true;
+      if (onlyArchive && !(e.attrs & attr::kArchive)) return true;
+      if (hasSince_ && e.stamp.date < since_.date) return true;
+    }
+    // No look-up by name: the listing says where the entry is,
+    // and a file's size and time are read from the descriptor
+    // it is backed up through.
+    if (e.host.size() <= root.size() || e.host.compare(0, root.size(), root) != 0) return false;
+    Item it;
+    it.dir = e.dir();
+    it.attrs = e.attrs;
+    it.relAt = root.size();
+    if (it.dir) {
+      struct stat st;
+      if (::stat(e.host.c_str(), &st) != 0) return false;
+      it.mtime = st.st_mtime;
+    }
+    it.dos = std::move(e.path);
+    it.host = std::move(e.host);
+    items_.push_back(std::move(it));
+    return true;
+  });
 }
 
 bool Backup::openVolume() {
@@ -202,7 +219,7 @@ bool Backup::closeVolume(bool last) {
   }
   vol_.control.last = last;
   vol_.control.bytes = vol_.written;
-  vol_.control.crc = static_cast<uint32_t>(vol_.crc);
+  vol_.control.checksum = vol_.sum->digest();
   if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(disk_),
                             backupControlText(vol_.control))) {
     u_.dos.remove(setDir_ + backupArchiveName(disk_));
@@ -212,9 +229,13 @@ bool Backup::closeVolume(bool last) {
 }
 
 bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece, int source) {
-  archive_entry* e = archive_entry_new();
-  std::unique_ptr<archive_entry, void (*)(archive_entry*)> guard(e, archive_entry_free);
-  archive_entry_copy_pathname(e, (it.rel + (it.dir ? "/" : "")).c_str());
+  // One entry object serves every header, cleared in between.
+  if (!entry_) entry_.reset(archive_entry_new());
+  archive_entry* e = archive_entry_clear(entry_.get());
+  if (it.dir)
+    archive_entry_copy_pathname(e, (std::string(it.rel()) + "/").c_str());
+  else
+    archive_entry_copy_pathname(e, it.host.c_str() + it.relAt);
   archive_entry_set_filetype(e, it.dir ? AE_IFDIR : AE_IFREG);
   archive_entry_set_perm(e, it.dir ? 0755 : (it.attrs & attr::kReadOnly) ? 0444 : 0644);
   archive_entry_set_size(e, static_cast<la_int64_t>(piece));
@@ -229,18 +250,31 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece, int sour
   if (archive_write_header(vol_.a, e) != ARCHIVE_OK) return false;
   ++vol_.control.entries;
   if (it.dir || piece == 0) return archive_write_finish_entry(vol_.a) == ARCHIVE_OK;
-  int64_t pos = 0;
-  if (u_.dos.seek(source, static_cast<int64_t>(offset), Seek::Set, pos)) return false;
-  std::vector<char> buf(kChunk);
+  buf_.resize(kChunk);
+  std::vector<char>& buf = buf_;
   uint64_t left = piece;
   while (left > 0) {
-    size_t got = 0;
-    if (u_.dos.read(source, buf.data(), std::min<uint64_t>(left, kChunk), got) || got == 0)
-      break;  // a file cut short meanwhile: the rest of the piece is zeros
-    if (archive_write_data(vol_.a, buf.data(), got) != static_cast<la_ssize_t>(got)) return false;
-    left -= got;
+    const ssize_t got = ::pread(source, buf.data(), std::min<uint64_t>(left, kChunk),
+                                static_cast<off_t>(offset + piece - left));
+    if (got <= 0) break;  // a file cut short meanwhile: the rest of the piece is zeros
+    if (archive_write_data(vol_.a, buf.data(), static_cast<size_t>(got)) != got) return false;
+    left -= static_cast<uint64_t>(got);
   }
   return archive_write_finish_entry(vol_.a) == ARCHIVE_OK && !vol_.error;
+}
+
+// Files are opened relative to their directory, held open while its files
+// are read, so that the kernel does not walk the whole path for each one.
+int Backup::openInDir(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  const std::string dir = host.substr(0, slash + 1);
+  if (dir != dirPath_) {
+    if (dirFd_ >= 0) ::close(dirFd_);
+    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dirPath_ = dirFd_ >= 0 ? dir : std::string();
+  }
+  if (dirFd_ < 0) return ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  return ::openat(dirFd_, host.c_str() + slash + 1, O_RDONLY | O_CLOEXEC);
 }
 
 int Backup::run() {
@@ -294,12 +328,21 @@ int Backup::run() {
     return fail("Cannot write the backup set on drive " +
                 std::string(1, static_cast<char>('A' + target_)) + ":");
   bool freshVolume = true;
-  for (const Item& it : items_) {
+  for (Item& it : items_) {
+    // Read through the host descriptor of the path the drive layer
+    // resolved: the file's bytes, size and time from one open file.
     int source = -1;
-    if (!it.dir && u_.dos.open(it.dos, openmode::kRead | openmode::kDenyWrite, source)) {
-      u_.con.line("Unable to read " + it.dos.substr(2));
-      ++notRead_;
-      continue;
+    struct stat st;
+    if (!it.dir) {
+      source = openInDir(it.host);
+      if (source < 0 || ::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (source >= 0) ::close(source);
+        u_.con.line("Unable to read " + it.dos.substr(2));
+        ++notRead_;
+        continue;
+      }
+      it.size = static_cast<uint64_t>(st.st_size);
+      it.mtime = st.st_mtime;
     }
     uint64_t offset = 0;
     bool first = true;
@@ -315,7 +358,7 @@ int Backup::run() {
       const bool fits = headerFits && (rest == 0 || piece > 0);
       if (!fits || (piece < rest && !floppy_)) {
         if (freshVolume || !floppy_) {
-          if (source >= 0) u_.dos.close(source);
+          if (source >= 0) ::close(source);
           abandonVolume();
           return fail("Target disk is full");
         }
@@ -329,9 +372,9 @@ int Backup::run() {
         }
         continue;
       }
-      if (!it.dir) u_.con.line(it.dos.substr(2));
+      if (!it.dir) u_.con.line(std::string_view(it.dos).substr(2));
       if (!writeItem(it, offset, piece, source)) {
-        if (source >= 0) u_.dos.close(source);
+        if (source >= 0) ::close(source);
         abandonVolume();
         return fail(vol_.error == doserr::kDiskFull ? "Target disk is full"
                                                     : "Cannot write the backup set");
@@ -341,11 +384,13 @@ int Backup::run() {
       offset += piece;
       if (offset < it.size) vol_.control.continued = true;
     }
-    if (source >= 0) u_.dos.close(source);
-    if (!it.dir) {
+    if (source >= 0) ::close(source);
+    if (!it.dir && args_.has("L")) {
       char line[16];
       std::snprintf(line, sizeof line, "%03d  ", firstDisk);
       log_.push_back(line + it.dos.substr(2));
+    }
+    if (!it.dir) {
       if (args_.has("M")) toClear_.push_back(it.dos);
     }
   }

@@ -1,6 +1,7 @@
 #include "dosutil/backupset.h"
 
 #include <ini.h>
+#include <xxhash.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +41,9 @@ int onKey(void* user, const char* section, const char* name, const char* value) 
   } else if (s == "archive") {
     if (k == "bytes" && !number(c->bytes)) return 0;
     if (k == "entries" && !number(c->entries)) return 0;
-    if (k == "crc32") {
+    if (k == "xxh3-64") {
       char* end = nullptr;
-      c->crc = static_cast<uint32_t>(std::strtoul(v.c_str(), &end, 16));
+      c->checksum = std::strtoull(v.c_str(), &end, 16);
       if (v.empty() || *end) return 0;
     }
     if (k == "continues-at" && !number(c->continuesAt)) return 0;
@@ -62,8 +63,8 @@ std::string backupControlName(int disk) {
 }
 
 std::string backupControlText(const BackupControl& c) {
-  char crc[16];
-  std::snprintf(crc, sizeof crc, "%08x", c.crc);
+  char sum[24];
+  std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(c.checksum));
   std::string t;
   t += "; A backup set's control file: diskette " + std::to_string(c.disk) + " of set " + c.set +
        ".\r\n";
@@ -72,7 +73,7 @@ std::string backupControlText(const BackupControl& c) {
        "\r\nlast = " + (c.last ? "yes" : "no") + "\r\nsource = " + c.source +
        "\r\ndate = " + c.date + "\r\ntime = " + c.time + "\r\n";
   t += "[archive]\r\nbytes = " + std::to_string(c.bytes) +
-       "\r\nentries = " + std::to_string(c.entries) + "\r\ncrc32 = " + crc + "\r\n";
+       "\r\nentries = " + std::to_string(c.entries) + "\r\nxxh3-64 = " + sum + "\r\n";
   if (c.continuesTotal)
     t += "continues-at = " + std::to_string(c.continuesAt) +
          "\r\ncontinues-total = " + std::to_string(c.continuesTotal) + "\r\n";
@@ -89,6 +90,19 @@ bool parseBackupControl(const std::string& text, BackupControl& c) {
 
 std::string backupSetDir(char letter, bool floppy) {
   return std::string(1, letter) + (floppy ? ":\\" : ":\\BACKUP\\");
+}
+
+SetChecksum::SetChecksum() : state_(XXH3_createState()) {
+  XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_));
+}
+SetChecksum::~SetChecksum() {
+  XXH3_freeState(static_cast<XXH3_state_t*>(state_));
+}
+void SetChecksum::update(const void* data, size_t n) {
+  XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), data, n);
+}
+uint64_t SetChecksum::digest() const {
+  return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
 }
 
 bool readDosFile(Dos& dos, const std::string& path, std::string& content) {

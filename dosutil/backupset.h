@@ -9,7 +9,8 @@
 //                user.DOSATTRIB where they differ from a plain file's.
 //   CONTROL.nnn  a short INI text saying which set and diskette this is,
 //                whether it is the last one, the archive's length and
-//                CRC-32, and which entries are pieces of a file that spans
+//                XXH3-64 checksum (xxHash's documented 64-bit hash, which
+//                keeps up with the disk), and which entries are pieces of a file that spans
 //                diskettes (the first entry continuing one begun before, the
 //                last one going on on the next).
 //
@@ -32,8 +33,8 @@ struct BackupControl {
   std::string source;  // "C:\WORK"
   std::string date;    // MM-DD-YYYY and HH:MM:SS of the backup
   std::string time;
-  uint64_t bytes = 0;  // the archive's length
-  uint32_t crc = 0;    // its CRC-32
+  uint64_t bytes = 0;     // the archive's length
+  uint64_t checksum = 0;  // its XXH3-64
   uint64_t entries = 0;
   // The first entry is a piece starting at this offset of a file of
   // `continuesTotal` bytes (0, 0: it is a whole entry).
@@ -52,6 +53,20 @@ bool parseBackupControl(const std::string& text, BackupControl& c);
 // The directory holding the set on a drive: the root of a floppy-kind
 // drive, \BACKUP\ on a fixed one ("A:\", "D:\BACKUP\").
 std::string backupSetDir(char letter, bool floppy);
+
+// The archive's checksum, fed as its bytes are written or read.
+class SetChecksum {
+ public:
+  SetChecksum();
+  ~SetChecksum();
+  SetChecksum(const SetChecksum&) = delete;
+  SetChecksum& operator=(const SetChecksum&) = delete;
+  void update(const void* data, size_t n);
+  uint64_t digest() const;
+
+ private:
+  void* state_;
+};
 
 // Reading and writing small files whole through the drive layer.
 class Dos;

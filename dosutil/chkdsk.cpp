@@ -158,7 +158,7 @@ int Check::run() {
   std::map<std::string, std::map<std::string, std::string>> shownByDir;  // host -> DOS name
   std::vector<std::string> dirs = {letter + ":\\"};
   walkDosTree(u_.dos, letter + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory, true,
-              [&](const DosEntry& e) {
+              [&](DosEntry& e) {
                 Resolved r;
                 const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
                 if (u_.dos.resolve(e.path, r) == doserr::kOk) {

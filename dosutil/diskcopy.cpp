@@ -89,7 +89,7 @@ bool DiskCopy::readSource(uint64_t& used) {
   used = 0;
   bool ok = true;
   walkDosTree(u_.dos, letter(source_) + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory,
-              true, [&](const DosEntry& e) {
+              true, [&](DosEntry& e) {
                 ImageEntry it;
                 const std::string rel = hostRelative(u_.dos, e.path);
                 if (rel.empty() || !ok) return false;

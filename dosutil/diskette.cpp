@@ -49,7 +49,7 @@ bool eraseDiskette(UtilContext& u, int drive, bool everything) {
   const std::string root = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   std::vector<std::string> doomed;
   walkDosTree(u.dos, root, attr::kHidden | attr::kSystem | attr::kDirectory, false,
-              [&](const DosEntry& e) {
+              [&](DosEntry& e) {
                 if (!e.dir() || everything) doomed.push_back(e.path);
                 return false;
               });
@@ -67,7 +67,7 @@ bool findLastDisk(UtilContext& u, int drive, const std::string& setDir, bool flo
     if (!insertDiskette(u, drive)) return false;
   }
   bool found = false;
-  walkDosTree(u.dos, setDir, 0, false, [&](const DosEntry& e) {
+  walkDosTree(u.dos, setDir, 0, false, [&](DosEntry& e) {
     std::string text;
     BackupControl c;
     if (e.name.rfind("CONTROL.", 0) == 0 && readDosFile(u.dos, e.path, text) &&
@@ -88,7 +88,7 @@ bool prepareSetDir(UtilContext& u, const std::string& setDir) {
     return false;
   }
   std::vector<std::string> old;
-  walkDosTree(u.dos, setDir, attr::kHidden | attr::kSystem, false, [&](const DosEntry& e) {
+  walkDosTree(u.dos, setDir, attr::kHidden | attr::kSystem, false, [&](DosEntry& e) {
     if (e.name.rfind("BACKUP.", 0) == 0 || e.name.rfind("CONTROL.", 0) == 0) old.push_back(e.path);
     return false;
   });

@@ -26,7 +26,7 @@ DosEntry entryOfRecord(const std::string& dir, const std::string& record) {
 }
 
 int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
-                const std::function<bool(const DosEntry&)>& visit) {
+                const std::function<bool(DosEntry&)>& visit) {
   std::string record;
   int rc = dos.findFirst(dir + "*.*", mask | (recurse ? attr::kDirectory : 0), record);
   if (rc) return rc == doserr::kNoMoreFiles ? 0 : rc;
@@ -35,13 +35,15 @@ int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
   do {
     DosEntry e = entryOfRecord(dir, record);
     if (e.name == "." || e.name == "..") continue;
+    e.host = dos.foundHostPath(record);
     if (!e.dir()) {
       visit(e);
       continue;
     }
+    std::string sub = e.path + "\\";
     bool enter = recurse;
     if (wantDirs) enter = visit(e) && recurse;
-    if (enter) subdirs.push_back(e.path + "\\");
+    if (enter) subdirs.push_back(std::move(sub));
   } while (dos.findNext(record) == doserr::kOk);
   for (const std::string& sub : subdirs) walkDosTree(dos, sub, mask, recurse, visit);
   return 0;
@@ -50,14 +52,22 @@ int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
 std::string hostRelative(Dos& dos, const std::string& dosPath) {
   Resolved r;
   if (dos.resolve(dosPath, r) != doserr::kOk) return {};
-  const Drive* d = dos.drive(r.drive);
+  return hostRelative(dos, r);
+}
+
+std::string hostRelative(Dos& dos, const Resolved& r) {
+  return hostRelative(dos, r.drive, r.host);
+}
+
+std::string hostRelative(Dos& dos, int drive, const std::string& host) {
+  const Drive* d = dos.drive(drive);
   if (!d) return {};
   std::string root = d->root;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (r.host.compare(0, root.size(), root) != 0 || r.host.size() <= root.size() + 1 ||
-      r.host[root.size()] != '/')
+  if (host.compare(0, root.size(), root) != 0 || host.size() <= root.size() + 1 ||
+      host[root.size()] != '/')
     return {};
-  return r.host.substr(root.size() + 1);
+  return host.substr(root.size() + 1);
 }
 
 bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, size_t n,

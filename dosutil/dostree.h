@@ -18,6 +18,7 @@ struct DosEntry {
   uint8_t attrs = 0;
   DosStamp stamp;
   uint32_t size = 0;  // clamped to FFFFFFFFh as DOS has it
+  std::string host;   // where the drive layer found it
   bool dir() const { return attrs & attr::kDirectory; }
 };
 
@@ -27,7 +28,7 @@ struct DosEntry {
 // false to skip a directory's content. Returns the first DOS error of the
 // top directory (a missing path), 0 otherwise.
 int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
-                const std::function<bool(const DosEntry&)>& visit);
+                const std::function<bool(DosEntry&)>& visit);
 
 // The parts of the search record.
 DosEntry entryOfRecord(const std::string& dir, const std::string& record);
@@ -35,6 +36,8 @@ DosEntry entryOfRecord(const std::string& dir, const std::string& record);
 // The host path of an entry relative to its drive's root ("WORK/File.txt"),
 // as the host spells it; "" when the drive layer cannot place it.
 std::string hostRelative(Dos& dos, const std::string& dosPath);
+std::string hostRelative(Dos& dos, const Resolved& r);
+std::string hostRelative(Dos& dos, int drive, const std::string& host);
 
 // The directory parts[0..n) under a drive's root, made where missing under
 // the names the host had (the drive layer would cut a new name to 8.3), so

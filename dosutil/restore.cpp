@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -161,16 +160,16 @@ bool Restore::verify(const BackupControl& c) {
   int h = -1;
   if (u_.dos.open(setDir_ + backupArchiveName(c.disk), openmode::kRead, h)) return false;
   std::vector<char> buf(kChunk);
-  uLong crc = 0;
+  SetChecksum sum;
   uint64_t total = 0;
   size_t got = 0;
   int rc;
   while ((rc = u_.dos.read(h, buf.data(), buf.size(), got)) == doserr::kOk && got > 0) {
-    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buf.data()), got);
+    sum.update(buf.data(), got);
     total += got;
   }
   u_.dos.close(h);
-  return rc == doserr::kOk && total == c.bytes && static_cast<uint32_t>(crc) == c.crc;
+  return rc == doserr::kOk && total == c.bytes && sum.digest() == c.checksum;
 }
 
 void Restore::dropPending() {

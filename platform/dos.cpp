@@ -1118,6 +1118,14 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
+std::string Dos::foundHostPath(const std::string& record) {
+  if (record.size() != kSearchRecordSize) return {};
+  auto l = impl_->byId(getLE32(record, 13));
+  const uint32_t next = getLE32(record, 17);
+  if (!l || next < 4 || next - 4 >= l->host.size()) return {};
+  return joinHost(l->dir, l->host[next - 4]);
+}
+
 // ---- Attributes
 
 // The entry whose attributes are read or set: one existing file or

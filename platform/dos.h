@@ -169,6 +169,10 @@ class Dos {
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
+  // The host path of the entry the record last found ("" for "." and "..",
+  // the volume label, or none): for a program that walks a whole tree, so
+  // that it need not look every name up again. Not a DOS service.
+  std::string foundHostPath(const std::string& record);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);

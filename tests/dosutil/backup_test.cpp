@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <utime.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -291,8 +290,9 @@ TEST(BackupRestore, NamesThatLeaveTheDriveAreSkipped) {
   c.source = "C:\\";
   c.bytes = archiveBytes.size();
   c.entries = 3;
-  c.crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(archiveBytes.data()), archiveBytes.size()));
+  SetChecksum sum;
+  sum.update(archiveBytes.data(), archiveBytes.size());
+  c.checksum = sum.digest();
   fs::create_directories(w.base() / "shelf/1");
   std::ofstream(w.base() / "shelf/1/BACKUP.001", std::ios::binary) << archiveBytes;
   std::ofstream(w.base() / "shelf/1/CONTROL.001", std::ios::binary) << backupControlText(c);

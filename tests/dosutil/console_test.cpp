@@ -71,7 +71,7 @@ TEST(BackupControl, TextRoundTripsAndForeignTextIsRefused) {
   c.date = "12-24-2026";
   c.time = "04:39:18";
   c.bytes = 1469440;
-  c.crc = 0x7e0c3cf4;
+  c.checksum = 0x7e0c3cf4a1b2c3d4ull;
   c.entries = 16;
   c.continuesAt = 52224;
   c.continuesTotal = 100000;
@@ -82,7 +82,7 @@ TEST(BackupControl, TextRoundTripsAndForeignTextIsRefused) {
   EXPECT_TRUE(back.last);
   EXPECT_EQ(back.source, c.source);
   EXPECT_EQ(back.bytes, c.bytes);
-  EXPECT_EQ(back.crc, c.crc);
+  EXPECT_EQ(back.checksum, c.checksum);
   EXPECT_EQ(back.entries, c.entries);
   EXPECT_EQ(back.continuesAt, c.continuesAt);
   EXPECT_EQ(back.continuesTotal, c.continuesTotal);

@@ -94,7 +94,7 @@ Tree snapshot(Dos& dos, char letter) {
   Tree t;
   dos.dropCaches();
   walkDosTree(dos, std::string(1, letter) + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory,
-              true, [&](const DosEntry& e) {
+              true, [&](DosEntry& e) {
                 TreeEntry te;
                 te.dir = e.dir();
                 te.attrs = e.attrs;
