@@ -2,7 +2,6 @@
 // database the test makes.
 #include "dosutil/scan.h"
 
-#include <clamav.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -40,15 +39,7 @@ class Scan : public ::testing::Test {
     w.put('C', "GAMES/EVIL.COM", sample);
     w.put('C', "GAMES/GOOD.COM", "clean");
     w.put('D', "LETTER.TXT", "clean too");
-    unsigned char md5[16];
-    unsigned int len = sizeof md5;
-    ASSERT_TRUE(cl_hash_data("md5", sample.data(), sample.size(), md5, &len));
-    char hex[33];
-    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", md5[i]);
-    fs::create_directories(w.base() / "db");
-    std::ofstream(w.base() / "db/test.hdb")
-        << hex << ":" << sample.size() << ":Corvelle.Test.Signature\n";
-    ::setenv("CORVELLE_SCAN_DB", (w.base() / "db").c_str(), 1);
+    ::setenv("CORVELLE_SCAN_DB", w.signatureDatabase(sample, "Corvelle.Test.Signature").c_str(), 1);
   }
   void TearDown() override { ::unsetenv("CORVELLE_SCAN_DB"); }
   test::DiskWorld w;

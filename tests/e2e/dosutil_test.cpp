@@ -1,7 +1,6 @@
 // The Disk menu's utilities and Tools > Scan(tm) on a real terminal, run by
 // the shell through the interpreter: our DOS's own BACKUP, RESTORE, CHKDSK,
 // DISKCOPY and SCAN, diskettes swapped at their prompts.
-#include <clamav.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,15 +127,8 @@ TEST(DosUtilitiesE2E, ScanFromTheToolsMenuFindsTheTestSignature) {
   DiskWorld w;
   const std::string sample = "pretend to be a virus for the test's database";
   w.put('C', "GAMES/TETRIS.COM", sample);
-  unsigned char md5[16];
-  unsigned int len = sizeof md5;
-  ASSERT_TRUE(cl_hash_data("md5", sample.data(), sample.size(), md5, &len));
-  char hex[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", md5[i]);
-  fs::create_directories(w.base() / "db");
-  std::ofstream(w.base() / "db/test.hdb") << hex << ":" << sample.size() << ":Test.Infection\n";
   PtyProgram::Options o = w.options({});
-  o.env.push_back("CORVELLE_SCAN_DB=" + (w.base() / "db").string());
+  o.env.push_back("CORVELLE_SCAN_DB=" + w.signatureDatabase(sample, "Test.Infection").string());
   PtyProgram p("crv10", o);
   test::waitForDesktop(p);
   // Scan(tm) shares its letter with File Search, so it is chosen by moving.

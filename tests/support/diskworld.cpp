@@ -1,5 +1,6 @@
 #include "tests/support/diskworld.h"
 
+#include <clamav.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,20 @@ void DiskWorld::load(int n, char letter) const {
 
 bool DiskWorld::shelved(int n) const {
   return fs::exists(base_ / "shelf" / std::to_string(n));
+}
+
+fs::path DiskWorld::signatureDatabase(const std::string& sample, const std::string& name) const {
+  unsigned char md5[16];
+  unsigned int len = sizeof md5;
+  if (!cl_hash_data("md5", sample.data(), sample.size(), md5, &len))
+    throw std::runtime_error("no MD5 from the virus engine");
+  char hex[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", md5[i]);
+  const fs::path db = base_ / "db";
+  fs::create_directories(db);
+  // ClamAV's MD5 hash signature form: hash, size, name.
+  std::ofstream(db / "test.hdb") << hex << ":" << sample.size() << ":" << name << "\n";
+  return db;
 }
 
 Dos& DiskWorld::dos() {

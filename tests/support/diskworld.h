@@ -42,6 +42,10 @@ class DiskWorld {
   void load(int n, char letter = 'A') const;
   bool shelved(int n) const;
 
+  // A virus signature database in base()/db holding one hash signature
+  // that calls a file with exactly this content `name`; its directory.
+  std::filesystem::path signatureDatabase(const std::string& sample, const std::string& name) const;
+
   // The drive layer over this world's drives, for reading attributes.
   Dos& dos();
 
