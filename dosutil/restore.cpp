@@ -90,6 +90,7 @@ class Restore {
     return kError;
   }
   bool parse();
+  int parseTarget(const std::string& spec);
   bool readControl(int disk, BackupControl& c, std::string& problem);
   bool verify(const BackupControl& c);
   int extract(const BackupControl& c);
@@ -311,32 +312,56 @@ int Restore::extract(const BackupControl& c) {
   return result;
 }
 
-int Restore::run() {
-  if (!parse()) return fail("Invalid parameter");
-  backup_ = driveOfWord(args_.words[0]);
-  // A bare drive means the whole drive; a directory, its files; a name or
-  // pattern, those files of its directory.
-  const std::string& spec = args_.words[1];
+// The target: a bare drive means every file of the set; a directory, its
+// files (with /S those below it too); a name or pattern, those files of its
+// directory. A last part without wildcards that names no file is a
+// directory, and it need not exist any more: the files bring it back.
+int Restore::parseTarget(const std::string& spec) {
   wholeDrive_ = spec.size() == 2 && spec[1] == ':';
   Resolved t;
-  const int rc = u_.dos.resolve(wholeDrive_ ? spec + "\\" : spec, t);
-  if (backup_ < 0 || !u_.dos.driveValid(backup_) || rc == doserr::kInvalidDrive)
-    return fail("Invalid drive specification");
-  target_ = t.drive;
-  if (rc) return fail("Invalid path");
-  if (target_ == backup_) return fail("Source and target drives are the same");
-  floppy_ = u_.dos.drive(backup_)->kind == DriveKind::Floppy;
-  setDir_ = backupSetDir(static_cast<char>('A' + backup_), floppy_);
+  int rc = u_.dos.resolve(wholeDrive_ ? spec + "\\" : spec, t);
   std::string dir = t.dos;
-  // A last part without wildcards that names no file is a directory: the
-  // one the files came from, which need not exist any more.
+  if (rc == doserr::kPathNotFound) {
+    // Directories that are gone: the path as DOS spells it.
+    const bool hasDrive = spec.size() >= 2 && spec[1] == ':';
+    const int drive = hasDrive ? driveOfWord(spec.substr(0, 2)) : u_.dos.currentDrive();
+    if (drive < 0 || !u_.dos.driveValid(drive)) return doserr::kInvalidDrive;
+    std::string path = hasDrive ? spec.substr(2) : spec;
+    std::string cwd;
+    if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+      u_.dos.getCurrentDir(drive + 1, cwd);
+      path = "\\" + cwd + "\\" + path;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path + "\\") {
+      if (c != '\\' && c != '/') {
+        part += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        continue;
+      }
+      if (part == ".." && !parts.empty())
+        parts.pop_back();
+      else if (!part.empty() && part != "." && part != "..")
+        parts.push_back(part);
+      part.clear();
+    }
+    dir = letter(drive) + ":";
+    for (const std::string& p : parts) dir += "\\" + p;
+    if (parts.empty()) dir += "\\";
+    t = Resolved{};
+    t.drive = drive;
+    rc = doserr::kOk;
+  }
+  if (rc) return rc;
+  target_ = t.drive;
   const std::string last = dir.substr(dir.rfind('\\') + 1);
   if (!t.exists && !hasWildcards(last)) {
     dir += "\\";
   } else if (!(t.exists && t.isDir)) {
-    pattern_ = dir.substr(dir.rfind('\\') + 1);
+    pattern_ = last;
     dir = dir.substr(0, dir.rfind('\\') + 1);
   }
+  // Compared with the host's spelling where the directory is still there.
   std::string rel =
       dir.size() > 3 ? hostRelative(u_.dos, dir.substr(0, dir.size() - (dir.back() == '\\'))) : "";
   if (rel.empty()) rel = dir.size() > 3 ? dir.substr(3) : "";
@@ -344,6 +369,19 @@ int Restore::run() {
   for (char& ch : rel)
     if (ch == '\\') ch = '/';
   filterDir_ = upperText(rel);
+  return 0;
+}
+
+int Restore::run() {
+  if (!parse()) return fail("Invalid parameter");
+  backup_ = driveOfWord(args_.words[0]);
+  if (backup_ < 0 || !u_.dos.driveValid(backup_)) return fail("Invalid drive specification");
+  int rc = parseTarget(args_.words[1]);
+  if (rc == doserr::kInvalidDrive) return fail("Invalid drive specification");
+  if (rc) return fail("Invalid path");
+  if (target_ == backup_) return fail("Source and target drives are the same");
+  floppy_ = u_.dos.drive(backup_)->kind == DriveKind::Floppy;
+  setDir_ = backupSetDir(static_cast<char>('A' + backup_), floppy_);
 
   std::string set;
   for (int disk = 1;; ++disk) {

@@ -168,6 +168,40 @@ TEST(BackupRestore, PAsksBeforeReplacingReadOnlyOrNewerFiles) {
   }
 }
 
+TEST(BackupRestore, DateAndExistenceFilters) {
+  DiskWorld w;
+  smallTree(w);
+  setMtime(w.root('C') / "WORK/Long Report Name.txt", 1009843200);  // 01-01-2002
+  // /D: only what changed on or after the date.
+  test::UtilRun b = test::runBackup(w, {"c:\\work", "a:", "/s", "/d:06-01-2001"});
+  ASSERT_EQ(b.status, 0) << b.screen;
+  EXPECT_EQ(b.screen.find("README.TXT"), std::string::npos) << "stamped 1992";
+  EXPECT_NE(b.screen.find("\\WORK\\SUB\\HIDDEN.DAT"), std::string::npos) << b.screen;
+  ASSERT_EQ(test::runBackup(w, {"c:\\work", "a:", "/s"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> restored;  // what comes back into an emptied WORK\SUB
+  } cases[] = {
+      {{"a:", "c:\\work", "/s", "/n"}, 0, {"WORK/SUB/HIDDEN.DAT", "WORK/SUB/LOCKED.DAT"}},
+      {{"a:", "c:\\work", "/s", "/b:01-01-1980"}, 1, {}},
+      {{"a:", "c:\\work\\sub\\*.dat", "/a:01-01-1980"},
+       0,
+       {"WORK/SUB/HIDDEN.DAT", "WORK/SUB/LOCKED.DAT"}},
+      {{"a:", "c:\\work\\*.txt", "/n"}, 1, {}},  // the .TXT files are all still there
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    fs::remove_all(w.root('C') / "WORK/SUB");
+    test::UtilRun r = test::runRestore(w, c.args);
+    EXPECT_EQ(r.status, c.status) << r.screen;
+    std::vector<std::string> got;
+    for (auto& [name, e] : work(w))
+      if (name.starts_with("WORK/SUB/")) got.push_back(name);
+    EXPECT_EQ(got, c.restored) << r.screen;
+  }
+}
+
 // Interrupted at any moment, a backup leaves a set that RESTORE refuses
 // to take as whole (or a whole one), and the source as it was.
 TEST(BackupRestore, KilledBackupNeverRestoresAsWhole) {
