@@ -52,7 +52,14 @@ struct Volume {
   int error = 0;
   archive* a = nullptr;
   BackupControl control;
+  // The archive's file read-only on the host, to start writing it out to
+  // the disk while it grows, so that the sync before the control file has
+  // little left to wait for.
+  int syncFd = -1;
+  uint64_t synced = 0;
 };
+
+constexpr uint64_t kWritebackStep = 4 << 20;
 
 la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
   auto* v = static_cast<Volume*>(client);
@@ -65,6 +72,11 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
   }
   v->sum->update(buf, n);
   v->written += n;
+  if (v->syncFd >= 0 && v->written - v->synced >= kWritebackStep) {
+    ::sync_file_range(v->syncFd, static_cast<off_t>(v->synced),
+                      static_cast<off_t>(v->written - v->synced), SYNC_FILE_RANGE_WRITE);
+    v->synced = v->written;
+  }
   return static_cast<la_ssize_t>(n);
 }
 
@@ -183,6 +195,9 @@ bool Backup::openVolume() {
   vol_.control.time = u_.clock.timeText();
   capacity_ = free > kControlRoom ? (free - kControlRoom) / 512 * 512 : 0;
   if (u_.dos.create(setDir_ + backupArchiveName(disk_), 0, vol_.handle)) return false;
+  Resolved r;
+  if (u_.dos.resolve(setDir_ + backupArchiveName(disk_), r) == doserr::kOk)
+    vol_.syncFd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
   vol_.a = archive_write_new();
   archive_write_set_format_pax_restricted(vol_.a);
   // Blocks go straight to the handle (it buffers), and the archive ends
@@ -201,6 +216,8 @@ void Backup::abandonVolume() {
   vol_.a = nullptr;
   if (vol_.handle >= 0) u_.dos.close(vol_.handle);
   vol_.handle = -1;
+  if (vol_.syncFd >= 0) ::close(vol_.syncFd);
+  vol_.syncFd = -1;
   // Without its control file it is no part of a set; the room goes back.
   u_.dos.remove(setDir_ + backupArchiveName(disk_));
 }
@@ -213,6 +230,8 @@ bool Backup::closeVolume(bool last) {
   ok = ok && u_.dos.commit(vol_.handle) == doserr::kOk;
   ok = u_.dos.close(vol_.handle) == doserr::kOk && ok;
   vol_.handle = -1;
+  if (vol_.syncFd >= 0) ::close(vol_.syncFd);
+  vol_.syncFd = -1;
   if (!ok) {
     u_.dos.remove(setDir_ + backupArchiveName(disk_));
     return false;
