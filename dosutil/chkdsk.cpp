@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <vector>
@@ -22,11 +23,6 @@ namespace {
 constexpr uint64_t kMemoryBytes = 655360, kMemoryFree = 602128;
 // A temporary file untouched this long belongs to no copy that still runs.
 constexpr int64_t kStaleSeconds = 10 * 60;
-
-std::string upperText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct Totals {
   uint64_t hiddenFiles = 0, hiddenBytes = 0, dirs = 0, files = 0, fileBytes = 0;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "dosutil/backupset.h"
@@ -59,11 +61,6 @@ std::vector<std::string> safeParts(const char* name) {
     }
   }
   return parts;
-}
-
-std::string upperText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The file being restored: written under a temporary name until its last
