@@ -78,15 +78,7 @@ void againstTar(benchmark::State& state, Tree& t) {
           {"tar", "-cf", (t.base / "tar/out.tar").string(), "-C", (t.base / "c").string(), "."});
       return seconds(t0, Clock::now());
     };
-    // Alternated, so that neither always runs second.
-    double b, tar;
-    if (state.iterations() % 2) {
-      tar = timeTar();
-      b = timeBackup();
-    } else {
-      b = timeBackup();
-      tar = timeTar();
-    }
+    const auto [b, tar] = crv::bench::sideBySide(state, timeBackup, timeTar);
     if (!fs::exists(t.base / "d/BACKUP/CONTROL.001")) state.SkipWithError("backup incomplete");
     totalBackup += b;
     totalTar += tar;
