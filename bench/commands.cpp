@@ -97,39 +97,29 @@ struct World {
   }
 };
 
-// Time ours and the peer's, alternating which goes first, with the dirty
-// pages of the one before written out so that neither pays for the other.
-// CRV_BENCH_TRACE=1 prints each round's two times.
-// One round of both goes first, untimed, so that the timed ones all start
-// from a warm page cache with the big files' first write-back behind them.
+// Rounds of ours and the peer's, in the alternating order of the shared
+// helper, each side starting with the dirty pages of the one before written
+// out so that neither pays for the other. One round of both goes first,
+// untimed, so that the timed ones all start from a warm page cache with the
+// big files' first write-back behind them. CRV_BENCH_TRACE=1 prints each
+// round's two times.
 template <typename Prepare, typename Ours, typename Peer>
-void sideBySide(benchmark::State& state, Prepare prepare, Ours ours, Peer peer) {
+void rounds(benchmark::State& state, Prepare prepare, Ours ours, Peer peer) {
   double mine = 0, theirs = 0;
   prepare();
   ours();
   peer();
+  auto timed = [](const std::function<void()>& work) {
+    return [work] {
+      ::sync();
+      auto a = Clock::now();
+      work();
+      return seconds(a, Clock::now());
+    };
+  };
   for (auto _ : state) {
     prepare();
-    auto timeOurs = [&] {
-      ::sync();
-      auto a = Clock::now();
-      ours();
-      return seconds(a, Clock::now());
-    };
-    auto timePeer = [&] {
-      ::sync();
-      auto a = Clock::now();
-      peer();
-      return seconds(a, Clock::now());
-    };
-    double o, p;
-    if (state.iterations() % 2) {
-      p = timePeer();
-      o = timeOurs();
-    } else {
-      o = timeOurs();
-      p = timePeer();
-    }
+    const auto [o, p] = bench::sideBySide(state, timed(ours), timed(peer));
     if (std::getenv("CRV_BENCH_TRACE")) std::fprintf(stderr, "ours %.3f peer %.3f\n", o, p);
     mine += o;
     theirs += p;
@@ -158,7 +148,7 @@ void BM_MoveDirectory(benchmark::State& state) {
     }
   };
   bool whole = true;
-  sideBySide(
+  rounds(
       state,
       [&] {
         fs::remove_all(w.d.host('C', "NEW"));
@@ -194,7 +184,7 @@ void BM_CopyFiles(benchmark::State& state) {
   fs::create_directories(w.d.host('D', "DST"));
   const std::string src = w.d.host('C', "SRC/BIG.DAT");
   bigFile(src, mib);
-  sideBySide(
+  rounds(
       state,
       [&] {
         fs::remove(w.d.host('D', "DST/BIG.DAT"));
@@ -228,7 +218,7 @@ void BM_CompareFiles(benchmark::State& state) {
     }
   });
   const std::string peerOut = w.d.host('C', "CMP.OUT");
-  sideBySide(
+  rounds(
       state, [] {}, [&] { w.run("a.dat\rb.dat\rdiff.out\r", COMPARE); },
       [&] {
         std::string line = "cmp -l " + a + " " + b + " > " + peerOut;
@@ -257,7 +247,7 @@ void BM_FileSearch(benchmark::State& state) {
       if (c == '\n') c = ' ';
     if (i + 1 == mib) std::copy(needle.begin(), needle.end(), block.begin() + 1000);
   });
-  sideBySide(
+  rounds(
       state, [] {}, [&] { w.run("big.dat\r" + needle + "\r ", CRVSH); },
       [&] {
         bench::runHost({"grep", "-c", "-F", needle, path}, true);
