@@ -217,7 +217,19 @@ struct Listing {
   std::string dir;  // host directory
   bool root = false;
   int dirfd = -1;
+  // The directory as it was read or last changed by this program: a program
+  // may set a directory's mtime back (a restore, a disk copy), and another
+  // directory may take its path, but no one can set the change time.
   struct timespec mtime {};
+  struct timespec ctime {};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  void stamp(const struct stat& st) {
+    mtime = st.st_mtim;
+    ctime = st.st_ctim;
+    dev = st.st_dev;
+    ino = st.st_ino;
+  }
   // A change made within the same clock tick as the reading may have left
   // the directory's stamp as it was: a miss in such a listing reads again.
   bool racy = false;
@@ -452,8 +464,9 @@ struct Dos::Impl {
   // missed; a new search.
   enum class Want { Any, Miss, Search };
 
-  // The listing of a host directory, read again when the directory's stamp
-  // (to the nanosecond) is not the one it was read or last changed at. A
+  // The listing of a host directory, read again when the directory's stamps
+  // (to the nanosecond) or identity are not the ones it was read or last
+  // changed at. A
   // listing read within the clock tick of the directory's last change may
   // miss a change made in that same tick, so a miss in it reads again
   // (racy); a hit is trusted. The program's own changes keep it whole: a
@@ -469,22 +482,23 @@ struct Dos::Impl {
     if (!S_ISDIR(st.st_mode)) return kPathNotFound;
     auto l = cached(drive, dir);
     bool again = false;
-    if (l && want == Want::Miss) again = l->racy && !(l->patched && l->mtime.tv_nsec != 0);
+    if (l && want == Want::Miss) again = l->racy && !(l->patched && l->ctime.tv_nsec != 0);
     if (l && want == Want::Search) again = l->racy || l->patched;
-    if (l && sameTime(l->mtime, st.st_mtim) && !again) {
+    if (l && sameTime(l->mtime, st.st_mtim) && sameTime(l->ctime, st.st_ctim) &&
+        l->ino == st.st_ino && l->dev == st.st_dev && !again) {
       out = l;
       return kOk;
     }
     return read(drive, dir, st, out);
   }
-  // Whether a directory stamped at mtime, looked at now, may still change
-  // without its stamp showing it.
-  static bool racyStamp(const timespec& mtime) {
+  // Whether a directory last changed at `changed`, looked at now, may still
+  // change without its stamps showing it.
+  static bool racyStamp(const timespec& changed) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (mtime.tv_nsec == 0) return mtime.tv_sec + kWholeSecondWindow >= now.tv_sec;
-    int64_t ns = (static_cast<int64_t>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000 +
-                 (now.tv_nsec - mtime.tv_nsec);
+    if (changed.tv_nsec == 0) return changed.tv_sec + kWholeSecondWindow >= now.tv_sec;
+    int64_t ns = (static_cast<int64_t>(now.tv_sec) - changed.tv_sec) * 1'000'000'000 +
+                 (now.tv_nsec - changed.tv_nsec);
     return ns < kTickWindowNs;
   }
 
@@ -494,8 +508,8 @@ struct Dos::Impl {
     l->drive = drive;
     l->dir = dir;
     l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
-    l->mtime = st.st_mtim;
-    l->racy = racyStamp(st.st_mtim);
+    l->stamp(st);
+    l->racy = racyStamp(st.st_ctim);
     l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
     int fd2 = ::dup(l->dirfd);
@@ -608,9 +622,9 @@ struct Dos::Impl {
   void touch(Listing& l) {
     struct stat st;
     if (::stat(l.dir.c_str(), &st) != 0) return;
-    l.mtime = st.st_mtim;
+    l.stamp(st);
     l.patched = true;
-    if (st.st_mtim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_mtim);
+    if (st.st_ctim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_ctim);
   }
   void dropCachedDir(int drive, const std::string& dir) {
     if (auto l = cached(drive, dir)) drop(l);
@@ -770,14 +784,8 @@ struct Dos::Impl {
       out.host = joinHost(w.hostDir, l->host[i]);
       if (!linkAllowed(w.drive, out.host, l->dtype[i])) return kAccessDenied;
       parts.push_back(l->alias[i]);
-      // The listing was just checked against the directory's stamp: a plain
-      // file or directory in it is there. A link, or an entry of unknown
-      // kind, is looked at to see what it leads to.
       struct stat st;
-      if (l->dtype[i] == DT_REG || l->dtype[i] == DT_DIR) {
-        out.exists = true;
-        out.isDir = l->dtype[i] == DT_DIR;
-      } else if (::stat(out.host.c_str(), &st) == 0) {
+      if (::stat(out.host.c_str(), &st) == 0) {
         out.exists = true;
         out.isDir = S_ISDIR(st.st_mode);
       }

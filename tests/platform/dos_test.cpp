@@ -7,9 +7,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/dosnames.h"
 #include "tests/support/fixture.h"
@@ -207,6 +209,35 @@ TEST_F(DosTest, OwnChangesKeepTheListingAndOthersStillShow) {
   EXPECT_EQ(readAll("C:\\D\\THEIRS.TXT"), "theirs");
   fs::remove(drives.host('C', "D/N9.TXT"));
   EXPECT_EQ(readAll("C:\\D\\N9.TXT"), "<no open>");
+}
+
+// A directory whose modification time is set back (a restore, a disk copy)
+// or that another directory with the same stamps replaces is read afresh.
+TEST_F(DosTest, StampsSetBackDoNotHideChanges) {
+  drives.put('C', "D/OLD.TXT", "old");
+  // Past the clock tick of that change, so that the listing is not one
+  // that is read again anyway.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"OLD.TXT"}));
+  struct stat before;
+  ASSERT_EQ(::stat(drives.host('C', "D").c_str(), &before), 0);
+  const struct timespec back[2] = {before.st_atim, before.st_mtim};
+  drives.put('C', "D/NEW.TXT", "new");
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "D").c_str(), back, 0), 0);
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+  EXPECT_EQ(readAll("C:\\D\\NEW.TXT"), "new");
+  // Another directory in its place, stamped as it was.
+  drives.put('C', "E/OTHER.TXT", "other");
+  ASSERT_EQ(::stat(drives.host('C', "D").c_str(), &before), 0);
+  const struct timespec same[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "E").c_str(), same, 0), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+  fs::remove_all(drives.host('C', "D"));
+  fs::rename(drives.host('C', "E"), drives.host('C', "D"));
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "D").c_str(), same, 0), 0);
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"OTHER.TXT"}));
+  EXPECT_EQ(readAll("C:\\D\\OLD.TXT"), "<no open>");
 }
 
 TEST_F(DosTest, AnOuterSearchOutlivesAFreshReadOfItsDirectory) {
