@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/settings.h"
 
@@ -41,6 +42,21 @@ std::string ownProgramPath(std::string_view dosName) {
     return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
   }
   return {};
+}
+
+bool isOwnProgramFile(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (!real) return false;
+  std::string target(real);
+  std::free(real);
+  for (const OwnProgram& p : kPrograms) {
+    char* own = ::realpath((programDir() + "/" + p.file).c_str(), nullptr);
+    if (!own) continue;
+    bool same = target == own;
+    std::free(own);
+    if (same) return true;
+  }
+  return false;
 }
 
 }  // namespace crv
