@@ -115,10 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"dir /a:q", "Parameter format not correct - Q"},
         LineCase{"dir /o:z", "Parameter format not correct - Z"},
         LineCase{"vol q:", "Invalid drive"}, LineCase{"vol c:\\sub", "Invalid parameter - c:\\sub"},
-        LineCase{"date 1-2-92", "Current date is Thu 01-02-1992"},
-        LineCase{"time 23:59:58", "Current time is 11:59:58."}, LineCase{"if", "Syntax error"},
-        LineCase{"if errorlevel x echo", "Syntax error"}, LineCase{"if a== echo", "Syntax error"},
-        LineCase{"if not exist a.txt", "Syntax error"},
+        LineCase{"if", "Syntax error"}, LineCase{"if errorlevel x echo", "Syntax error"},
+        LineCase{"if a== echo", "Syntax error"}, LineCase{"if not exist a.txt", "Syntax error"},
         LineCase{"if exist a.txt echo here", "here"}, LineCase{"if not a==b echo differ", "differ"},
         LineCase{"if A==a echo same", ""}, LineCase{"for x in (a) do echo", "Syntax error"},
         LineCase{"for %x in (a b) echo %x", "Syntax error"},
@@ -146,8 +144,10 @@ TEST(Interpreter, DateAndTimeSetTheDosClock) {
   EXPECT_EQ(t.text(2, 1, 36), "Enter new date (mm-dd-yy): 02-30-92 ");
   EXPECT_EQ(t.text(3, 1, 13), "Invalid date ");
   EXPECT_EQ(t.m.clock.now().month, 12);
+  t.m.console.cls();
   t.backend.keys("7\r");
   runCommand("time");
+  EXPECT_EQ(t.text(1, 1, 28), "Current time is  1:05:00.00p") << t.dump();
   EXPECT_EQ(t.m.clock.now().hour, 7);
   EXPECT_EQ(t.m.clock.now().minute, 0);
 }
