@@ -127,23 +127,15 @@ std::string upper(std::string_view s) {
 }
 
 std::string dirPart(const std::string& path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+  return dosDirPart(path);
 }
 
 std::string namePart(const std::string& path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? path : path.substr(p + 1);
+  return dosNamePart(path);
 }
 
 std::string listSpec(const std::string& path) {
-  if (path.empty()) return "*.*";
-  char last = path.back();
-  if (last == '\\' || last == '/' || last == ':') return path + "*.*";
-  Resolved r;
-  if (dos().resolve(path, r) == doserr::kOk && r.exists && r.isDir && r.device.empty())
-    return path + "\\*.*";
-  return path;
+  return dosListSpec(dos(), path);
 }
 
 bool isAllFiles(const std::string& name) {
@@ -180,25 +172,7 @@ std::string criticalText(int code, const std::string& path, bool writing) {
 }
 
 int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
-  out.clear();
-  std::string rec;
-  int rc = dos().findFirst(spec, mask, rec);
-  if (rc) return rc;
-  do {
-    Entry e;
-    e.attr = static_cast<uint8_t>(rec[21]);
-    e.stamp.time =
-        static_cast<uint16_t>(static_cast<uint8_t>(rec[22]) | static_cast<uint8_t>(rec[23]) << 8);
-    e.stamp.date =
-        static_cast<uint16_t>(static_cast<uint8_t>(rec[24]) | static_cast<uint8_t>(rec[25]) << 8);
-    e.size = static_cast<uint32_t>(static_cast<uint8_t>(rec[26])) |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[27])) << 8 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[28])) << 16 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[29])) << 24;
-    e.name = std::string(rec.c_str() + 30);
-    if (!(e.attr & attr::kVolume)) out.push_back(e);
-  } while (dos().findNext(rec) == doserr::kOk);
-  return out.empty() ? doserr::kNoMoreFiles : doserr::kOk;
+  return findEntries(dos(), spec, mask, out);
 }
 
 std::string applyPattern(const std::string& pattern, const std::string& name) {

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/dos.h"
+#include "platform/dosfind.h"
 #include "platform/keyboard.h"
 
 namespace crv::cmd {
@@ -213,12 +214,7 @@ bool isAllFiles(const std::string& name);  // "*.*", "????????.???" and the like
 // code is no critical error.
 std::string criticalText(int code, const std::string& path, bool writing);
 
-struct Entry {
-  std::string name;  // 8.3, as listed
-  uint8_t attr = 0;
-  uint32_t size = 0;
-  DosStamp stamp;
-};
+using Entry = DosEntry;
 // Every entry find first / find next gives for the spec and mask; the DOS
 // error of find first when there is none.
 int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out);

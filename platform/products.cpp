@@ -15,6 +15,17 @@ constexpr OwnProgram kPrograms[] = {
     {"crv10", true},
     {"crvap", true},
     {"crvai", true},
+    // The external commands of our DOS (doscmd/).
+    {"attrib", false},
+    {"find", false},
+    {"more", false},
+    {"sort", false},
+    {"tree", false},
+    {"xcopy", false},
+    {"move", false},
+    {"fc", false},
+    {"deltree", false},
+    {"mem", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
