@@ -189,8 +189,7 @@ std::string hostBaseName(const std::string& host) {
 std::string copyHostFile(const std::string& fromHost, const std::string& toHost) {
   UniqueFd in(::open(fromHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   struct stat st {};
-  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return "File not found";
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return "File not found";
   std::string dir = toHost.substr(0, toHost.find_last_of('/'));
   std::string tmp = dir + "/.crvcopy-XXXXXX";
   UniqueFd out(::mkostemp(tmp.data(), O_CLOEXEC));
@@ -225,8 +224,8 @@ std::string copyHostFile(const std::string& fromHost, const std::string& toHost)
       }
     }
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space"
-                                                               : "Write error");
+    if (k < 0)
+      return fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error");
     if (k == 0) break;  // the source got shorter meanwhile
     done += k;
   }

@@ -74,8 +74,7 @@ struct Env {
 // directory from the working directory, then body. Returns body's
 // errorlevel; a FatalError or any other failure is reported on standard
 // error as "NAME: ..." with errorlevel 1.
-int run(const char* name, int argc, char** argv,
-        const std::function<int(Env&, const Args&)>& body);
+int run(const char* name, int argc, char** argv, const std::function<int(Env&, const Args&)>& body);
 
 // ---- Files through the drive layer (searches: platform/dosfind.h)
 

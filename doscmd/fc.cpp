@@ -29,8 +29,8 @@ int compareBinary(Env& env, const std::string& a, const std::string& b, const st
     differ = true;
   }
   if (a.size() != b.size()) {
-    env.out.line("FC: " + (a.size() > b.size() ? na + " longer than " + nb
-                                                : nb + " longer than " + na));
+    env.out.line("FC: " +
+                 (a.size() > b.size() ? na + " longer than " + nb : nb + " longer than " + na));
     differ = true;
   }
   if (!differ) env.out.line("FC: no differences encountered");
@@ -103,8 +103,8 @@ class TextCompare {
   }
 
   // "***** NAME", the line before, the differing lines, the line that agrees.
-  void block(const std::string& name, const std::vector<std::string>& lines, size_t from,
-             size_t to, bool withAfter) {
+  void block(const std::string& name, const std::vector<std::string>& lines, size_t from, size_t to,
+             bool withAfter) {
     env_.out.line("***** " + name);
     size_t first = from > 0 ? from - 1 : 0;
     size_t last = std::min(lines.size(), withAfter ? to + 1 : to);

@@ -42,8 +42,8 @@ int MORE(Env& env, const Args& args) {
   for (const std::string& raw : textLines(data)) {
     std::string line;
     for (char c : raw) {
-      if (c == '\t')
-        do line += ' ';
+      if (c == '\t') do
+          line += ' ';
         while (line.size() % 8 != 0);
       else
         line += c;

@@ -42,8 +42,10 @@ std::string moveHost(const std::string& from, const std::string& to) {
 int MOVE(Env& env, const Args& args) {
   bool ask = true;
   for (const std::string& s : args.switches) {
-    if (s == "/Y") ask = false;
-    else if (s == "/-Y") ask = true;
+    if (s == "/Y")
+      ask = false;
+    else if (s == "/-Y")
+      ask = true;
     else {
       env.out.line("Invalid switch - " + s);
       return 1;
@@ -88,9 +90,9 @@ int MOVE(Env& env, const Args& args) {
       continue;
     }
     std::string toHost = intoDir ? dest.host + "/" + hostBaseName(src.host) : dest.host;
-    std::string toDos = intoDir ? (dest.dos.back() == '\\' ? dest.dos : dest.dos + "\\") +
-                                      dosNamePart(src.dos)
-                                : dest.dos;
+    std::string toDos =
+        intoDir ? (dest.dos.back() == '\\' ? dest.dos : dest.dos + "\\") + dosNamePart(src.dos)
+                : dest.dos;
     std::string shown = src.dos + " => " + toDos;
     if (src.isDir && (intoDir || src.drive != dest.drive)) {
       // DOS moves a directory only to a new name on the same drive.

@@ -27,8 +27,10 @@ bool parseDate(const std::string& text, int& packed) {
   int m = 0, d = 0, y = 0;
   char sep1 = 0, sep2 = 0;
   if (std::sscanf(text.c_str(), "%d%c%d%c%d", &m, &sep1, &d, &sep2, &y) != 5) return false;
-  if (y < 80) y += 2000;
-  else if (y < 100) y += 1900;
+  if (y < 80)
+    y += 2000;
+  else if (y < 100)
+    y += 1900;
   if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1980 || y > 2107) return false;
   packed = (y - 1980) << 9 | m << 5 | d;
   return true;
@@ -99,7 +101,8 @@ class Xcopy {
     if (o_.sinceDate >= 0 && f.stamp.date < o_.sinceDate) return false;
     if (o_.sinceDest) {
       Resolved r;
-      struct stat src {}, dst {};
+      struct stat src {
+      }, dst{};
       if (env_.dos.resolve(srcDir + f.name, r) == doserr::kOk &&
           ::stat(r.host.c_str(), &src) == 0 &&
           ::stat((destHost + "/" + hostBaseName(r.host)).c_str(), &dst) == 0 &&
@@ -139,13 +142,20 @@ class Xcopy {
 int XCOPY(Env& env, const Args& args) {
   XcopyOptions o;
   for (const std::string& s : args.switches) {
-    if (s == "/S") o.subdirs = true;
-    else if (s == "/E") o.empty = true;
-    else if (s == "/P") o.prompt = true;
-    else if (s == "/V") o.verify = true;
-    else if (s == "/A") o.archived = true;
-    else if (s == "/M") o.clearArchive = true;
-    else if (s == "/D") o.sinceDest = true;
+    if (s == "/S")
+      o.subdirs = true;
+    else if (s == "/E")
+      o.empty = true;
+    else if (s == "/P")
+      o.prompt = true;
+    else if (s == "/V")
+      o.verify = true;
+    else if (s == "/A")
+      o.archived = true;
+    else if (s == "/M")
+      o.clearArchive = true;
+    else if (s == "/D")
+      o.sinceDest = true;
     else if (s.rfind("/D:", 0) == 0) {
       if (!parseDate(s.substr(3), o.sinceDate)) {
         env.out.line("Invalid date");
@@ -179,6 +189,11 @@ int XCOPY(Env& env, const Args& args) {
     env.out.line("Invalid path");
     return 4;
   }
+  std::string destDir = dest.dos.back() == '\\' ? dest.dos : dest.dos + "\\";
+  if (o.subdirs && destDir.rfind(srcDir, 0) == 0) {
+    env.out.line("Cannot perform a cyclic copy");
+    return 4;
+  }
   bool many = hasWildcards(pattern) || o.subdirs;
   if (!dest.exists) {
     char last = destName.back();
@@ -204,17 +219,13 @@ int XCOPY(Env& env, const Args& args) {
       return 4;
     }
     // A new directory: through the drive layer, which gives it its DOS name.
-    if (env.dos.makeDir(destName) != doserr::kOk || env.dos.resolve(destName, dest) != doserr::kOk) {
+    if (env.dos.makeDir(destName) != doserr::kOk ||
+        env.dos.resolve(destName, dest) != doserr::kOk) {
       env.out.line("Unable to create directory");
       return 4;
     }
   } else if (!dest.isDir) {
     env.out.line("Cannot copy several files into one with XCOPY");
-    return 4;
-  }
-  std::string destDir = dest.dos.back() == '\\' ? dest.dos : dest.dos + "\\";
-  if (o.subdirs && destDir.rfind(srcDir, 0) == 0) {
-    env.out.line("Cannot perform a cyclic copy");
     return 4;
   }
   env.out.line("Reading source file(s)...");
