@@ -2,11 +2,13 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux
+            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan bench format clean
+FUZZ_SECONDS ?= 600
+
+.PHONY: all deps build run test test-unit test-asan bench fuzz format clean
 
 all: build
 
@@ -41,8 +43,16 @@ test: test-unit test-asan
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The terminal input fuzz target with the menu engine behind it (clang, libFuzzer).
+fuzz: deps
+	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target terminput_fuzz
+	mkdir -p build-fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/terminput_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -max_len=512 build-fuzz/corpus
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

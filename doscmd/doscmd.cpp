@@ -14,7 +14,6 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
-#include "platform/unique_fd.h"
 
 namespace crv::doscmd {
 
@@ -181,59 +180,63 @@ std::string errorText(int code, const std::string& name) {
   return std::string(what) + " - " + upper(name);
 }
 
-std::string hostBaseName(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
-}
-
-std::string copyHostFile(const std::string& fromHost, const std::string& toHost) {
-  UniqueFd in(::open(fromHost.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+std::string copyFile(Dos& dos, const std::string& from, const std::string& target,
+                     const std::string& hostName, bool durable) {
+  Resolved r;
+  int hin = 0;
+  if (dos.resolve(from, r) != doserr::kOk || !r.exists || r.isDir ||
+      dos.open(from, openmode::kRead | openmode::kDenyWrite, hin) != doserr::kOk)
+    return "File not found";
+  int hout = 0;
+  if (int rc = dos.createTemp(target, hout)) {
+    dos.close(hin);
+    return rc == doserr::kPathNotFound ? "Path not found" : "File creation error";
+  }
+  int in = dos.hostFd(hin), out = dos.hostFd(hout);
   struct stat st {};
-  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return "File not found";
-  std::string dir = toHost.substr(0, toHost.find_last_of('/'));
-  std::string tmp = dir + "/.crvcopy-XXXXXX";
-  UniqueFd out(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (out.get() < 0) return errno == ENOSPC ? "Insufficient disk space" : "Access denied";
-  auto fail = [&](const char* why) {
-    ::unlink(tmp.c_str());
-    return std::string(why);
-  };
+  std::string why;
+  if (::fstat(in, &st) != 0) why = "Read error";
   off_t done = 0;
   bool kernel = true;
   std::vector<char> buf;
-  while (done < st.st_size) {
+  while (why.empty() && done < st.st_size) {
     size_t want = static_cast<size_t>(std::min<off_t>(st.st_size - done, off_t{1} << 30));
     ssize_t k;
     if (kernel) {
-      off_t from = done;
-      k = ::copy_file_range(in.get(), &from, out.get(), nullptr, want, 0);
-      if (k < 0 && errno != EINTR && errno != ENOSPC && errno != EDQUOT && errno != EIO) {
+      off_t pos = done;
+      k = ::copy_file_range(in, &pos, out, nullptr, want, 0);
+      if (k < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
         kernel = false;  // not between these two: through a buffer instead
         continue;
       }
     } else {
       buf.resize(1 << 20);
-      k = ::pread(in.get(), buf.data(), std::min(want, buf.size()), done);
-      if (k > 0) {
-        for (ssize_t w = 0; w < k;) {
-          ssize_t n = ::write(out.get(), buf.data() + w, static_cast<size_t>(k - w));
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) return fail("Insufficient disk space");
-          w += n;
+      k = ::pread(in, buf.data(), std::min(want, buf.size()), done);
+      for (ssize_t w = 0; k > 0 && w < k;) {
+        ssize_t n = ::write(out, buf.data() + w, static_cast<size_t>(k - w));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          k = -1;
+          break;
         }
+        w += n;
       }
     }
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0)
-      return fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error");
-    if (k == 0) break;  // the source got shorter meanwhile
+    if (k < 0) why = errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error";
+    if (k <= 0) break;  // an error, or the source got shorter meanwhile
     done += k;
   }
+  dos.close(hin);
+  if (!why.empty()) {
+    dos.discardTemp(hout);
+    return why;
+  }
   timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out.get(), times);
-  ::fchmod(out.get(), st.st_mode & 07777);
-  if (::close(out.release()) != 0) return fail("Insufficient disk space");
-  if (::rename(tmp.c_str(), toHost.c_str()) != 0) return fail("Access denied");
+  ::futimens(out, times);
+  int rc = dos.finishTemp(hout, target, hostName, nullptr, durable);
+  if (rc == doserr::kDiskFull) return "Insufficient disk space";
+  if (rc) return "Access denied";
   return {};
 }
 

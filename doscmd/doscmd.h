@@ -86,16 +86,16 @@ std::string upper(std::string_view s);
 // A DOS error as the commands word it ("File not found - X.TXT").
 std::string errorText(int code, const std::string& name);
 
-// Copy a file between host paths that the drive layer resolved (so both
-// lie inside the drives), under the source's own host name: XCOPY and MOVE
-// keep long names, which a DOS name cannot carry. The bytes go to a
-// temporary file beside the destination that is renamed over it only when
-// complete, so a failure (a full disk) leaves the destination as it was;
-// the source's time stamp and permissions go with it. "" or DOS's words
-// for the failure.
-std::string copyHostFile(const std::string& fromHost, const std::string& toHost);
-// The last part of a host path: the file's long name.
-std::string hostBaseName(const std::string& host);
+// Copy a file to a DOS path through the drive layer. With hostName the
+// copy takes that host name in the target's directory (XCOPY and MOVE keep
+// long names, which a DOS name cannot carry); without, the target's own
+// name. The bytes go to the drive layer's temporary file beside the target,
+// which replaces it in one rename only when complete, so a failure (a full
+// disk) leaves the target as it was; the source's time stamp goes with it.
+// durable syncs the new file first (a move deletes its source next). "" or
+// DOS's words for the failure.
+std::string copyFile(Dos& dos, const std::string& from, const std::string& target,
+                     const std::string& hostName = {}, bool durable = false);
 
 // Text lines of a file: split at LF, a CR before it dropped, the text
 // ending at a Ctrl-Z.

@@ -27,14 +27,18 @@ char askOverwrite(Env& env, const std::string& name) {
   }
 }
 
-// Move between host paths: a rename on one file system, else a copy and a
-// delete of the source once the copy is complete.
-std::string moveHost(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+// Move a file into a directory under its host name (hostName), or to a new
+// DOS name (hostName empty): a rename of the host paths the drive layer
+// resolved when they share a file system, else a copy made durable and then
+// the source's deletion.
+std::string moveFile(Dos& dos, const Resolved& src, const std::string& toHost,
+                     const std::string& toDos, const std::string& hostName) {
+  if (::rename(src.host.c_str(), toHost.c_str()) == 0) return {};
   if (errno != EXDEV) return errno == ENOENT ? "Unable to open source" : "Permission denied";
-  if (std::string why = copyHostFile(from, to); !why.empty()) return why;
-  ::unlink(from.c_str());
-  return {};
+  if (std::string why = copyFile(dos, src.dos, toDos, hostName, /*durable=*/true); !why.empty())
+    return why;
+  dos.setAttributes(src.dos, 0);
+  return dos.remove(src.dos) == doserr::kOk ? "" : "Permission denied";
 }
 
 }  // namespace
@@ -89,7 +93,7 @@ int MOVE(Env& env, const Args& args) {
       level = 1;
       continue;
     }
-    std::string toHost = intoDir ? dest.host + "/" + hostBaseName(src.host) : dest.host;
+    std::string toHost = intoDir ? dest.host + "/" + src.hostName() : dest.host;
     std::string toDos =
         intoDir ? (dest.dos.back() == '\\' ? dest.dos : dest.dos + "\\") + dosNamePart(src.dos)
                 : dest.dos;
@@ -124,7 +128,7 @@ int MOVE(Env& env, const Args& args) {
       int rc = env.dos.rename(src.dos, toDos);
       if (rc) why = rc == doserr::kAccessDenied ? "Permission denied" : "Unable to open source";
     } else {
-      why = moveHost(src.host, toHost);
+      why = moveFile(env.dos, src, toHost, toDos, intoDir ? src.hostName() : std::string());
     }
     env.out.line(shown + (why.empty() ? " [ok]" : " [" + why + "]"));
     if (!why.empty()) level = 1;

@@ -51,33 +51,31 @@ bool sameBytes(const std::string& a, const std::string& b) {
   return same;
 }
 
+// A destination directory: known by its DOS path once it exists, made
+// under its parent with the source's host name when the first file needs it.
+struct Target {
+  std::string dos;  // with "\\"; "" until made
+  Target* up = nullptr;
+  std::string hostName;
+};
+
 class Xcopy {
  public:
   Xcopy(Env& env, const XcopyOptions& o) : env_(env), o_(o) {}
 
-  // srcDir: DOS directory with "\"; destHost: its counterpart on the host,
-  // made when the first file arrives (at once with /E).
-  bool copyTree(const std::string& srcDir, const std::string& pattern,
-                const std::string& destHost) {
-    bool made = false;
-    auto ensureDir = [&]() {
-      if (made) return true;
-      if (::mkdir(destHost.c_str(), 0777) != 0 && errno != EEXIST) {
-        env_.out.line("Unable to create directory");
-        return false;
-      }
-      made = true;
-      return true;
-    };
-    if (o_.empty && !ensureDir()) return false;
+  // srcDir: DOS directory with "\\"; dest: where its files go, made when the
+  // first file arrives (at once with /E).
+  bool copyTree(const std::string& srcDir, const std::string& pattern, Target dest) {
+    if (o_.empty && !ensure(dest)) return false;
     std::vector<DosEntry> files;
     findEntries(env_.dos, srcDir + pattern, 0, files);
     for (const DosEntry& f : files) {
-      if (!wanted(f, srcDir, destHost)) continue;
       std::string src = srcDir + f.name;
+      Resolved r;
+      if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) continue;
+      if (!wanted(f, r, dest)) continue;
       if (o_.prompt && !askYesNo(env_.out, src + " (Y/N)?")) continue;
-      if (!ensureDir()) return false;
-      if (!copyOne(src, destHost)) return false;
+      if (!ensure(dest) || !copyOne(src, r, dest.dos)) return false;
       if (o_.clearArchive) env_.dos.setAttributes(src, f.attr & ~attr::kArchive & 0x27);
     }
     if (!o_.subdirs) return true;
@@ -87,8 +85,17 @@ class Xcopy {
       if (!(s.attr & attr::kDirectory) || s.name == "." || s.name == "..") continue;
       Resolved r;
       if (env_.dos.resolve(srcDir + s.name, r) != doserr::kOk) continue;
-      if (!copyTree(srcDir + s.name + "\\", pattern, destHost + "/" + hostBaseName(r.host)))
-        return false;
+      Target sub;
+      sub.hostName = r.hostName();
+      sub.up = &dest;
+      if (!dest.dos.empty()) {
+        std::string existing;
+        if (env_.dos.entryNamed(dest.dos, sub.hostName, existing) == doserr::kOk) {
+          Resolved e;
+          if (env_.dos.resolve(existing, e) == doserr::kOk && e.isDir) sub.dos = e.dos + "\\";
+        }
+      }
+      if (!copyTree(srcDir + s.name + "\\", pattern, sub)) return false;
     }
     return true;
   }
@@ -96,36 +103,58 @@ class Xcopy {
   size_t copied = 0;
 
  private:
-  bool wanted(const DosEntry& f, const std::string& srcDir, const std::string& destHost) {
+  // Make the directory, and those above it that are not there yet, now.
+  bool ensure(Target& t) {
+    if (!t.dos.empty()) return true;
+    Resolved parent;
+    if (!t.up || !ensure(*t.up) || env_.dos.resolve(t.up->dos, parent) != doserr::kOk) {
+      env_.out.line("Unable to create directory");
+      return false;
+    }
+    // The host name kept: the drive layer's MD would make it an 8.3 name.
+    std::string host = parent.host + "/" + t.hostName;
+    std::string made;
+    if ((::mkdir(host.c_str(), 0777) != 0 && errno != EEXIST) ||
+        env_.dos.entryNamed(t.up->dos, t.hostName, made) != doserr::kOk) {
+      env_.out.line("Unable to create directory");
+      return false;
+    }
+    t.dos = made + "\\";
+    return true;
+  }
+
+  bool wanted(const DosEntry& f, const Resolved& src, const Target& dest) {
     if ((o_.archived || o_.clearArchive) && !(f.attr & attr::kArchive)) return false;
     if (o_.sinceDate >= 0 && f.stamp.date < o_.sinceDate) return false;
-    if (o_.sinceDest) {
-      Resolved r;
-      struct stat src {
-      }, dst{};
-      if (env_.dos.resolve(srcDir + f.name, r) == doserr::kOk &&
-          ::stat(r.host.c_str(), &src) == 0 &&
-          ::stat((destHost + "/" + hostBaseName(r.host)).c_str(), &dst) == 0 &&
-          src.st_mtime <= dst.st_mtime)
+    if (o_.sinceDest && !dest.dos.empty()) {
+      std::string there;
+      Resolved d;
+      struct stat a {
+      }, b{};
+      if (env_.dos.entryNamed(dest.dos, src.hostName(), there) == doserr::kOk &&
+          env_.dos.resolve(there, d) == doserr::kOk && ::stat(src.host.c_str(), &a) == 0 &&
+          ::stat(d.host.c_str(), &b) == 0 && a.st_mtime <= b.st_mtime)
         return false;
     }
     return true;
   }
 
-  bool copyOne(const std::string& src, const std::string& destHost) {
-    Resolved r;
-    if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) return true;
-    std::string to = destHost + "/" + hostBaseName(r.host);
+  bool copyOne(const std::string& src, const Resolved& r, const std::string& destDir) {
     env_.out.line(src);
-    if (to == r.host) {
+    Resolved d;
+    if (env_.dos.resolve(destDir, d) == doserr::kOk && d.host + "/" + r.hostName() == r.host) {
       env_.out.line("File cannot be copied onto itself");
       return false;
     }
-    if (std::string why = copyHostFile(r.host, to); !why.empty()) {
+    if (std::string why = copyFile(env_.dos, src, destDir + dosNamePart(r.dos), r.hostName());
+        !why.empty()) {
       env_.out.line(why);
       return false;
     }
-    if (o_.verify && !sameBytes(r.host, to)) {
+    std::string copy;
+    Resolved c;
+    if (o_.verify && (env_.dos.entryNamed(destDir, r.hostName(), copy) != doserr::kOk ||
+                      env_.dos.resolve(copy, c) != doserr::kOk || !sameBytes(r.host, c.host))) {
       env_.out.line("Verify error");
       return false;
     }
@@ -231,7 +260,9 @@ int XCOPY(Env& env, const Args& args) {
   env.out.line("Reading source file(s)...");
   env.out.flush();
   Xcopy x(env, o);
-  bool ok = x.copyTree(srcDir, pattern, dest.host);
+  Target top;
+  top.dos = destDir;
+  bool ok = x.copyTree(srcDir, pattern, top);
   char b[64];
   std::snprintf(b, sizeof b, "%9zu File(s) copied", x.copied);
   env.out.line(b);

@@ -13,7 +13,7 @@ int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<Dos
     e.attr = static_cast<uint8_t>(rec[21]);
     e.stamp.time = static_cast<uint16_t>(byte(22) | byte(23) << 8);
     e.stamp.date = static_cast<uint16_t>(byte(24) | byte(25) << 8);
-    e.size = byte(26) | byte(27) << 8 | byte(28) << 16 | byte(29) << 24;
+    e.size = dos.foundSize(rec);
     e.name = std::string(rec.c_str() + 30);
     if (!(e.attr & attr::kVolume)) out.push_back(e);
   } while (dos.findNext(rec) == doserr::kOk);

@@ -14,7 +14,7 @@ namespace crv {
 struct DosEntry {
   std::string name;  // 8.3, as listed
   uint8_t attr = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;
   DosStamp stamp;
 };
 

@@ -32,6 +32,13 @@ struct Drives {
   TestDrives d;
 };
 
+// The DOS name the drive layer lists a host file under ("C:\\WORK\\REPO~VPW.TXT").
+std::string dosName(Drives& w, const std::string& path) {
+  Resolved r;
+  EXPECT_EQ(w.d.dos->resolve(path, r), 0) << path;
+  return r.dos;
+}
+
 // What a command line wrote, redirected into a file on A: (out of the way
 // of the listings) and read back.
 std::string output(Drives& w, const std::string& line) {
@@ -136,10 +143,11 @@ TEST(Xcopy, CopiesATreeKeepingLongNames) {
   w.d.put('C', "WORK/A.TXT", "a");
   w.d.put('C', "WORK/Sub Dir/deep name.txt", "deep");
   fs::create_directories(w.d.host('C', "WORK/EMPTY"));
+  std::string report = dosName(w, "C:\\WORK\\Report for 1992.txt");
+  std::string deep = dosName(w, "C:\\WORK\\Sub Dir\\deep name.txt");
   std::string out = output(w, "xcopy c:\\work d:\\work\\ /s");
-  EXPECT_EQ(out,
-            "Reading source file(s)...\r\nC:\\WORK\\A.TXT\r\nC:\\WORK\\REPORT~1.TXT\r\n"
-            "C:\\WORK\\SUBDIR~1\\DEEPNA~1.TXT\r\n        3 File(s) copied\r\n");
+  EXPECT_EQ(out, "Reading source file(s)...\r\nC:\\WORK\\A.TXT\r\n" + report + "\r\n" + deep +
+                     "\r\n        3 File(s) copied\r\n");
   EXPECT_EQ(w.d.get('D', "WORK/Report for 1992.txt"), "report");
   EXPECT_EQ(w.d.get('D', "WORK/Sub Dir/deep name.txt"), "deep");
   EXPECT_FALSE(fs::exists(w.d.host('D', "WORK/EMPTY")));  // /S leaves empty ones out
@@ -151,7 +159,7 @@ TEST(Xcopy, CopiesATreeKeepingLongNames) {
                       std::chrono::file_clock::from_sys(std::chrono::sys_seconds{
                           std::chrono::sys_days{std::chrono::year{1995} / 6 / 1}}));
   out = output(w, "xcopy c:\\work\\*.txt d:\\work /d:01-01-2000");
-  EXPECT_EQ(out.substr(out.find("\r\n") + 2, 25), "C:\\WORK\\REPORT~1.TXT\r\n   ");
+  EXPECT_EQ(out.substr(out.find("\r\n") + 2, report.size() + 5), report + "\r\n   ");
   EXPECT_EQ(w.d.get('D', "WORK/A.TXT"), "a");
   EXPECT_EQ(output(w, "xcopy c:\\work c:\\work\\sub /s"), "Cannot perform a cyclic copy\r\n");
   EXPECT_EQ(output(w, "xcopy c:\\nosuch\\x d:\\"), "Path not found - C:\\NOSUCH\\X\r\n");
@@ -163,8 +171,9 @@ TEST(MoveAndDeltree, MoveKeepsNamesDeltreeAsksFirst) {
   w.d.put('C', "Long name.txt", "l");
   w.d.put('C', "B.TXT", "b");
   fs::create_directories(w.d.host('D', "IN"));
-  EXPECT_EQ(output(w, "move c:\\longna~1.txt d:\\in"),
-            "C:\\LONGNA~1.TXT => D:\\IN\\LONGNA~1.TXT [ok]\r\n");
+  std::string alias = dosName(w, "C:\\Long name.txt");
+  EXPECT_EQ(output(w, "move " + alias + " d:\\in"),
+            alias + " => D:\\IN\\" + alias.substr(3) + " [ok]\r\n");
   EXPECT_EQ(w.d.get('D', "IN/Long name.txt"), "l");
   EXPECT_FALSE(w.d.exists('C', "Long name.txt"));
   EXPECT_EQ(output(w, "move b.txt c.txt"), "C:\\B.TXT => C:\\C.TXT [ok]\r\n");
