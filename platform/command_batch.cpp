@@ -91,6 +91,7 @@ void Interpreter::runBatch(const std::string& host, const std::vector<std::strin
       break;
     }
     b = std::move(next);
+    paceLoop();
   }
   --ctx_.callDepth;
   ctx_.batch = outer;
@@ -105,6 +106,10 @@ void Interpreter::runBatch(const std::string& host, const std::vector<std::strin
 
 void Interpreter::runBatchLines(Batch& b) {
   while (b.pos < b.text.size() && !b.ended && !ctx_.exitRequested && !ctx_.batchAbort) {
+    if (b.jumpedBack) {
+      b.jumpedBack = false;
+      paceLoop();
+    }
     checkBreak();
     if (ctx_.batchAbort) break;
     std::string expanded = expandBatchLine(nextLine(b), b, ctx_.env);
@@ -129,6 +134,14 @@ void Interpreter::checkBreak() {
   // Take what has been typed meanwhile without waiting.
   m.backend.wait(m, now);
   if (m.keyboard.takeBreak()) askTerminate();
+}
+
+void Interpreter::paceLoop() {
+  Machine& m = pc();
+  int64_t next = lastBackEdge_ + 1;
+  // Any input ends the wait at once: a Ctrl+C is seen by the next line.
+  if (m.clock.monoMs() < next) m.waitEvent(next);
+  lastBackEdge_ = m.clock.monoMs();
 }
 
 void Interpreter::askTerminate() {
@@ -174,6 +187,7 @@ void gotoCommand(Context& ctx, const std::string& tail, Output& out) {
     std::string name = upper(line.substr(s + 1));
     name = name.substr(0, name.find_first_of(" \t\r;,=+"));
     if (name.substr(0, 8) == want) {
+      b.jumpedBack = pos <= b.pos;
       b.pos = pos;
       return;
     }

@@ -77,6 +77,7 @@ struct Batch {
   size_t shift = 0;               // SHIFTs so far: %n is args[shift + n]
   size_t pos = 0;                 // where the next line starts
   bool ended = false;             // GOTO to no label, or another batch file took over
+  bool jumpedBack = false;        // a GOTO to a label above: the batch file loops
   // A batch file named without CALL: it runs in place of this one, which
   // never resumes (as DOS does).
   bool chained = false;
@@ -128,6 +129,10 @@ class Interpreter {
   void askTerminate();
 
  private:
+  // At the back edge of a batch loop (a GOTO upwards, a chain): a loop
+  // that runs for ever waits for the next millisecond here, so that it
+  // costs next to nothing while it waits for its Ctrl+C.
+  void paceLoop();
   void runPart(const CommandPart& part, int inFd, int outFd, Output& out, bool calling);
   void runProgram(const std::string& host, bool ours, const CommandPart& part, int inFd, int outFd);
   void runBatch(const std::string& host, const std::vector<std::string>& args);
@@ -135,6 +140,7 @@ class Interpreter {
 
   Context& ctx_;
   int64_t lastPresent_ = 0;
+  int64_t lastBackEdge_ = 0;
 };
 
 // Replace %0-%9, %NAME% and %% in a batch line.
