@@ -675,7 +675,10 @@ void Interpreter::prompt() {
     std::string shown = ctx_.echo ? promptText() : std::string();
     cmd::consoleWrite(shown);
     std::string line;
-    if (!readCommandLine(shown, line)) continue;  // Ctrl+C: "^C" and a fresh prompt
+    if (!readCommandLine(shown, line)) {
+      ctx_.clearedScreen = false;  // Ctrl+C: "^C" and a fresh prompt below
+      continue;
+    }
     if (line.find_first_not_of(" \t") == std::string::npos) {
       first = true;  // an empty line just gives the prompt again
       continue;

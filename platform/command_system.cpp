@@ -250,11 +250,16 @@ constexpr InternalCommand kCommands[] = {
 
 // What HELP lists besides the internal commands: the programs of our DOS.
 constexpr const char* kExternalHelp[][2] = {
-    {"ATTRIB", "Shows or changes file attributes."},
+    {"ATTRIB", "Shows or changes file attributes (+R -R +A -A +S -S +H -H, /S)."},
+    {"DELTREE", "Deletes a directory and everything in it (/Y)."},
+    {"FC", "Compares two files, as text or with /B byte by byte."},
     {"FIND", "Searches files for a text (/V /C /N /I)."},
+    {"MEM", "Shows the memory of the machine."},
     {"MORE", "Shows its input one screen at a time."},
+    {"MOVE", "Moves files, or renames a file or directory (/Y)."},
     {"SORT", "Sorts its input (/R /+n)."},
-    {"TREE", "Shows the directory tree of a drive (/F)."},
+    {"TREE", "Shows the directory tree of a drive (/F /A)."},
+    {"XCOPY", "Copies files and directory trees (/S /E /P /V /D /A /M)."},
 };
 
 }  // namespace
