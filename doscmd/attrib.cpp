@@ -13,23 +13,8 @@ struct Change {
 
 bool parseChange(const std::string& word, Change& c) {
   if (word.size() != 2 || (word[0] != '+' && word[0] != '-')) return false;
-  uint8_t bit = 0;
-  switch (std::toupper(static_cast<unsigned char>(word[1]))) {
-    case 'R':
-      bit = attr::kReadOnly;
-      break;
-    case 'A':
-      bit = attr::kArchive;
-      break;
-    case 'S':
-      bit = attr::kSystem;
-      break;
-    case 'H':
-      bit = attr::kHidden;
-      break;
-    default:
-      return false;
-  }
+  uint8_t bit = attributeOfLetter(word[1]);
+  if (!bit || bit == attr::kDirectory) return false;
   (word[0] == '+' ? c.set : c.clear) |= bit;
   return true;
 }
@@ -73,11 +58,8 @@ size_t applyIn(Env& env, const std::string& dir, const std::string& pattern, con
     }
   }
   if (subdirs) {
-    std::vector<DosEntry> subs;
-    findEntries(env.dos, dir + "*.*", attr::kDirectory | attr::kHidden | attr::kSystem, subs);
-    for (const DosEntry& e : subs)
-      if ((e.attr & attr::kDirectory) && e.name != "." && e.name != "..")
-        matched += applyIn(env, dir + e.name + "\\", pattern, c, true);
+    for (const DosEntry& e : findSubdirs(env.dos, dir))
+      matched += applyIn(env, dir + e.name + "\\", pattern, c, true);
   }
   return matched;
 }

@@ -9,15 +9,13 @@ namespace {
 
 // Everything under dir (with "\"), then dir itself. False on the first failure.
 bool removeTree(Dos& dos, const std::string& dir) {
-  std::vector<DosEntry> all;
-  findEntries(dos, dir + "*.*", attr::kDirectory | attr::kHidden | attr::kSystem, all);
-  for (const DosEntry& e : all) {
-    if (e.name == "." || e.name == "..") continue;
+  for (const DosEntry& e : findSubdirs(dos, dir))
+    if (!removeTree(dos, dir + e.name + "\\")) return false;
+  std::vector<DosEntry> files;
+  findEntries(dos, dir + "*.*", attr::kHidden | attr::kSystem, files);
+  for (const DosEntry& e : files) {
+    if (e.attr & attr::kDirectory) continue;
     std::string path = dir + e.name;
-    if (e.attr & attr::kDirectory) {
-      if (!removeTree(dos, path + "\\")) return false;
-      continue;
-    }
     dos.setAttributes(path, 0);
     if (dos.remove(path) != doserr::kOk) return false;
   }

@@ -165,6 +165,18 @@ std::string readStdin() {
   return data;
 }
 
+bool readInput(Env& env, const Args& args, std::string& data) {
+  if (args.names.empty()) {
+    data = readStdin();
+    return true;
+  }
+  if (int rc = readFile(env.dos, args.names[0], data)) {
+    env.out.line(errorText(rc, args.names[0]));
+    return false;
+  }
+  return true;
+}
+
 std::string upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -82,6 +82,9 @@ int run(const char* name, int argc, char** argv, const std::function<int(Env&, c
 int readFile(Dos& dos, const std::string& path, std::string& data);
 // All of standard input.
 std::string readStdin();
+// A filter's input: the file named first, else all of standard input.
+// False after the error is shown.
+bool readInput(Env& env, const Args& args, std::string& data);
 std::string upper(std::string_view s);
 // A DOS error as the commands word it ("File not found - X.TXT").
 std::string errorText(int code, const std::string& name);

@@ -30,12 +30,7 @@ int MORE(Env& env, const Args& args) {
     return 1;
   }
   std::string data;
-  if (args.names.empty()) {
-    data = readStdin();
-  } else if (int rc = readFile(env.dos, args.names[0], data)) {
-    env.out.line(errorText(rc, args.names[0]));
-    return 1;
-  }
+  if (!readInput(env, args, data)) return 1;
   int rows = 25, cols = 80;
   screenSize(rows, cols);
   int used = 0;

@@ -22,12 +22,7 @@ int SORT(Env& env, const Args& args) {
     }
   }
   std::string data;
-  if (args.names.empty()) {
-    data = readStdin();
-  } else if (int rc = readFile(env.dos, args.names[0], data)) {
-    env.out.line(errorText(rc, args.names[0]));
-    return 1;
-  }
+  if (!readInput(env, args, data)) return 1;
   std::vector<std::string> lines = textLines(data);
   auto key = [&](const std::string& l) { return upper(l.size() > column ? l.substr(column) : ""); };
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {

@@ -19,10 +19,8 @@ Glyphs glyphs(bool ascii) {
 // Draws what is under dir; true when it held anything drawn.
 bool drawTree(Env& env, const std::string& dir, const std::string& prefix, bool files,
               const Glyphs& g) {
-  std::vector<DosEntry> all, subs;
-  findEntries(env.dos, dir + "*.*", attr::kDirectory | attr::kHidden | attr::kSystem, all);
-  for (const DosEntry& e : all)
-    if ((e.attr & attr::kDirectory) && e.name != "." && e.name != "..") subs.push_back(e);
+  std::vector<DosEntry> all, subs = findSubdirs(env.dos, dir);
+  if (files) findEntries(env.dos, dir + "*.*", attr::kHidden | attr::kSystem, all);
   bool any = !subs.empty();
   if (files) {
     bool listed = false;

@@ -79,10 +79,9 @@ class Xcopy {
       if (o_.clearArchive) env_.dos.setAttributes(src, f.attr & ~attr::kArchive & 0x27);
     }
     if (!o_.subdirs) return true;
-    std::vector<DosEntry> subs;
-    findEntries(env_.dos, srcDir + "*.*", attr::kDirectory, subs);
-    for (const DosEntry& s : subs) {
-      if (!(s.attr & attr::kDirectory) || s.name == "." || s.name == "..") continue;
+    for (const DosEntry& s : findSubdirs(env_.dos, srcDir)) {
+      // Hidden and system directories are passed over, as their files are.
+      if (s.attr & (attr::kHidden | attr::kSystem)) continue;
       Resolved r;
       if (env_.dos.resolve(srcDir + s.name, r) != doserr::kOk) continue;
       Target sub;

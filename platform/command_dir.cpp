@@ -51,29 +51,14 @@ AttrFilter parseAttrFilter(bool given, const std::string& v) {
   f.any = given;
   bool negate = false;
   for (char c : v) {
-    uint8_t bit = 0;
-    switch (c) {
-      case '-':
-        negate = true;
-        continue;
-      case 'D':
-        bit = attr::kDirectory;
-        break;
-      case 'H':
-        bit = attr::kHidden;
-        break;
-      case 'S':
-        bit = attr::kSystem;
-        break;
-      case 'R':
-        bit = attr::kReadOnly;
-        break;
-      case 'A':
-        bit = attr::kArchive;
-        break;
-      default:
-        f.ok = false;
-        return f;
+    if (c == '-') {
+      negate = true;
+      continue;
+    }
+    uint8_t bit = attributeOfLetter(c);
+    if (!bit) {
+      f.ok = false;
+      return f;
     }
     (negate ? f.clear : f.set) |= bit;
     negate = false;
@@ -234,12 +219,8 @@ class Lister {
   bool listTree(const std::string& dosDir, const std::string& pattern) {
     bool any = list(dosDir, pattern, true) == doserr::kOk;
     if (any && !o_.bare) emit("");
-    std::vector<Entry> subs;
-    findAll(dosDir + "*.*", attr::kDirectory | attr::kHidden | attr::kSystem, subs);
-    for (const Entry& e : subs) {
-      if (!(e.attr & attr::kDirectory) || e.name == "." || e.name == "..") continue;
+    for (const Entry& e : findSubdirs(dos(), dosDir))
       if (listTree(dosDir + e.name + "\\", pattern)) any = true;
-    }
     return any;
   }
 

@@ -1,5 +1,8 @@
 #include "platform/dosfind.h"
 
+#include <cctype>
+#include <utility>
+
 namespace crv {
 
 int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<DosEntry>& out) {
@@ -18,6 +21,27 @@ int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<Dos
     if (!(e.attr & attr::kVolume)) out.push_back(e);
   } while (dos.findNext(rec) == doserr::kOk);
   return out.empty() ? doserr::kNoMoreFiles : doserr::kOk;
+}
+
+std::vector<DosEntry> findSubdirs(Dos& dos, const std::string& dir) {
+  std::vector<DosEntry> all, subs;
+  findEntries(dos, dir + "*.*", attr::kDirectory | attr::kHidden | attr::kSystem, all);
+  for (DosEntry& e : all)
+    if ((e.attr & attr::kDirectory) && e.name != "." && e.name != "..")
+      subs.push_back(std::move(e));
+  return subs;
+}
+
+uint8_t attributeOfLetter(char letter) {
+  static constexpr std::pair<char, uint8_t> kLetters[] = {{'R', attr::kReadOnly},
+                                                          {'H', attr::kHidden},
+                                                          {'S', attr::kSystem},
+                                                          {'A', attr::kArchive},
+                                                          {'D', attr::kDirectory}};
+  char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (auto [l, bit] : kLetters)
+    if (l == up) return bit;
+  return 0;
 }
 
 std::string dosDirPart(const std::string& path) {

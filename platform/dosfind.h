@@ -22,6 +22,14 @@ struct DosEntry {
 // label left out; the DOS error of find first when there is none.
 int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<DosEntry>& out);
 
+// The subdirectories of a directory (a DOS path ending in "\\"), hidden and
+// system ones too, without "." and "..", in listing order.
+std::vector<DosEntry> findSubdirs(Dos& dos, const std::string& dir);
+
+// The attribute bit of one of DOS's letters R H S A D (either case), 0 for
+// any other character.
+uint8_t attributeOfLetter(char letter);
+
 // The directory part of a DOS path, with its "\" or ":" ("C:\X\" of
 // "C:\X\A.TXT", "A:" of "A:B.TXT", "" of "B.TXT"), and the name after it.
 std::string dosDirPart(const std::string& path);

@@ -172,7 +172,9 @@ TEST(Interpreter, DateAndTimeForms) {
                                                  {"1--1-92", false, 0, 0, 0}}) {
     int m = 0, d = 0, y = 0;
     EXPECT_EQ(cmd::parseDosDate(c.text, m, d, y), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(std::vector<int>({m, d, y}), std::vector<int>({c.m, c.d, c.y})) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::vector<int>({m, d, y}), std::vector<int>({c.m, c.d, c.y})) << c.text;
+    }
   }
   struct TimeCase {
     const char* text;
@@ -191,7 +193,9 @@ TEST(Interpreter, DateAndTimeForms) {
                                                  {"9:5x", false, 0, 0, 0}}) {
     int h = 0, m = 0, sec = 0;
     EXPECT_EQ(cmd::parseDosTime(c.text, h, m, sec), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(std::vector<int>({h, m, sec}), std::vector<int>({c.h, c.m, c.s})) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::vector<int>({h, m, sec}), std::vector<int>({c.h, c.m, c.s})) << c.text;
+    }
   }
 }
 
