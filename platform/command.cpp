@@ -225,8 +225,10 @@ std::vector<std::string> programArguments(std::string_view tail, bool dosProgram
   Dos& d = cmd::dos();
   std::string cwd = d.hostCurrentDir(d.currentDrive());
   for (std::string& a : args) {
-    // A drive alone ("C:") stays: to a host program it is no file.
-    if (a.empty() || a[0] == '-' || hasWildcards(a) ||
+    // A drive alone ("C:") stays: to a host program it is no file. A word
+    // starting with "/" is a switch to DOS and a host path to Linux, never
+    // a DOS file name.
+    if (a.empty() || a[0] == '-' || a[0] == '/' || hasWildcards(a) ||
         a.find_first_not_of('.') == std::string::npos || (a.size() == 2 && a[1] == ':'))
       continue;
     Resolved r;

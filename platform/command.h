@@ -75,8 +75,9 @@ std::vector<std::string> tailToArgv(std::string_view tail);
 // argument that names an existing file or directory of a mapped drive by its
 // DOS name ("H:\NOTES.TXT", an alias such as "REPORT~1.TXT", a name in
 // another case) is given as the host path, unless it already is that path
-// relative to the working directory; switches ("-x"), wildcards, a drive
-// alone ("C:") and anything that names nothing pass unchanged. A first
+// relative to the working directory; switches ("-x", "/x", and so host
+// paths such as "/etc"), wildcards, a drive alone ("C:") and anything that
+// names nothing pass unchanged. A first
 // argument "/HOST" is dropped and the rest passes unchanged. Needs the
 // drive layer.
 std::vector<std::string> programArguments(std::string_view tail, bool dosProgram);

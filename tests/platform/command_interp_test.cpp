@@ -556,6 +556,7 @@ TEST(HostPrograms, ArgumentsNamingDosFilesBecomeHostPaths) {
            {" nosuch.txt a/b C:\\NOSUCH\\X", {"nosuch.txt", "a/b", "C:\\NOSUCH\\X"}},
            {" -o NOTES.TXT", {"-o", work + "/notes.txt"}},
            {" *.txt C: . ..", {"*.txt", "C:", ".", ".."}},
+           {" / /work /tmp", {"/", "/work", "/tmp"}},
            {" /HOST NOTES.TXT d:x.txt", {"NOTES.TXT", "d:x.txt"}},
        }) {
     EXPECT_EQ(programArguments(c.tail, false), c.host) << c.tail;
