@@ -40,7 +40,8 @@ constexpr int64_t kPresentEveryMs = 40;
 
 }  // namespace
 
-std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env) {
+std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env,
+                            int errorLevel) {
   std::string expanded;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '%') {
@@ -54,7 +55,12 @@ std::string expandBatchLine(const std::string& line, const Batch& batch, const E
       expanded += batch.param(static_cast<size_t>(line[i + 1] - '0'));
       ++i;
     } else if (size_t close = line.find('%', i + 1); close != std::string::npos) {
-      expanded += env.get(line.substr(i + 1, close - i - 1));
+      std::string name = line.substr(i + 1, close - i - 1);
+      std::string value = env.get(name);
+      // %ERRORLEVEL% is the last program's exit code unless the environment
+      // has a variable of that name.
+      if (value.empty() && upper(name) == "ERRORLEVEL") value = std::to_string(errorLevel);
+      expanded += value;
       i = close;
     }
   }
@@ -112,7 +118,7 @@ void Interpreter::runBatchLines(Batch& b) {
     }
     checkBreak();
     if (ctx_.batchAbort) break;
-    std::string expanded = expandBatchLine(nextLine(b), b, ctx_.env);
+    std::string expanded = expandBatchLine(nextLine(b), b, ctx_.env, ctx_.errorLevel);
     size_t s = expanded.find_first_not_of(" \t");
     if (s == std::string::npos || expanded[s] == ':') continue;
     bool quiet = expanded[s] == '@';

@@ -143,8 +143,9 @@ class Interpreter {
   int64_t lastBackEdge_ = 0;
 };
 
-// Replace %0-%9, %NAME% and %% in a batch line.
-std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env);
+// Replace %0-%9, %NAME%, %ERRORLEVEL% and %% in a batch line.
+std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env,
+                            int errorLevel);
 
 // An internal command: true when the word names one (it then ran).
 bool runInternal(Context& ctx, const std::string& upperWord, const std::string& tail, Output& out);

@@ -302,11 +302,12 @@ TEST(Batch, GotoIfShiftForAndErrorlevel) {
         "if errorlevel 4 echo four\r\n"
         "if errorlevel 3 echo three\r\n"
         "if not errorlevel 3 echo below\r\n"
+        "echo level %errorlevel%\r\n"
         "goto nowhere\r\n"
         "echo after\r\n");
   runCommand("args one two");
-  std::vector<std::string> want = {"[one]",           "[two]", "file A.TXT", "file B.TXT", "three",
-                                   "Label not found", ""};
+  std::vector<std::string> want = {"[one]", "[two]",   "file A.TXT",      "file B.TXT",
+                                   "three", "level 3", "Label not found", ""};
   for (size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(t.text(static_cast<int>(i) + 1).substr(0, want[i].size() + 1), want[i] + " ")
         << i << "\n"
