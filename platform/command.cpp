@@ -481,7 +481,7 @@ UniqueFd tempFile() {
 
 namespace cmd {
 
-void Interpreter::runLine(const std::string& line, bool pipes) {
+void Interpreter::runLine(const std::string& line, bool pipes, bool calling) {
   ctx_.clearedScreen = false;
   std::vector<CommandPart> parts = parseCommandLine(line, pipes);
   if (parts.empty()) return;
@@ -524,7 +524,7 @@ void Interpreter::runLine(const std::string& line, bool pipes) {
     int in = inNul ? nulFd.get() : inFd.get();
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
-    runPart(p, in, outHost, out, /*calling=*/false);
+    runPart(p, in, outHost, out, calling && i == 0);
     // What the file could not take is lost: that is said, not passed over.
     if (out.failed())
       console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"

@@ -157,17 +157,9 @@ void Interpreter::askTerminate() {
 }
 
 void Interpreter::call(const std::string& tail) {
-  std::vector<CommandPart> parts = parseCommandLine(tail);
-  if (parts.empty()) return;
-  // CALL runs the line as typed; only a batch file named first is nested
+  // CALL runs the line as typed; a batch file named first is nested
   // instead of chained to.
-  CommandPart first = parts[0];
-  if (parts.size() == 1 && first.input.empty() && first.output.empty()) {
-    Output out = Output::console();
-    runPart(first, -1, -1, out, /*calling=*/true);
-    return;
-  }
-  runLine(tail);
+  runLine(tail, /*pipes=*/true, /*calling=*/true);
 }
 
 void callCommand(Context& ctx, const std::string& tail, Output&) {

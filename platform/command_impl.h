@@ -116,7 +116,8 @@ class Interpreter {
  public:
   explicit Interpreter(Context& ctx) : ctx_(ctx) { ctx_.interp = this; }
 
-  void runLine(const std::string& line, bool pipes = true);
+  // calling: the line follows CALL, so a batch file it names first nests.
+  void runLine(const std::string& line, bool pipes = true, bool calling = false);
   void prompt();
   std::string promptText();
   // CALL's tail: a batch file runs nested and this one resumes after it;

@@ -238,13 +238,17 @@ TEST(Batch, ChainWithoutCallAndReturnFromCall) {
   TestMachine t;
   TestDrives d(t);
   d.put('C', "FIRST.BAT", "@echo off\r\necho one\r\nsecond x y\r\necho never\r\n");
-  d.put('C', "SECOND.BAT", "echo in second %1 %2\r\ncall third\r\necho back in second\r\n");
+  d.put('C', "SECOND.BAT",
+        "echo in second %1 %2\r\ncall third\r\ncall third > nul\r\necho back in second\r\n");
   d.put('C', "THIRD.BAT", "echo in third\r\n");
   runCommand("first");
   EXPECT_EQ(t.text(1, 1, 4), "one ") << t.dump();
   EXPECT_EQ(t.text(2, 1, 17), "in second x y    ");
   EXPECT_EQ(t.text(3, 1, 9), "in third ");
-  EXPECT_EQ(t.text(4, 1, 15), "back in second ");
+  // A redirection of a batch file is no redirection of what its commands
+  // write, as in DOS; it nests all the same.
+  EXPECT_EQ(t.text(4, 1, 9), "in third ");
+  EXPECT_EQ(t.text(5, 1, 15), "back in second ");
   EXPECT_FALSE(rowStartsWith(t, "never")) << t.dump();
 }
 
