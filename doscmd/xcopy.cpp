@@ -3,6 +3,8 @@
 // copy back, /D:date copies what changed on or after the date (/D alone:
 // what is newer than the destination), /A and /M only files marked for
 // archiving (/M then clears the mark). Host names are kept, long ones too.
+// Errorlevels as DOS gives them: 0 copied, 1 nothing found, 2 stopped by the
+// user, 4 a wrong command line or path, 5 a failure while writing.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -265,7 +267,7 @@ int XCOPY(Env& env, const Args& args) {
   char b[64];
   std::snprintf(b, sizeof b, "%9zu File(s) copied", x.copied);
   env.out.line(b);
-  if (!ok) return 4;
+  if (!ok) return 5;  // a disk write error, in XCOPY's errorlevels
   if (x.copied == 0 && !o.empty) {
     env.out.line(errorText(doserr::kFileNotFound, pattern));
     return 1;
