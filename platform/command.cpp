@@ -593,8 +593,9 @@ void Interpreter::runProgram(const std::string& host, bool ours, const CommandPa
   ctx_.lastStatus = ctx_.errorLevel = status;
   // What the program did to the files is news to the drive layer's caches.
   cmd::dos().dropCaches();
-  // A program broken off with Ctrl+C inside a batch file asks, as DOS does.
-  if (status == 128 + SIGINT && ctx_.batch) askTerminate();
+  // A program broken off with Ctrl+C inside a batch file asks, as DOS does
+  // (the terminal's line discipline has echoed the "^C").
+  if (status == 128 + SIGINT && ctx_.batch) askTerminate(/*showBreak=*/false);
 }
 
 std::string Interpreter::promptText() {

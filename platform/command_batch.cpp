@@ -150,9 +150,11 @@ void Interpreter::paceLoop() {
   lastBackEdge_ = m.clock.monoMs();
 }
 
-void Interpreter::askTerminate() {
+void Interpreter::askTerminate(bool showBreak) {
   if (!ctx_.batch) return;
-  consoleWrite("^C\r\nTerminate batch job (Y/N)?");
+  if (showBreak) consoleWrite("^C");
+  if (pc().console.col() != 1) consoleWrite("\r\n");
+  consoleWrite("Terminate batch job (Y/N)?");
   if (askYesNo()) ctx_.batchAbort = true;
 }
 

@@ -126,8 +126,9 @@ class Interpreter {
   // Between batch lines: the screen shown now and then, and a Ctrl+C or
   // Ctrl+Break typed meanwhile answered with "Terminate batch job (Y/N)?".
   void checkBreak();
-  // Ask "Terminate batch job (Y/N)?" after a break in a batch file.
-  void askTerminate();
+  // Ask "Terminate batch job (Y/N)?" after a break in a batch file, after
+  // "^C" unless the program broken off has shown it already.
+  void askTerminate(bool showBreak = true);
 
  private:
   // At the back edge of a batch loop (a GOTO upwards, a chain): a loop

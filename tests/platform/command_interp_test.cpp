@@ -154,49 +154,44 @@ TEST(Interpreter, DateAndTimeSetTheDosClock) {
 }
 
 TEST(Interpreter, DateAndTimeForms) {
-  struct DateCase {
+  // A form, whether DOS takes it, and the three numbers it gives
+  // (month, day, year or hour, minute, second).
+  struct FormCase {
     const char* text;
     bool ok;
-    int m, d, y;
+    std::vector<int> parts;
   };
-  for (const DateCase& c : std::vector<DateCase>{{"12-25-92", true, 12, 25, 1992},
-                                                 {"1/2/2003", true, 1, 2, 2003},
-                                                 {"2.29.96", true, 2, 29, 1996},
-                                                 {"2-29-97", false, 0, 0, 0},
-                                                 {"4-31-92", false, 0, 0, 0},
-                                                 {"13-1-92", false, 0, 0, 0},
-                                                 {"1-1-2100", false, 0, 0, 0},
-                                                 {"1-1-79", true, 1, 1, 2079},
-                                                 {"1-1", false, 0, 0, 0},
-                                                 {"1-1-92x", false, 0, 0, 0},
-                                                 {"1--1-92", false, 0, 0, 0}}) {
-    int m = 0, d = 0, y = 0;
-    EXPECT_EQ(cmd::parseDosDate(c.text, m, d, y), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(std::vector<int>({m, d, y}), std::vector<int>({c.m, c.d, c.y})) << c.text;
+  using Parser = bool (*)(const std::string&, int&, int&, int&);
+  auto check = [](Parser parse, const std::vector<FormCase>& cases) {
+    for (const FormCase& c : cases) {
+      std::vector<int> got(3);
+      EXPECT_EQ(parse(c.text, got[0], got[1], got[2]), c.ok) << c.text;
+      if (c.ok) {
+        EXPECT_EQ(got, c.parts) << c.text;
+      }
     }
-  }
-  struct TimeCase {
-    const char* text;
-    bool ok;
-    int h, m, s;
   };
-  for (const TimeCase& c : std::vector<TimeCase>{{"13:45", true, 13, 45, 0},
-                                                 {"9", true, 9, 0, 0},
-                                                 {"9:05:07.50", true, 9, 5, 7},
-                                                 {"12:00a", true, 0, 0, 0},
-                                                 {"12:30p", true, 12, 30, 0},
-                                                 {"1:15 pm", true, 13, 15, 0},
-                                                 {"13:00p", false, 0, 0, 0},
-                                                 {"24:00", false, 0, 0, 0},
-                                                 {"9:60", false, 0, 0, 0},
-                                                 {"9:5x", false, 0, 0, 0}}) {
-    int h = 0, m = 0, sec = 0;
-    EXPECT_EQ(cmd::parseDosTime(c.text, h, m, sec), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(std::vector<int>({h, m, sec}), std::vector<int>({c.h, c.m, c.s})) << c.text;
-    }
-  }
+  check(cmd::parseDosDate, {{"12-25-92", true, {12, 25, 1992}},
+                            {"1/2/2003", true, {1, 2, 2003}},
+                            {"2.29.96", true, {2, 29, 1996}},
+                            {"1-1-79", true, {1, 1, 2079}},
+                            {"2-29-97", false, {}},
+                            {"4-31-92", false, {}},
+                            {"13-1-92", false, {}},
+                            {"1-1-2100", false, {}},
+                            {"1-1", false, {}},
+                            {"1-1-92x", false, {}},
+                            {"1--1-92", false, {}}});
+  check(cmd::parseDosTime, {{"13:45", true, {13, 45, 0}},
+                            {"9", true, {9, 0, 0}},
+                            {"9:05:07.50", true, {9, 5, 7}},
+                            {"12:00a", true, {0, 0, 0}},
+                            {"12:30p", true, {12, 30, 0}},
+                            {"1:15 pm", true, {13, 15, 0}},
+                            {"13:00p", false, {}},
+                            {"24:00", false, {}},
+                            {"9:60", false, {}},
+                            {"9:5x", false, {}}});
 }
 
 TEST(Interpreter, DirSwitchesSortFilterAndDescend) {
