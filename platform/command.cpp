@@ -76,6 +76,19 @@ void Output::write(std::string_view text) {
   }
 }
 
+void PagedLines::line(const std::string& text) {
+  out_.line(text);
+  if (!paging_ || ++lines_ < pc().screen.rows() - 2) return;
+  consoleWrite("Press any key to continue . . .");
+  pc().waitKey();
+  consoleWrite("\r\n");
+  lines_ = 0;
+  if (!continuing.empty()) {
+    out_.line("(continuing " + continuing + ")");
+    ++lines_;
+  }
+}
+
 // ---- Environment
 
 std::string Environment::get(const std::string& name) const {

@@ -160,17 +160,9 @@ struct DirOptions {
 
 class Lister {
  public:
-  Lister(const DirOptions& o, Output& out) : o_(o), out_(out) {}
+  Lister(const DirOptions& o, Output& out) : o_(o), lines_(out, o.page) {}
 
-  void emit(const std::string& text) {
-    out_.line(text);
-    if (o_.page && out_.isConsole() && ++lines_ >= pc().screen.rows() - 2) {
-      consoleWrite("Press any key to continue . . .");
-      pc().waitKey();
-      consoleWrite("\r\n");
-      lines_ = 0;
-    }
-  }
+  void emit(const std::string& text) { lines_.line(text); }
 
   // One directory's matches; false with the DOS error when find first fails.
   int list(const std::string& dosDir, const std::string& pattern, bool header) {
@@ -181,6 +173,7 @@ class Lister {
     std::erase_if(found, [&](const Entry& e) { return !o_.filter.matches(e.attr); });
     if (o_.sorted) sortEntries(found, o_.order);
     if (found.empty()) return doserr::kNoMoreFiles;
+    lines_.continuing = dosDir.size() > 3 ? dosDir.substr(0, dosDir.size() - 1) : dosDir;
     if (header && !o_.bare) {
       emit(" Directory of " + (dosDir.size() > 3 ? dosDir.substr(0, dosDir.size() - 1) : dosDir));
       emit("");
@@ -229,8 +222,7 @@ class Lister {
 
  private:
   const DirOptions& o_;
-  Output& out_;
-  int lines_ = 0;
+  PagedLines lines_;
 };
 
 }  // namespace

@@ -47,6 +47,21 @@ class Output {
   int error_ = 0;
 };
 
+// Lines that stop for a key each time a screenful has gone by, when they go
+// to the screen and paging is on (DIR /P, HELP); "(continuing X)" after
+// the key when a text is set.
+class PagedLines {
+ public:
+  PagedLines(Output& out, bool paging) : out_(out), paging_(paging && out.isConsole()) {}
+  void line(const std::string& text);
+  std::string continuing;
+
+ private:
+  Output& out_;
+  bool paging_;
+  int lines_ = 0;
+};
+
 // Print on the PC screen as DOS's console device does: CR, LF, tab and
 // backspace move the cursor, every other byte is a character.
 void consoleWrite(std::string_view text);

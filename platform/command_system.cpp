@@ -280,10 +280,12 @@ bool runInternal(Context& ctx, const std::string& w, const std::string& tail, Ou
 void helpCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   std::string want = n.empty() ? "" : upper(n[0]);
+  // The whole list is longer than a screen: it stops at each screenful.
+  PagedLines lines(out, true);
   auto row = [&](const char* name, const char* text) {
     char b[128];
     std::snprintf(b, sizeof b, "%-9s%s", name, text);
-    out.line(b);
+    lines.line(b);
   };
   bool found = false;
   for (const InternalCommand& c : kCommands)

@@ -227,6 +227,24 @@ TEST(Interpreter, DirSwitchesSortFilterAndDescend) {
   EXPECT_EQ(t.text(5, 1, 40), "A.DAT           B.TXT           [SUB]   ") << t.dump();
 }
 
+// DIR /P and HELP stop at each screenful; DIR says where it goes on.
+TEST(Interpreter, DirPAndHelpPageTheScreen) {
+  TestMachine t;
+  TestDrives d(t);
+  for (int i = 0; i < 30; ++i) d.put('C', "F" + std::to_string(i) + ".TXT", "x");
+  t.backend.keys(" ");
+  runCommand("dir /p");
+  EXPECT_TRUE(t.backend.scriptEmpty());
+  EXPECT_TRUE(rowStartsWith(t, "Press any key to continue . . .")) << t.dump();
+  EXPECT_TRUE(rowStartsWith(t, "(continuing C:\\)")) << t.dump();
+  t.m.console.cls();
+  t.backend.keys(" ");
+  runCommand("help");
+  EXPECT_TRUE(t.backend.scriptEmpty());
+  EXPECT_TRUE(rowStartsWith(t, "XCOPY    Copies files and directory trees")) << t.dump();
+  runCommand("help > nul");  // no screen to stop for
+}
+
 // A batch file that names another without CALL goes on in it and never
 // comes back, as DOS does; CALL comes back.
 TEST(Batch, ChainWithoutCallAndReturnFromCall) {
