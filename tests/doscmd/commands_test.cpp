@@ -165,6 +165,22 @@ TEST(Xcopy, CopiesATreeKeepingLongNames) {
   EXPECT_EQ(output(w, "xcopy c:\\nosuch\\x d:\\"), "Path not found - C:\\NOSUCH\\X\r\n");
 }
 
+// /P asks for each file; /V reads each copy back.
+TEST(Xcopy, AsksForEachFileAndVerifies) {
+  TestMachine t;
+  Drives w(t);
+  w.d.put('C', "WORK/A.TXT", "a");
+  w.d.put('C', "WORK/B.TXT", "b");
+  fs::create_directories(w.d.host('D', "X"));
+  t.backend.keys("xcopy c:\\work d:\\x /p /v\r").waitText(3, 1, "C:\\WORK\\A.TXT (Y/N)?");
+  t.backend.keys("y").waitText(5, 1, "C:\\WORK\\B.TXT (Y/N)?").keys("n");
+  t.backend.waitText(6, 1, "        1 File(s) copied").waitText(8, 1, "C:\\>").keys("exit\r");
+  runCommand("");
+  EXPECT_EQ(t.text(4, 1, 14), "C:\\WORK\\A.TXT ") << t.dump();
+  EXPECT_EQ(w.d.get('D', "X/A.TXT"), "a");
+  EXPECT_FALSE(w.d.exists('D', "X/B.TXT"));
+}
+
 TEST(MoveAndDeltree, MoveKeepsNamesDeltreeAsksFirst) {
   TestMachine t;
   Drives w(t);
