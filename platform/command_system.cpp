@@ -248,15 +248,21 @@ constexpr InternalCommand kCommands[] = {
     {"VOL", volCommand, "Shows the volume label of a drive."},
 };
 
-// What HELP lists besides the internal commands: the programs of our DOS.
+// What HELP lists besides the internal commands: the programs of our DOS
+// (doscmd/ and the disk utilities of dosutil/).
 constexpr const char* kExternalHelp[][2] = {
     {"ATTRIB", "Shows or changes file attributes (+R -R +A -A +S -S +H -H, /S)."},
+    {"BACKUP", "Backs up files to diskettes."},
+    {"CHKDSK", "Checks a disk and reports on it."},
     {"DELTREE", "Deletes a directory and everything in it (/Y)."},
+    {"DISKCOPY", "Copies one diskette onto another."},
     {"FC", "Compares two files, as text or with /B byte by byte."},
     {"FIND", "Searches files for a text (/V /C /N /I)."},
     {"MEM", "Shows the memory of the machine."},
     {"MORE", "Shows its input one screen at a time."},
     {"MOVE", "Moves files, or renames a file or directory (/Y)."},
+    {"RESTORE", "Restores files that BACKUP saved."},
+    {"SCAN", "Scans drives for viruses."},
     {"SORT", "Sorts its input (/R /+n)."},
     {"TREE", "Shows the directory tree of a drive (/F /A)."},
     {"XCOPY", "Copies files and directory trees (/S /E /P /V /D /A /M)."},

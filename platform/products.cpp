@@ -15,6 +15,12 @@ constexpr OwnProgram kPrograms[] = {
     {"crv10", true},
     {"crvap", true},
     {"crvai", true},
+    // The disk utilities of our DOS (dosutil/).
+    {"backup", false},
+    {"restore", false},
+    {"chkdsk", false},
+    {"diskcopy", false},
+    {"scan", false},
     // The external commands of our DOS (doscmd/).
     {"attrib", false},
     {"find", false},
