@@ -237,10 +237,12 @@ TEST(Interpreter, DirPAndHelpPageTheScreen) {
   EXPECT_TRUE(t.backend.scriptEmpty());
   EXPECT_TRUE(rowStartsWith(t, "Press any key to continue . . .")) << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "(continuing C:\\)")) << t.dump();
+  // HELP's list takes more than two screens.
   t.m.console.cls();
-  t.backend.keys(" ");
+  t.backend.keys("  ");
   runCommand("help");
   EXPECT_TRUE(t.backend.scriptEmpty());
+  EXPECT_TRUE(rowStartsWith(t, "Press any key to continue . . .")) << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "XCOPY    Copies files and directory trees")) << t.dump();
   runCommand("help > nul");  // no screen to stop for
 }
