@@ -1117,6 +1117,34 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
+int Dos::listNames(const std::string& dosDir, std::vector<Name>& out) {
+  out.clear();
+  impl_->flushAll();
+  std::string spec = dosDir;
+  if (spec.empty() || (spec.back() != '\\' && spec.back() != '/' && spec.back() != ':'))
+    spec += '\\';
+  Impl::Walk w;
+  int rc = impl_->walk(spec + "*.*", w);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  std::shared_ptr<Listing> l;
+  rc = impl_->listing(w.drive, w.hostDir, l, true);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  out.reserve(l->host.size());
+  for (size_t i = 0; i < l->host.size(); ++i) {
+    if (l->gone[i]) continue;
+    uint8_t t = l->dtype[i];
+    bool dir = t == DT_DIR;
+    if (t == DT_LNK || t == DT_UNKNOWN) {
+      std::string host = joinHost(l->dir, l->host[i]);
+      if (!impl_->linkAllowed(l->drive, host, t)) continue;
+      struct stat st;
+      dir = ::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    out.push_back({l->alias[i], l->host[i], dir});
+  }
+  return kOk;
+}
+
 // ---- Attributes
 
 // The entry whose attributes are read or set: one existing file or

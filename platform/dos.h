@@ -160,6 +160,19 @@ class Dos {
   // The host directory of a drive's current directory ("" when invalid).
   std::string hostCurrentDir(int drive);
 
+  // ---- Whole-tree walks
+  // The entries of a directory (a DOS path) as its listing holds them: the
+  // 8.3 name, the host name and whether it is a directory, without reading
+  // each entry's size, stamp or attributes (a tree walk asks findFirst for
+  // those only where it needs them). Symbolic links count as what they lead
+  // to; links a drive does not follow are left out.
+  struct Name {
+    std::string alias;
+    std::string host;
+    bool dir = false;
+  };
+  int listNames(const std::string& dosDir, std::vector<Name>& out);
+
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
