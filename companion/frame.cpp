@@ -52,6 +52,15 @@ void waitAnyKey() {
 
 }  // namespace
 
+std::string withCommas(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 ScreenKeeper::ScreenKeeper() : cursor_(pc().console.cursorVisible()) {
   const Screen& s = pc().screen;
   cells_.reserve(static_cast<size_t>(s.cellCount()));

@@ -43,12 +43,6 @@ bool globMatch(std::string_view p, std::string_view n) {
   return pi == p.size();
 }
 
-std::string withCommas(uint64_t n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-  return s;
-}
-
 std::string joinDos(const std::string& dir, const std::string& name) {
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }

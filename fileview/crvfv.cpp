@@ -30,12 +30,6 @@ constexpr int kWheelRows = 3;
 constexpr const char* kKeys =
     "F1 Help  H Hex  W Wrap  L Lines  F Find  N Next  P Prev  C Case  G Goto  Esc";
 
-std::string withCommas(uint64_t n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-  return s;
-}
-
 std::string stampText(DosStamp st) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %2d:%02d", (st.date >> 5) & 15, st.date & 31,
