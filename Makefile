@@ -2,7 +2,7 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux
+            libvterm-dev libinih-dev libarchive-dev tmux
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
