@@ -10,25 +10,10 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
+#include "tests/support/frames.h"
 #include "util/readdir.h"
 
 namespace crv::test {
-
-class FrameBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void present(Machine& m) override {
-    HeadlessBackend::present(m);
-    if (frames.empty() || !same(frames.back(), m.screen)) frames.push_back(m.screen);
-  }
-  static bool same(const Screen& a, const Screen& b) {
-    if (a.rows() != b.rows()) return false;
-    for (int i = 0; i < a.cellCount(); ++i)
-      if (!(a.cell(i) == b.cell(i))) return false;
-    return true;
-  }
-  std::vector<Screen> frames;
-};
 
 struct FileRig {
   explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
