@@ -81,7 +81,7 @@ TEST(FileViewLines, LayoutExpandsTabsAndShowsUtf8InTheCodePage) {
   std::string shown;
   for (const Glyph& x : g) shown += static_cast<char>(x.ch);
   EXPECT_EQ(shown, "a       b caf\x82 ?");  // é is 82h; the euro sign has no CP437 form
-  EXPECT_EQ(g[1].offset, 1u);                // the tab's columns show the tab
+  EXPECT_EQ(g[1].offset, 1u);               // the tab's columns show the tab
   EXPECT_TRUE(looksUtf8(f.read(0, 100)));
   EXPECT_FALSE(looksBinary(f.read(0, 100)));
   EXPECT_TRUE(looksBinary(std::string("MZ\x90\0\3", 5)));
@@ -121,18 +121,24 @@ TEST(FileView, PagingJumpsAndTheMouse) {
   };
   const Case cases[] = {
       {"nothing", [](HeadlessBackend&) {}, "line 0001", "line 0022"},
-      {"down", [](HeadlessBackend& b) { b.ext(keys::kDown).ext(keys::kDown); }, "line 0003", "line 0024"},
+      {"down", [](HeadlessBackend& b) { b.ext(keys::kDown).ext(keys::kDown); }, "line 0003",
+       "line 0024"},
       {"page down", [](HeadlessBackend& b) { b.ext(keys::kPgDn); }, "line 0022", "line 0043"},
-      {"page down, up", [](HeadlessBackend& b) { b.ext(keys::kPgDn).ext(keys::kPgUp); }, "line 0001", "line 0022"},
+      {"page down, up", [](HeadlessBackend& b) { b.ext(keys::kPgDn).ext(keys::kPgUp); },
+       "line 0001", "line 0022"},
       {"up at the top", [](HeadlessBackend& b) { b.ext(keys::kUp); }, "line 0001", "line 0022"},
       {"ctrl+end", [](HeadlessBackend& b) { b.ext(117); }, "line 0979", "line 1000"},
-      {"down at the end", [](HeadlessBackend& b) { b.ext(117).ext(keys::kDown).ext(keys::kPgDn); }, "line 0979", "line 1000"},
+      {"down at the end", [](HeadlessBackend& b) { b.ext(117).ext(keys::kDown).ext(keys::kPgDn); },
+       "line 0979", "line 1000"},
       {"ctrl+home", [](HeadlessBackend& b) { b.ext(117).ext(119); }, "line 0001", "line 0022"},
       {"go to line", [](HeadlessBackend& b) { b.keys("g500\r"); }, "line 0500", "line 0521"},
       {"go to an offset", [](HeadlessBackend& b) { b.keys("g0x64\r"); }, "line 0011", "line 0032"},
-      {"wheel", [](HeadlessBackend& b) { b.wheel(2).advance(1).wheel(-1); }, "line 0004", "line 0025"},
-      {"bar: arrow", [](HeadlessBackend& b) { b.mouse(23, 80, 1).mouse(23, 80, 0); }, "line 0002", "line 0023"},
-      {"bar: track", [](HeadlessBackend& b) { b.mouse(15, 80, 1).mouse(15, 80, 0); }, "line 0022", "line 0043"},
+      {"wheel", [](HeadlessBackend& b) { b.wheel(2).advance(1).wheel(-1); }, "line 0004",
+       "line 0025"},
+      {"bar: arrow", [](HeadlessBackend& b) { b.mouse(23, 80, 1).mouse(23, 80, 0); }, "line 0002",
+       "line 0023"},
+      {"bar: track", [](HeadlessBackend& b) { b.mouse(15, 80, 1).mouse(15, 80, 0); }, "line 0022",
+       "line 0043"},
   };
   for (const Case& c : cases) {
     ViewRig rig;
@@ -147,7 +153,8 @@ TEST(FileView, StatusLineLineNumbersAndHexView) {
   ViewRig rig;
   rig.drives.put('C', "N.TXT", numberedLines(1000));
   Screen s = rig.view("N.TXT", [](HeadlessBackend& b) { b.ext(keys::kPgDn).keys("l"); });
-  EXPECT_NE(screenText(s, 24).find(" C:\\N.TXT  10,000 bytes"), std::string::npos) << screenText(s, 24);
+  EXPECT_NE(screenText(s, 24).find(" C:\\N.TXT  10,000 bytes"), std::string::npos)
+      << screenText(s, 24);
   EXPECT_NE(screenText(s, 24).find("Line 22  2%"), std::string::npos) << screenText(s, 24);
   EXPECT_EQ(screenText(s, 2, 1, 17), "     22 line 0022");
 
@@ -259,7 +266,8 @@ TEST(FileView, AFileThatShrinksWhileShownIsFollowed) {
   const Screen& s = backend.frames.back();
   EXPECT_EQ(screenText(s, 2, 1, 9), "line 0009");
   EXPECT_EQ(screenText(s, 23, 1, 9), "line 0030");
-  EXPECT_NE(screenText(s, 24).find("The file has changed."), std::string::npos) << screenText(s, 24);
+  EXPECT_NE(screenText(s, 24).find("The file has changed."), std::string::npos)
+      << screenText(s, 24);
 }
 
 }  // namespace
