@@ -128,6 +128,7 @@ int64_t nowMs() {
 
 Input nextInput(int64_t deadlineMono) {
   Machine& m = pc();
+  bool looked = false;
   for (;;) {
     Input in;
     in.key = m.inkey();
@@ -145,7 +146,10 @@ Input nextInput(int64_t deadlineMono) {
     }
     in.wheel = m.mouse.takeWheel();
     if (in.wheel) return in;
-    if (deadlineMono >= 0 && m.clock.monoMs() >= deadlineMono) return in;
+    if (looked) return in;
+    // Past the deadline the backend is still asked once, without waiting,
+    // for input that has arrived.
+    looked = deadlineMono >= 0 && m.clock.monoMs() >= deadlineMono;
     m.waitEvent(deadlineMono);
   }
 }

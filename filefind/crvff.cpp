@@ -7,7 +7,6 @@
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/mouse.h"
-#include "util/readdir.h"
 
 namespace crv {
 
@@ -15,18 +14,22 @@ namespace {
 
 constexpr int kPresentMs = 50;  // how often the screen is brought up to date while searching
 
+char upperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 std::string upperAscii(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = upperChar(c);
   return out;
 }
 
-// "*" any run, "?" any one character; both texts upper case.
+// "*" any run, "?" any one character; the pattern upper case, the name in
+// any case.
 bool globMatch(std::string_view p, std::string_view n) {
   size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == upperChar(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -43,6 +46,16 @@ bool globMatch(std::string_view p, std::string_view n) {
   return pi == p.size();
 }
 
+// "12-24-1992  9:05p", the way DIR shows a stamp.
+std::string stampText(DosStamp st) {
+  int hour = st.time >> 11, minute = (st.time >> 5) & 63;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %2d:%02d%c", (st.date >> 5) & 15, st.date & 31,
+                1980 + (st.date >> 9), hour % 12 == 0 ? 12 : hour % 12, minute,
+                hour < 12 ? 'a' : 'p');
+  return buf;
+}
+
 std::string joinDos(const std::string& dir, const std::string& name) {
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
@@ -51,10 +64,13 @@ bool walk(const FindRequest& req, const std::string& fcb, const std::string& dir
           const std::function<void(const Found&)>& found, const std::function<bool()>& keepGoing) {
   if (!keepGoing()) return false;
   std::vector<Dos::Name> names;
-  if (pc().dos->listNames(dir, names) != doserr::kOk) return true;
+  // Only the matches' sizes and stamps are read.
+  auto match = [&](std::string_view alias, std::string_view host) {
+    return fcbMatch(fcb, alias) || globMatch(req.pattern, host);
+  };
+  if (pc().dos->listNames(dir, names, match) != doserr::kOk) return true;
   for (const Dos::Name& n : names)
-    if (!n.dir && (fcbMatch(fcb, n.alias) || globMatch(req.pattern, upperAscii(n.host))))
-      found({joinDos(dir, n.alias), n.host});
+    if (n.detailed) found({joinDos(dir, n.alias), n.host, n.size, n.stamp});
   if (!req.subdirs) return true;
   for (const Dos::Name& n : names)
     if (n.dir && !walk(req, fcb, joinDos(dir, n.alias), found, keepGoing)) return false;
@@ -64,7 +80,7 @@ bool walk(const FindRequest& req, const std::string& fcb, const std::string& dir
 }  // namespace
 
 bool nameMatches(std::string_view pattern, std::string_view alias, std::string_view host) {
-  return fcbMatch(toFcb(pattern), alias) || globMatch(pattern, upperAscii(host));
+  return fcbMatch(toFcb(pattern), alias) || globMatch(pattern, host);
 }
 
 bool parseFindLine(const std::string& tail, FindRequest& req, std::string& error) {
@@ -226,19 +242,11 @@ void CRVFF(const std::string& tail) {
       req,
       [&](const Found& f) {
         if (stopped) return;
-        std::string record;
-        int failed = 1;
-        FINDFIRST(f.dosPath, record, failed, attr::kHidden | attr::kSystem);
-        DirEntry e;
-        if (!failed) DIRENTRY(record, e);
-        uint64_t size = failed ? 0 : e.size;
         ++count;
-        bytes += size;
-        // " 9:05:32pm" is shown as " 9:05p", the way DIR shows it.
-        std::string time = e.time.size() >= 10 ? e.time.substr(0, 5) + e.time[8] : e.time;
+        bytes += f.size;
         char line[160];
-        std::snprintf(line, sizeof line, "%-34s %13s %s %s", f.dosPath.c_str(),
-                      withCommas(size).c_str(), e.date.c_str(), time.c_str());
+        std::snprintf(line, sizeof line, "%-34s %13s %s", f.dosPath.c_str(),
+                      withCommas(f.size).c_str(), stampText(f.stamp).c_str());
         std::string text = line;
         // The long name where the DOS name differs, beside it or under it.
         if (upperAscii(f.host) != f.dosPath.substr(f.dosPath.rfind('\\') + 1)) {
@@ -250,7 +258,8 @@ void CRVFF(const std::string& tail) {
           }
         }
         print(text.substr(0, 79));
-        keepGoing();
+        // A look at the keyboard now and then, not at every match.
+        if (count % 256 == 0) keepGoing();
       },
       keepGoing);
   if (stopped) print("Stopped.");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "companion/frame.h"
+#include "platform/dos.h"
 
 namespace crv {
 
@@ -32,10 +33,12 @@ bool parseFindLine(const std::string& tail, FindRequest& req, std::string& error
 // name, where "*" is any run of characters and "?" any one, in any case.
 bool nameMatches(std::string_view pattern, std::string_view alias, std::string_view host);
 
-// One match: the DOS path and the host name of the file.
+// One match: the DOS path and the host name of the file, its size and stamp.
 struct Found {
   std::string dosPath;
   std::string host;
+  uint64_t size = 0;
+  DosStamp stamp{};
 };
 
 // Walk the places depth-first in listing order. found() hears each match;

@@ -1117,7 +1117,7 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
-int Dos::listNames(const std::string& dosDir, std::vector<Name>& out) {
+int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick) {
   out.clear();
   impl_->flushAll();
   std::string spec = dosDir;
@@ -1140,7 +1140,18 @@ int Dos::listNames(const std::string& dosDir, std::vector<Name>& out) {
       struct stat st;
       dir = ::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
+    if (pick && !dir && !pick(l->alias[i], l->host[i])) continue;
     out.push_back({l->alias[i], l->host[i], dir});
+    Name& n = out.back();
+    if (pick && !dir) {
+      struct stat st;
+      if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) == 0 ||
+          ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        n.detailed = true;
+        n.size = n.dir ? 0 : static_cast<uint64_t>(st.st_size);
+        n.stamp = stampFromEpoch(st.st_mtim.tv_sec);
+      }
+    }
   }
   return kOk;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/cp437.h"
@@ -35,7 +36,16 @@ std::string toDos(std::string_view host, bool& lossless) {
   std::string out;
   lossless = true;
   size_t pos = 0;
+  out.reserve(host.size());
   while (pos < host.size()) {
+    // Printable ASCII is the same byte in code page 437: no decoding needed
+    // for the names most directories are made of.
+    const auto c = static_cast<unsigned char>(host[pos]);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c));
+      ++pos;
+      continue;
+    }
     char32_t u = 0;
     if (!decodeUtf8(host, pos, u)) {
       out.push_back('_');
@@ -149,22 +159,30 @@ std::vector<std::string> makeAliases(const std::vector<std::string>& sorted) {
     std::string u = toDos(sorted[i], lossless);
     if (lossless && isValid83(u) && taken.insert(u).second) out[i] = std::move(u);
   }
+  // Names taken stay taken, so once BASE~1 to BASE~4 of a stem are used up
+  // (a directory of IMG_0001.JPEG, IMG_0002.JPEG ...) later names skip them.
+  std::unordered_map<std::string, int> nextTilde;
+  static constexpr char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < sorted.size(); ++i) {
     if (!out[i].empty()) continue;
     std::string base, ext;
     aliasFields(sorted[i], base, ext);
     std::string tail = ext.empty() ? std::string() : "." + ext;
-    for (int n = 1; n <= 4 && out[i].empty(); ++n) {
-      std::string cand = base.substr(0, 6) + "~" + std::to_string(n) + tail;
+    const std::string stem = base.substr(0, 6);
+    int& n = nextTilde.try_emplace(stem + tail, 1).first->second;
+    for (; n <= 4 && out[i].empty(); ++n) {
+      std::string cand = stem + "~" + std::to_string(n) + tail;
       if (taken.insert(cand).second) out[i] = std::move(cand);
     }
     // Crowded names: two characters, a hash of the host name, then ~n.
     for (uint32_t h = fnv1a(sorted[i]); out[i].empty(); ++h) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(h & 0xFFFF));
-      for (int n = 1; n <= 9 && out[i].empty(); ++n) {
-        std::string cand = base.substr(0, 2) + hex + "~" + std::to_string(n) + tail;
-        if (taken.insert(cand).second) out[i] = std::move(cand);
+      std::string cand = base.substr(0, 2);
+      for (int shift = 12; shift >= 0; shift -= 4) cand += kHex[(h >> shift) & 15];
+      cand += "~0" + tail;
+      const size_t digit = cand.size() - tail.size() - 1;
+      for (char d = '1'; d <= '9' && out[i].empty(); ++d) {
+        cand[digit] = d;
+        if (taken.insert(cand).second) out[i] = cand;
       }
     }
   }
