@@ -5,12 +5,18 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace crv {
 
 // The command tail as DOS hands it to a program: the arguments after the
 // program name, each after one blank (" 12-25-92"; "" without arguments).
 std::string commandTail(int argc, char** argv);
+
+// An error report as it may go to the terminal: control characters and
+// bytes that are no UTF-8 (a damaged c:\crv.cfg, say) shown as \xNN, so
+// that nothing in it can steer the terminal.
+std::string reportText(std::string_view text);
 
 // Run body(tail) on the user's terminal. Returns the exit status: the code of
 // a ProgramExit, 0 when the body returns, 1 after an error report (printed

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/dosnames.h"
 #include "tests/support/archives.h"
 #include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
@@ -82,7 +83,7 @@ TEST(CompanionsE2E, FileFindListsTheMatchesAndWaitsForAKey) {
   p.send("*.TXT\r");
   ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "2 file(s) found, 6 bytes"); })) << p.dump();
   EXPECT_TRUE(screenHas(p, "C:\\A.TXT")) << p.dump();
-  EXPECT_TRUE(screenHas(p, "C:\\WORK\\MEETIN~1.TXT")) << p.dump();
+  EXPECT_TRUE(screenHas(p, "C:\\WORK\\" + naturalAlias("Meeting notes.txt"))) << p.dump();
   EXPECT_TRUE(screenHas(p, "Meeting notes.txt")) << p.dump();
   EXPECT_FALSE(screenHas(p, "B.DOC"));
   p.drain(200);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dosnames.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
@@ -26,9 +27,9 @@ TEST(FileFindMatch, DosWildcardsOnShortAndLongNames) {
       {"REPORT?.DOC", "REPORT~1.DOC", "report10.doc", false},
       {"*.*", "MAKEFILE", "Makefile", true},
       {"*.", "MAKEFILE", "Makefile", true},
-      {"*.TXT", "NOTESF~1.TXT", "notes.final.txt", true},
-      {"*FINAL*", "NOTESF~1.TXT", "notes.final.txt", true},  // the long name's own match
-      {"NOTESF~1.*", "NOTESF~1.TXT", "notes.final.txt", true},
+      {"*.TXT", "NOTE~TSR.TXT", "notes.final.txt", true},
+      {"*FINAL*", "NOTE~TSR.TXT", "notes.final.txt", true},  // the long name's own match
+      {"NOTE~TSR.*", "NOTE~TSR.TXT", "notes.final.txt", true},
       {"*.TX", "A.TXT", "a.txt", false},
       {"A*B.C", "AXXB.C", "axxb.c", true},
       {"A*B.C", "AXXC.C", "axxc.c", true},  // DOS: nothing after "*" counts in its field
@@ -39,6 +40,9 @@ TEST(FileFindMatch, DosWildcardsOnShortAndLongNames) {
     EXPECT_EQ(nameMatches(c.pattern, c.alias, c.host), c.match)
         << c.pattern << " " << c.alias << " " << c.host;
 }
+
+// The 8.3 name the drive layer gives notes.final.txt.
+const std::string kNotes = naturalAlias("notes.final.txt");
 
 struct FindRig {
   test::TestMachine t;
@@ -65,11 +69,11 @@ struct FindRig {
 TEST(FileFindWalk, EveryFixedDriveOrThePlacesGiven) {
   FindRig rig;
   using V = std::vector<std::string>;
-  EXPECT_EQ(rig.find("*.txt"), (V{"C:\\README.TXT", "C:\\WORK\\NOTESF~1.TXT",
+  EXPECT_EQ(rig.find("*.txt"), (V{"C:\\README.TXT", "C:\\WORK\\" + kNotes,
                                   "C:\\WORK\\DEEP\\ER\\LAST.TXT", "D:\\D.TXT"}));
   EXPECT_EQ(rig.find("*.TXT a: c:\\work\\deep"),
             (V{"A:\\FLOPPY.TXT", "C:\\WORK\\DEEP\\ER\\LAST.TXT"}));
-  EXPECT_EQ(rig.find("*.TXT C:\\WORK /N"), (V{"C:\\WORK\\NOTESF~1.TXT"}));
+  EXPECT_EQ(rig.find("*.TXT C:\\WORK /N"), (V{"C:\\WORK\\" + kNotes}));
   EXPECT_EQ(rig.find("C:\\WORK\\*.DOC"), (V{"C:\\WORK\\OTHER.DOC"}));
   EXPECT_EQ(rig.find("*.TXT/N"), (V{"C:\\README.TXT", "D:\\D.TXT"}));
   EXPECT_TRUE(rig.find("NOTHING.*").empty());
@@ -107,7 +111,7 @@ TEST(FileFindProgram, ListsEachMatchWithItsSizeAndTheTotals) {
   CRVFF(" *.TXT C:");
   EXPECT_TRUE(screenHas(rig.t, "C:\\README.TXT                                  5"))
       << rig.t.dump();
-  EXPECT_TRUE(screenHas(rig.t, "C:\\WORK\\NOTESF~1.TXT")) << rig.t.dump();
+  EXPECT_TRUE(screenHas(rig.t, "C:\\WORK\\" + kNotes)) << rig.t.dump();
   EXPECT_TRUE(screenHas(rig.t, "notes.final.txt")) << rig.t.dump();  // the long name beside it
   EXPECT_TRUE(screenHas(rig.t, " 3 file(s) found, 6 bytes")) << rig.t.dump();
   EXPECT_FALSE(screenHas(rig.t, "D.TXT"));

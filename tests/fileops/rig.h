@@ -3,7 +3,9 @@
 // test can read each file's line after the command has wiped it again.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browse/dirscan1.h"
@@ -45,6 +47,13 @@ struct FileRig {
       all += std::string(80, '=') + "\n";
     }
     return all;
+  }
+
+  // What happens on the disk the first time a screen shows text.
+  FileRig& when(const std::string& text, std::function<void()> change) {
+    backend.meanwhileText = text;
+    backend.meanwhile = std::move(change);
+    return *this;
   }
 
   FileRig& answer(const std::string& line) {

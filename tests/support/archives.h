@@ -4,14 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crv::test {
 
 struct Item {
+  enum Kind { File, Dir, Symlink, Hardlink };
+  Item(std::string name, std::string data = "", Kind kind = File, std::string target = "")
+      : name(std::move(name)), data(std::move(data)), kind(kind), target(std::move(target)) {}
   std::string name;
   std::string data;
-  enum Kind { File, Dir, Symlink, Hardlink } kind = File;
+  Kind kind;
   std::string target;
 };
 
