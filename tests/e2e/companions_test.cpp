@@ -32,15 +32,20 @@ std::string numbered(int n) {
   return s;
 }
 
+// Tools, File View, and the name typed into its box.
+void viewFile(PtyProgram& p, const std::string& path) {
+  chooseFromMenu(p, 't', 'v');
+  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "wish to view"); })) << p.dump();
+  p.send(path + "\r");
+}
+
 TEST(CompanionsE2E, FileViewShowsTextFindsAndHexAndGoesBack) {
   test::DesktopWorld world;
   world.put("DOCS/README.TXT", numbered(200));
   world.put("PROG.BIN", std::string("MZ\x90\0\3\0\0\0", 8) + "payload");
   PtyProgram p("crv10", world.options());
   waitForDesktop(p);
-  chooseFromMenu(p, 't', 'v');
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "wish to view"); })) << p.dump();
-  p.send("C:\\DOCS\\README.TXT\r");
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\DOCS\\README.TXT"));
   ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 1, "File View") && rowHas(p, 2, "row 1"); }))
       << p.dump();
   EXPECT_TRUE(rowHas(p, 24, "C:\\DOCS\\README.TXT")) << p.dump();
@@ -54,18 +59,14 @@ TEST(CompanionsE2E, FileViewShowsTextFindsAndHexAndGoesBack) {
   waitForDesktop(p);
 
   // A binary file opens in hex.
-  chooseFromMenu(p, 't', 'v');
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "wish to view"); })) << p.dump();
-  p.send("C:\\PROG.BIN\r");
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\PROG.BIN"));
   ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 2, "0000000000  4D 5A 90 00"); })) << p.dump();
   EXPECT_TRUE(rowHas(p, 24, "HEX")) << p.dump();
   p.sendKey(keys::ch(keys::kEsc));
   waitForDesktop(p);
 
   // A name that is not there: the box says so, a key goes back.
-  chooseFromMenu(p, 't', 'v');
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "wish to view"); })) << p.dump();
-  p.send("C:\\NOPE.TXT\r");
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\NOPE.TXT"));
   ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "File not found"); })) << p.dump();
   p.send(" ");
   waitForDesktop(p);
