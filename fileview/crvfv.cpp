@@ -77,6 +77,13 @@ class Viewer {
   void click(int row, int col);
   void fileChanged();
   uint64_t position() const { return hex_ ? hexTop_ : top_; }
+  // The number of the line starting at an offset: counted at once when the
+  // count is near it, else 0 until the background count gets there.
+  uint64_t lineNumber(uint64_t offset) {
+    if (offset > index_.counted() && offset - index_.counted() <= kCountPerPass)
+      index_.advance(f_, offset - index_.counted());
+    return index_.lineAt(f_, offset);
+  }
 
   FilePages& f_;
   std::string name_;
@@ -432,7 +439,7 @@ void Viewer::toEnd() {
   if (size == 0) return toStart();
   top_ = lineStart(f_, size - 1);
   topRow_ = lineRows(top_) - 1;
-  topLine_ = index_.lineAt(f_, top_);
+  topLine_ = lineNumber(top_);
   up(kRows - 1);
 }
 
@@ -449,7 +456,7 @@ void Viewer::show(uint64_t offset, size_t length, bool stayIfShown) {
   while (col < static_cast<int>(g.size()) && g[static_cast<size_t>(col)].offset < offset) ++col;
   if (!onScreen) {
     top_ = start;
-    topLine_ = index_.lineAt(f_, top_);
+    topLine_ = lineNumber(top_);
     topRow_ = wrap_ ? col / width() : 0;
     bottomAtEnd_ = false;
   }
@@ -461,7 +468,7 @@ void Viewer::toggleHex() {
   if (hex_) {
     top_ = lineStart(f_, hexTop_);
     topRow_ = 0;
-    topLine_ = top_ == 0 ? 1 : index_.lineAt(f_, top_);
+    topLine_ = top_ == 0 ? 1 : lineNumber(top_);
   } else {
     hexTop_ = top_ / 16 * 16;
   }
@@ -548,7 +555,7 @@ void Viewer::goTo() {
   note_.clear();
   top_ = index_.startOfLine(f_, value);
   topRow_ = 0;
-  topLine_ = index_.lineAt(f_, top_);
+  topLine_ = lineNumber(top_);
   bottomAtEnd_ = false;
 }
 

@@ -54,7 +54,7 @@ TEST(CompanionsE2E, FileViewShowsTextFindsAndHexAndGoesBack) {
   p.send("NEEDLE\r");
   ASSERT_TRUE(p.waitFor([&] { return p.text(2, 1, 13) == "row 77 needle"; })) << p.dump();
   EXPECT_EQ(p.cell(2, 8).attr & 0x70, 0x30) << "the match is highlighted";
-  EXPECT_TRUE(rowHas(p, 24, "Line 77")) << p.dump();
+  EXPECT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 77"); })) << p.dump();
   p.sendKey(keys::ch(keys::kEsc));
   waitForDesktop(p);
 
