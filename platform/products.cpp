@@ -13,8 +13,9 @@ namespace crv {
 namespace {
 
 constexpr OwnProgram kPrograms[] = {
-    {"crv10", true}, {"crvap", true}, {"crvai", true},
-    {"crvfv", true}, {"crvff", true}, {"crvav", true},
+    {"crv10", true},     {"crvap", true},    {"crvai", true},   {"crvfv", true},
+    {"crvff", true},     {"crvav", true},    {"backup", false}, {"restore", false},
+    {"chkdsk", false},   {"diskcopy", false}, {"scan", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
