@@ -59,18 +59,22 @@ void findVersusFind(benchmark::State& state, const std::string& dosPattern,
   double ours = 0, theirs = 0;
   bool found = true;
   for (auto _ : state) {
-    auto a = Clock::now();
-    {
+    auto timeOurs = [&] {
+      auto a = Clock::now();
       test::PtyProgram p("crvff", options);
       found = p.waitFor([&] { return p.dump().find(expect) != std::string::npos; }, 60000) && found;
       p.exitStatus(60000);
-    }
-    auto b = Clock::now();
-    bench::runHost({"find", (root / "c").string(), "-iname", findPattern}, true);
-    auto c = Clock::now();
-    ours += seconds(a, b);
-    theirs += seconds(b, c);
-    state.SetIterationTime(seconds(a, b));
+      return seconds(a, Clock::now());
+    };
+    auto timeFind = [&] {
+      auto a = Clock::now();
+      bench::runHost({"find", (root / "c").string(), "-iname", findPattern}, true);
+      return seconds(a, Clock::now());
+    };
+    const auto [o, f] = bench::sideBySide(state, timeOurs, timeFind);
+    ours += o;
+    theirs += f;
+    state.SetIterationTime(o);
   }
   if (!found) state.SkipWithError(("crvff did not report " + expect).c_str());
   state.counters["find_seconds"] = theirs / static_cast<double>(state.iterations());
