@@ -135,6 +135,8 @@ void rounds(benchmark::State& state, Prepare prepare, Ours ours, Peer peer) {
 // cp -r of the same files and rm -r of the originals.
 void BM_MoveDirectory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  // Arg 1: long host names, which have aliases (and some meet on one).
+  const bool longNames = state.range(1) != 0;
   World w;
   const std::string old = w.d.host('C', "OLD"), peerOld = w.d.host('C', "PEEROLD");
   std::vector<char> data(4096);
@@ -143,7 +145,7 @@ void BM_MoveDirectory(benchmark::State& state) {
     char name[32];
     for (int i = 0; i < n; ++i) {
       fill(data, static_cast<uint32_t>(i));
-      std::snprintf(name, sizeof name, "/F%07d.DAT", i);
+      std::snprintf(name, sizeof name, longNames ? "/report-%05d.data" : "/F%07d.DAT", i);
       writeFile(dir + name, data);
     }
   };
@@ -170,8 +172,10 @@ void BM_MoveDirectory(benchmark::State& state) {
   state.counters["files"] = n;
 }
 BENCHMARK(BM_MoveDirectory)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

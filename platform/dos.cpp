@@ -17,6 +17,7 @@
 #include <list>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -242,6 +243,11 @@ struct Listing {
   std::vector<uint8_t> dtype;
   std::vector<bool> gone;  // removed by this program since the listing was read
   bool contested = false;  // two names met on one alias when it was read
+  // The aliases names met on: each of those names has another alias now.
+  std::unordered_set<std::string> contestedAliases;
+  // One of those names has gone, which may have freed its alias for the
+  // other: a name missed, or a new search, reads the directory again.
+  bool freedAlias = false;
   bool indexed = false;
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
@@ -262,6 +268,10 @@ struct Listing {
       byHost.emplace(hostToCp437Upper(host[i]), i);
       byName.emplace(host[i], i);
       if (isTempName(host[i])) temps.insert(i);
+      if (contested) {
+        std::string natural = naturalAlias(host[i]);
+        if (natural != alias[i]) contestedAliases.insert(std::move(natural));
+      }
     }
     indexed = true;
   }
@@ -482,7 +492,8 @@ struct Dos::Impl {
     if (!S_ISDIR(st.st_mode)) return kPathNotFound;
     auto l = cached(drive, dir);
     bool again = false;
-    if (l && want == Want::Miss) again = l->racy && !(l->patched && l->ctime.tv_nsec != 0);
+    if (l && want == Want::Miss)
+      again = (l->racy && !(l->patched && l->ctime.tv_nsec != 0)) || l->freedAlias;
     if (l && want == Want::Search) again = l->racy || l->patched;
     if (l && sameTime(l->mtime, st.st_mtim) && sameTime(l->ctime, st.st_ctim) &&
         l->ino == st.st_ino && l->dev == st.st_dev && !again) {
@@ -582,7 +593,8 @@ struct Dos::Impl {
     l->index();
     // A name that meets another on its alias, or a case twin, makes the
     // aliases of the directory be worked out again from a fresh read.
-    if (l->byAlias.count(alias) || l->byHost.count(hostToCp437Upper(hostName))) {
+    if (l->byAlias.count(alias) || l->contestedAliases.count(alias) ||
+        l->byHost.count(hostToCp437Upper(hostName))) {
       drop(l);
       return;
     }
@@ -602,12 +614,14 @@ struct Dos::Impl {
     auto l = cached(r.drive, dir);
     if (!l) return;
     size_t i = l->findHost(hostName);
-    // Where names met on an alias, the one that goes may free it for the
-    // other: the directory is read again.
-    if (i == std::string::npos || l->contested) {
+    if (i == std::string::npos) {
       drop(l);
       return;
     }
+    // Where names met on an alias, the one that goes may free it for the
+    // other: until the directory is read again the other keeps the alias it
+    // has, which means no other file. Other names free nothing.
+    if (l->contested && l->contestedAliases.count(naturalAlias(hostName))) l->freedAlias = true;
     l->gone[i] = true;
     l->byName.erase(hostName);
     l->temps.erase(i);
