@@ -2,7 +2,7 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux
+            libvterm-dev libinih-dev tmux libcups2-dev cups-daemon cups-client cups-core-drivers
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
