@@ -18,7 +18,7 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance, kWaitText } kind = kKey;
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kWheel, kAdvance, kWaitText } kind = kKey;
   Key key;
   int row = 0, col = 0, buttons = 0;
   int64_t ms = 0;
@@ -40,6 +40,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& alt(char letter);
   HeadlessBackend& altTap();
   HeadlessBackend& mouse(int row, int col, int buttons);
+  HeadlessBackend& wheel(int notches);
   HeadlessBackend& advance(int64_t ms);
   // Hold the rest of the script until the screen shows text at row, col. Only
   // a real program behind the wait's extra descriptor can change the screen

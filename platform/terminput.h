@@ -17,11 +17,12 @@ namespace crv {
 class Machine;
 
 struct InputEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse };
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kWheel };
   Kind kind = kKey;
   Key key;                            // kKey
   char letter = 0;                    // kAltLetter: the letter as typed
   int row = 0, col = 0, buttons = 0;  // kMouse: text cell, buttons down (1 left, 2 right, 4 middle)
+                                      // kWheel: buttons = notches, -1 up, +1 down
 
   static InputEvent ofKey(Key k) { return {kKey, std::move(k)}; }
   static InputEvent ofAltLetter(char c) { return {kAltLetter, {}, c}; }
@@ -29,6 +30,7 @@ struct InputEvent {
   static InputEvent ofMouse(int row, int col, int buttons) {
     return {kMouse, {}, 0, row, col, buttons};
   }
+  static InputEvent ofWheel(int notches) { return {kWheel, {}, 0, 0, 0, notches}; }
   bool operator==(const InputEvent&) const = default;
 };
 
