@@ -14,6 +14,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crv10", true},
     {"crvap", true},
     {"crvai", true},
+    {"crvcl", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
