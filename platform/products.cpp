@@ -15,6 +15,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvap", true},
     {"crvai", true},
     {"crvcl", true},
+    {"crvpa", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
