@@ -16,6 +16,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvai", true},
     {"crvcl", true},
     {"crvpa", true},
+    {"crvsi", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {

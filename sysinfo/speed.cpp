@@ -44,7 +44,7 @@ double measureInteger(int ms) {
 }
 
 double measureMemory(int ms) {
-  const size_t kBlock = 8u << 20;  // beyond the caches, so memory is measured
+  const size_t kBlock = 64u << 20;  // beyond the caches, so memory is measured
   std::vector<char> a(kBlock, 1), b(kBlock);
   uint64_t bytes = 0;
   Clock::time_point start = Clock::now();
