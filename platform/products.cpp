@@ -17,6 +17,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvcl", true},
     {"crvpa", true},
     {"crvsi", true},
+    {"crvom", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
