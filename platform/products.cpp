@@ -18,6 +18,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvpa", true},
     {"crvsi", true},
     {"crvom", true},
+    {"crvpr", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
