@@ -19,6 +19,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvsi", true},
     {"crvom", true},
     {"crvpr", true},
+    {"crvpk", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
