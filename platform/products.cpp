@@ -20,6 +20,7 @@ constexpr OwnProgram kPrograms[] = {
     {"crvom", true},
     {"crvpr", true},
     {"crvpk", true},
+    {"crvrv", true},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
