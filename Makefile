@@ -2,11 +2,16 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux libcups2-dev cups-daemon cups-client cups-core-drivers
+            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
+            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
+            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
+            libcups2-dev cups-daemon cups-client cups-core-drivers
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan bench format clean
+FUZZ_SECONDS ?= 600
+
+.PHONY: all deps build run test test-unit test-asan bench fuzz format clean
 
 all: build
 
@@ -17,7 +22,7 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	  $$SUDO apt-get update && $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
 
 build: deps
@@ -34,6 +39,7 @@ test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRV_SANITIZE=ON -DCRV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test: test-unit test-asan
@@ -41,8 +47,16 @@ test: test-unit test-asan
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The terminal input fuzz target with the menu engine behind it (clang, libFuzzer).
+fuzz: deps
+	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target terminput_fuzz
+	mkdir -p build-fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/terminput_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -max_len=512 build-fuzz/corpus
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

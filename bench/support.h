@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/desktop.h"
@@ -41,6 +44,35 @@ inline void runHost(const std::vector<std::string>& args, bool quiet = false) {
     ::waitpid(pid, &status, 0);
   }
   posix_spawn_file_actions_destroy(&fa);
+}
+
+// CPU time of another process (all its threads), in nanoseconds; -1 when
+// it cannot be read.
+inline int64_t cpuNs(pid_t pid) {
+  clockid_t id;
+  timespec ts{};
+  if (clock_getcpuclockid(pid, &id) != 0 || clock_gettime(id, &ts) != 0) return -1;
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+inline int64_t monoNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Our side and the peer's timed in one iteration, in an order that
+// alternates with the iterations so that neither always runs second;
+// seconds, ours first.
+inline std::pair<double, double> sideBySide(const benchmark::State& state,
+                                            const std::function<double()>& ours,
+                                            const std::function<double()>& peer) {
+  if (state.iterations() % 2) {
+    const double p = peer();
+    return {ours(), p};
+  }
+  const double o = ours();
+  return {o, peer()};
 }
 
 // crv10 in a world of its own.

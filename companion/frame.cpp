@@ -53,6 +53,15 @@ void waitAnyKey() {
 
 }  // namespace
 
+std::string withCommas(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 ScreenKeeper::ScreenKeeper()
     : cursor_(pc().console.cursorVisible()), unwinding_(std::uncaught_exceptions()) {
   const Screen& s = pc().screen;
@@ -125,6 +134,7 @@ int64_t nowMs() {
 
 Input nextInput(int64_t deadlineMono) {
   Machine& m = pc();
+  bool looked = false;
   for (;;) {
     Input in;
     in.key = m.inkey();
@@ -142,7 +152,10 @@ Input nextInput(int64_t deadlineMono) {
     }
     in.wheel = m.mouse.takeWheel();
     if (in.wheel) return in;
-    if (deadlineMono >= 0 && m.clock.monoMs() >= deadlineMono) return in;
+    if (looked) return in;
+    // Past the deadline the backend is still asked once, without waiting,
+    // for input that has arrived.
+    looked = deadlineMono >= 0 && m.clock.monoMs() >= deadlineMono;
     m.waitEvent(deadlineMono);
   }
 }

@@ -52,6 +52,9 @@ void drawKeyLine(std::string_view keys);
 // Blank the work area in the dialogue colours.
 void clearWork();
 
+// A count with commas between groups of three digits ("1,234,567").
+std::string withCommas(uint64_t n);
+
 // Keeps the screen and the cursor while a box or a view covers them and
 // puts them back when it goes out of scope.
 class ScreenKeeper {

@@ -6,9 +6,10 @@
 #include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "util/readdir.h"
+#include "util/showtims.h"
 
 namespace crv {
 namespace {
@@ -39,13 +40,20 @@ std::string askWhole(int row, const char* prompt) {
   return pc().wholeLineInput();
 }
 
-// The message centred on row 6 for 2 s, then the whole screen cleared.
+// The whole screen cleared and the desktop's title line (row 25) drawn
+// again: the command cleared it, and nothing else redraws it.
+void giveBackScreen() {
+  clearScreen(kDlgFg, kDlgBg);
+  SHOWTITLE();
+  MOUSEON();
+}
+
+// The message centred on row 6 for 2 s, then the screen given back.
 void tell(const char* message, bool clearFirst) {
   if (clearFirst) clearScreen(kDlgFg, kDlgBg);
   say(message, 6);
   pauseFor(2);
-  clearScreen(kDlgFg, kDlgBg);
-  MOUSEON();
+  giveBackScreen();
 }
 
 // The difference file, written through a block so that any size of input
@@ -86,7 +94,9 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
     dos.close(a);
     return kCannotOpen;
   }
-  if (dos.create(output, 0, out) != kOk) {
+  // Written beside the output and put in its place when complete, so that
+  // an old output stays whole until the new list of differences is.
+  if (dos.createTemp(output, out) != kOk) {
     dos.close(a);
     dos.close(b);
     return kCannotWrite;
@@ -110,15 +120,19 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
       if (x[i] != y[i]) w.line(hex(offset) + "  " + hex(x[i]) + "  " + hex(y[i]));
   }
   w.flush();
-  dos.close(a);
-  dos.close(b);
-  bool closed = dos.close(out) == kOk;
-  if (!readOk || !w.ok || !closed) {
+  if (!readOk || !w.ok) {
     // An incomplete list of differences would read as a finished one.
-    dos.remove(output);
+    dos.discardTemp(out);
+    dos.close(a);
+    dos.close(b);
     return readOk ? kCannotWrite : kCannotOpen;
   }
-  return "";
+  // The inputs stay open denying writes until then: an output that is one
+  // of them is refused.
+  bool placed = dos.finishTemp(out, output) == kOk;
+  dos.close(a);
+  dos.close(b);
+  return placed ? "" : kCannotWrite;
 }
 
 }  // namespace
@@ -146,8 +160,7 @@ void COMPARE() {
   say("File differences were written to " + upperText(output), 6);
   say("Press any key to continue.", 25);
   pauseFor(0);
-  clearScreen(kDlgFg, kDlgBg);
-  MOUSEON();
+  giveBackScreen();
 }
 
 }  // namespace crv

@@ -30,12 +30,6 @@ constexpr int kWheelRows = 3;
 constexpr const char* kKeys =
     "F1 Help  H Hex  W Wrap  L Lines  F Find  N Next  P Prev  C Case  G Goto  Esc";
 
-std::string withCommas(uint64_t n) {
-  std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
-  return s;
-}
-
 std::string stampText(DosStamp st) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %2d:%02d", (st.date >> 5) & 15, st.date & 31,
@@ -73,7 +67,9 @@ class Viewer {
   void up(int rows);
   void toStart();
   void toEnd();
-  void show(uint64_t offset, size_t length);
+  // Bring bytes into view: their line at the top (or, with stayIfShown,
+  // where they are when they are on the screen already).
+  void show(uint64_t offset, size_t length, bool stayIfShown = false);
   void toggleHex();
   void find();
   void again(bool forwards);
@@ -81,6 +77,13 @@ class Viewer {
   void click(int row, int col);
   void fileChanged();
   uint64_t position() const { return hex_ ? hexTop_ : top_; }
+  // The number of the line starting at an offset: counted at once when the
+  // count is near it, else 0 until the background count gets there.
+  uint64_t lineNumber(uint64_t offset) {
+    if (offset > index_.counted() && offset - index_.counted() <= kCountPerPass)
+      index_.advance(f_, offset - index_.counted());
+    return index_.lineAt(f_, offset);
+  }
 
   FilePages& f_;
   std::string name_;
@@ -95,6 +98,7 @@ class Viewer {
   int longest_ = 0;          // the longest line drawn, for End
   bool bottomAtEnd_ = true;  // the last draw showed the end of the file
   uint64_t hexTop_ = 0;
+  uint64_t shownEnd_ = 0;  // the offset after the last whole line (or byte) drawn
   Needle needle_{"", true};
   uint64_t match_ = kNotFound;
   std::vector<uint64_t> shownMatches_;
@@ -271,14 +275,15 @@ void Viewer::drawText() {
     int n = wrap_ ? rowsOf(g, w) : 1;
     for (; seg < n && static_cast<int>(rows.size()) < kRows; ++seg)
       rows.push_back({g, wrap_ ? seg * w : hscroll_, seg == 0 ? line : 0});
+    if (seg < n) break;  // a wrapped line that goes on below the screen
     lastShown = e;
-    if (seg < n) break;
     if (e >= f_.size()) bottomAtEnd_ = true;
     if (line && endsWithLineFeed(f_, e)) ++line;
     s = e;
     seg = 0;
   }
-  collectMatches(top_, lastShown);
+  shownEnd_ = lastShown;
+  collectMatches(top_, std::max(lastShown, s));
   for (int r = 0; r < kRows; ++r) {
     int row = kWorkTop + r;
     if (numbers_) {
@@ -308,7 +313,8 @@ void Viewer::drawText() {
 void Viewer::drawHex() {
   Screen& sc = pc().screen;
   std::string bytes = f_.read(hexTop_, 16 * kRows);
-  collectMatches(hexTop_, hexTop_ + bytes.size());
+  shownEnd_ = hexTop_ + bytes.size();
+  collectMatches(hexTop_, shownEnd_);
   bottomAtEnd_ = hexTop_ + 16 * kRows >= f_.size();
   static const char* kDigits = "0123456789ABCDEF";
   for (int r = 0; r < kRows; ++r) {
@@ -433,33 +439,36 @@ void Viewer::toEnd() {
   if (size == 0) return toStart();
   top_ = lineStart(f_, size - 1);
   topRow_ = lineRows(top_) - 1;
-  topLine_ = index_.lineAt(f_, top_);
+  topLine_ = lineNumber(top_);
   up(kRows - 1);
 }
 
-// Bring a match into view: its line at the top (its row when wrapped), its
-// column on the screen.
-void Viewer::show(uint64_t offset, size_t length) {
+void Viewer::show(uint64_t offset, size_t length, bool stayIfShown) {
+  // A match already on the screen is shown where it is.
+  const bool onScreen = stayIfShown && offset >= position() && offset + length <= shownEnd_;
   if (hex_) {
-    hexTop_ = offset / 16 * 16;
+    if (!onScreen) hexTop_ = offset / 16 * 16;
     return;
   }
-  top_ = lineStart(f_, offset);
-  topLine_ = index_.lineAt(f_, top_);
-  std::vector<Glyph> g = glyphs(top_);
+  const uint64_t start = lineStart(f_, offset);
+  std::vector<Glyph> g = glyphs(start);
   int col = 0;
   while (col < static_cast<int>(g.size()) && g[static_cast<size_t>(col)].offset < offset) ++col;
-  topRow_ = wrap_ ? col / width() : 0;
+  if (!onScreen) {
+    top_ = start;
+    topLine_ = lineNumber(top_);
+    topRow_ = wrap_ ? col / width() : 0;
+    bottomAtEnd_ = false;
+  }
   if (!wrap_ && (col < hscroll_ || col + static_cast<int>(length) > hscroll_ + width()))
     hscroll_ = std::max(0, col - width() / 2);
-  bottomAtEnd_ = false;
 }
 
 void Viewer::toggleHex() {
   if (hex_) {
     top_ = lineStart(f_, hexTop_);
     topRow_ = 0;
-    topLine_ = top_ == 0 ? 1 : index_.lineAt(f_, top_);
+    topLine_ = top_ == 0 ? 1 : lineNumber(top_);
   } else {
     hexTop_ = top_ / 16 * 16;
   }
@@ -513,7 +522,7 @@ void Viewer::again(bool forwards) {
     return;
   }
   match_ = at;
-  show(at, needle_.bytes.size());
+  show(at, needle_.bytes.size(), true);
 }
 
 void Viewer::goTo() {
@@ -546,7 +555,7 @@ void Viewer::goTo() {
   note_.clear();
   top_ = index_.startOfLine(f_, value);
   topRow_ = 0;
-  topLine_ = index_.lineAt(f_, top_);
+  topLine_ = lineNumber(top_);
   bottomAtEnd_ = false;
 }
 

@@ -65,6 +65,7 @@ void Output::write(std::string_view text) {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed_ = true;
+        error_ = n < 0 ? errno : ENOSPC;
         break;
       }
       text.remove_prefix(static_cast<size_t>(n));
@@ -188,10 +189,7 @@ int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
         static_cast<uint16_t>(static_cast<uint8_t>(rec[22]) | static_cast<uint8_t>(rec[23]) << 8);
     e.stamp.date =
         static_cast<uint16_t>(static_cast<uint8_t>(rec[24]) | static_cast<uint8_t>(rec[25]) << 8);
-    e.size = static_cast<uint32_t>(static_cast<uint8_t>(rec[26])) |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[27])) << 8 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[28])) << 16 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[29])) << 24;
+    e.size = dos().foundSize(rec);
     e.name = std::string(rec.c_str() + 30);
     if (!(e.attr & attr::kVolume)) out.push_back(e);
   } while (dos().findNext(rec) == doserr::kOk);
@@ -439,6 +437,15 @@ bool openRedirection(const std::string& name, bool output, bool append, UniqueFd
       cmd::dos().close(h);
       cmd::dos().resolve(name, r);
     }
+    // Through the drive layer's own check first: a file it would not let
+    // a program write (one sharing its data with a file off the drive) is
+    // not written here either.
+    int h = 0;
+    if (cmd::dos().open(name, openmode::kWrite, h) != doserr::kOk) {
+      message = "Access denied";
+      return false;
+    }
+    cmd::dos().close(h);
     fd = UniqueFd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
   }
   if (fd.get() < 0) {
@@ -500,6 +507,10 @@ void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
     runPart(p, in, outHost, out, depth);
+    // What the file could not take is lost: that is said, not passed over.
+    if (out.failed())
+      console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"
+                                                                  : "Write fault error");
     if (i + 1 < parts.size() && p.output.empty()) pipeIn = std::move(outFd);
   }
 }

@@ -79,6 +79,8 @@ void del(const std::string& tail, Output& out) {
       continue;
     }
     int r = dos().remove(dir + e.name);
+    if (std::string c = criticalText(r, spec, true); !c.empty())
+      return out.line(c);  // the drive refuses every one of them
     if (r == doserr::kAccessDenied)
       out.line("Access denied - " + e.name);
     else if (r)
@@ -178,8 +180,9 @@ void dir(const std::string& tail, Output& out) {
       std::snprintf(b, sizeof b, "%-8s %-3s     <DIR>  %s  %s", base.c_str(), ext.c_str(),
                     stampDate(e.stamp).c_str(), stampTime(e.stamp).c_str());
     else
-      std::snprintf(b, sizeof b, "%-8s %-3s %10u %s  %s", base.c_str(), ext.c_str(), e.size,
-                    stampDate(e.stamp).c_str(), stampTime(e.stamp).c_str());
+      std::snprintf(b, sizeof b, "%-8s %-3s %10llu %s  %s", base.c_str(), ext.c_str(),
+                    static_cast<unsigned long long>(e.size), stampDate(e.stamp).c_str(),
+                    stampTime(e.stamp).c_str());
     emit(b);
   }
   if (bare) return;

@@ -8,7 +8,7 @@
 // A DOS path is resolved component by component under the drive's root;
 // ".." at a root stays at the root, so no DOS path leaves its drive.
 // Host names that are not valid 8.3 names are listed under stable aliases
-// (NAME~1.EXT), which resolve back to them.
+// (LONG~K3F.TXT, from a hash of the host name), which resolve back to them.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace crv {
@@ -73,7 +74,13 @@ struct Drive {
   // Symbolic links are followed only while their target stays under the
   // root. Floppies hold foreign media, so this is on for them by default.
   bool linksInside = false;
+  // What the medium holds, in bytes (a floppy's 1440K); 0 for the host file
+  // system's own size. The free-space service reports within it.
+  uint64_t capacity = 0;
 };
+
+// The capacity floppy-kind drives have unless their settings give a size.
+constexpr uint64_t kDefaultFloppyBytes = 1440 * 1024;
 
 // A file's time and date in the packed DOS form.
 struct DosStamp {
@@ -118,7 +125,27 @@ struct Resolved {
   bool exists = false;  // the last component exists
   bool isDir = false;
   std::string device;  // "NUL", "CON", ... when the name is a DOS device
+  // The host name of the last component ("long name.txt").
+  std::string hostName() const { return host.substr(host.rfind('/') + 1); }
 };
+
+// What a DOS name meant when it was picked: the host entry (path, device
+// and inode), or that nothing was there. A command that acts later checks
+// that the name still means that entry, so that a change of the directory
+// meanwhile can never make it act on another file.
+struct Pin {
+  std::string dos;  // the name as given
+  std::string host;
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // The birth time, where the file system keeps one: an inode number
+  // freed by a deletion may be given to the next new file at once.
+  int64_t born = 0;
+};
+
+// Whether two pins found the same host entry (or both nothing at one place).
+bool sameEntry(const Pin& a, const Pin& b);
 
 class Dos {
  public:
@@ -160,9 +187,36 @@ class Dos {
   // The host directory of a drive's current directory ("" when invalid).
   std::string hostCurrentDir(int drive);
 
+  // ---- Whole-tree walks
+  // The entries of a directory (a DOS path) as its listing holds them: the
+  // 8.3 name, the host name and whether it is a directory, without reading
+  // each entry's inode. With pick, only the directories and the files pick
+  // chooses (by 8.3 and host name) are listed, the files with their size
+  // and stamp: a tree walk reads the inodes of what it reports and nothing
+  // else. Symbolic links count as what they lead to; links a drive does not
+  // follow are left out.
+  struct Name {
+    std::string alias;
+    std::string host;
+    bool dir = false;
+    bool detailed = false;  // size and stamp below were read
+    uint64_t size = 0;
+    DosStamp stamp{};
+  };
+  using NamePick = std::function<bool(std::string_view alias, std::string_view host)>;
+  int listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick = {});
+
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
+  // The size of the entry a search record holds. The record's own field
+  // has 32 bits and reads FFFFFFFFh for anything from 4 GB up; this is the
+  // file's real size (the field's value when the entry is gone).
+  uint64_t foundSize(const std::string& record);
+  // The host path of the entry the record last found ("" for "." and "..",
+  // the volume label, or none): for a program that walks a whole tree, so
+  // that it need not look every name up again. Not a DOS service.
+  std::string foundHostPath(const std::string& record);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);
@@ -197,6 +251,37 @@ class Dos {
   int replace(const std::string& from, const std::string& to);
   int remove(const std::string& path);
 
+  // The DOS path of the entry of a directory that has exactly this host
+  // name (not a case twin of it); kFileNotFound when there is none.
+  int entryNamed(const std::string& dir, const std::string& hostName, std::string& path);
+
+  // ---- Pins (not DOS services)
+  int pin(const std::string& path, Pin& out);
+  // True while the pin's name resolves to the same host entry (or still to
+  // nothing, for a pin on a name that did not exist).
+  bool pinHolds(const Pin& p);
+
+  // ---- Whole files written beside their destination (not DOS services).
+  // A temporary file "CRVCPnnn.$$$" in the directory of `beside` (a DOS
+  // path), held locked while it is written; temporary files there that no
+  // running program holds (left by one that was killed) are removed first.
+  int createTemp(const std::string& beside, int& handle);
+  // Put a temporary file in the place of `target` in one rename over the
+  // host name, then close it. hostName, when given, is the host name the
+  // file takes in target's directory (the name of the file it was made
+  // from) instead of the entry target names. The data is synced first when
+  // an existing file is replaced, and file and directory are synced when
+  // durable is set (before a source is deleted). expect, when given, must
+  // still hold for the destination. On failure the temporary file is
+  // removed and the destination is left as it was.
+  int finishTemp(int handle, const std::string& target, const std::string& hostName = {},
+                 const Pin* expect = nullptr, bool durable = false);
+  // Give up a temporary file: closed and removed.
+  void discardTemp(int handle);
+  // The host descriptor behind a handle (-1 for a device), for bytes moved
+  // in the kernel; what is written through it bypasses the handle's buffer.
+  int hostFd(int handle);
+
   // ---- Critical errors (write-protected, not ready, general failure). The
   // handler gets the critical-error number; the failing call then returns
   // 19 + that number. Returns the handler that was installed before.
@@ -217,6 +302,12 @@ class Dos {
   int current_ = 2;
   std::unique_ptr<Impl> impl_;
 };
+
+// The bytes a medium's files and directories take in 512-byte units, and
+// the free-space figures of a drive with a capacity cut down to it (the
+// host's free room still limits them).
+uint64_t mediumUsedBytes(const std::string& root);
+void limitToCapacity(const std::string& root, uint64_t capacity, DiskFree& out);
 
 // The error report for a DOS code, in the words the programs' run-time
 // messages use ("File not found", "Path not found", "Disk not ready", ...).

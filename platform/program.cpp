@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace crv {
 
@@ -54,8 +56,31 @@ static std::string lastScreenText(const Screen& s, const FrameEncoder* colours) 
   return out;
 }
 
+std::string reportText(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    char32_t u = 0;
+    const bool ok = decodeUtf8(text, pos, u);
+    if (ok && u >= 0x20 && u != 0x7f && !(u >= 0x80 && u < 0xa0)) {
+      out.append(text.substr(start, pos - start));
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t i = start; i < pos; ++i) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body) {
+  const bool windowOption = takeWindowOption(argc, argv);
   const std::string tail = commandTail(argc, argv);
   int status = 0;
   std::string leftOnScreen, report;
@@ -68,10 +93,23 @@ int runProgram(const char* name, int argc, char** argv,
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
-    TerminalBackend terminal(options);
+    const bool inWindow =
+        chooseDisplay(displayRequest(windowOption, settings.get("screen", "display"))) ==
+        DisplayKind::kWindow;
+    std::unique_ptr<Backend> backend;
     std::string error;
-    if (!terminal.open(&error)) throw FatalError(error);
-    Machine machine(terminal, clock);
+    if (inWindow) {
+      WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
+      windowOptions.title = name;
+      auto window = std::make_unique<WindowBackend>(windowOptions);
+      if (!window->open(&error)) throw FatalError(error);
+      backend = std::move(window);
+    } else {
+      auto terminal = std::make_unique<TerminalBackend>(options);
+      if (!terminal->open(&error)) throw FatalError(error);
+      backend = std::move(terminal);
+    }
+    Machine machine(*backend, clock);
     machine.dos = dos.get();
     // Whatever ends the body, its last screen is kept for the main screen.
     const FrameEncoder colours(options.truecolor);
@@ -79,30 +117,66 @@ int runProgram(const char* name, int argc, char** argv,
       Machine& m;
       std::string& out;
       const FrameEncoder* colours;
-      // Inside another program's PC screen the drawing itself stays there.
+      bool keep;
+      // Inside another program's PC screen the drawing itself stays there;
+      // a window's screen goes with the window.
       ~KeepScreen() {
-        if (!onPcScreen()) out = lastScreenText(m.screen, colours);
+        if (keep) out = lastScreenText(m.screen, colours);
       }
-    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr};
+    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr,
+           !onPcScreen() && !inWindow};
     try {
       body(tail);
     } catch (const ProgramExit& e) {
       status = e.code;
     }
     machine.present();
-    // The terminal is given back when `terminal` goes out of scope, before
+    // The terminal is given back when `backend` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
-    report = std::string(name) + ": " + e.what() + "\n";
+    report = std::string(name) + ": " + reportText(e.what()) + "\n";
     status = 1;
   } catch (const std::exception& e) {
-    report = std::string(name) + ": internal error: " + e.what() + "\n";
+    report = std::string(name) + ": internal error: " + reportText(e.what()) + "\n";
     status = 1;
   }
   std::fputs(leftOnScreen.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(report.c_str(), stderr);
   return status;
+}
+
+namespace {
+
+// The backend of a program without a screen: nothing to show, no input.
+class NoScreen : public Backend {
+ public:
+  void present(Machine&) override {}
+  void pump(Machine&) override {}
+  bool wait(Machine&, int64_t, int) override { throw FatalError("No terminal to read from"); }
+};
+
+}  // namespace
+
+int runWithoutScreen(const char* name, const std::function<void()>& body) {
+  try {
+    Settings settings = loadSettings();
+    std::unique_ptr<Dos> dos = makeDos(settings);
+    SystemClock clock;
+    if (!settings.stateDir.empty()) clock.attachOffsetFile(settings.stateDir + "/dos-clock");
+    NoScreen screen;
+    Machine machine(screen, clock);
+    machine.dos = dos.get();
+    body();
+    return 0;
+  } catch (const ProgramExit& e) {
+    return e.code;
+  } catch (const FatalError& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", name, e.what());
+  }
+  return 1;
 }
 
 }  // namespace crv

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace crv {
 
@@ -12,10 +13,21 @@ namespace crv {
 // program name, each after one blank (" 12-25-92"; "" without arguments).
 std::string commandTail(int argc, char** argv);
 
+// An error report as it may go to the terminal: control characters and
+// bytes that are no UTF-8 (a damaged c:\crv.cfg, say) shown as \xNN, so
+// that nothing in it can steer the terminal.
+std::string reportText(std::string_view text);
+
 // Run body(tail) on the user's terminal. Returns the exit status: the code of
 // a ProgramExit, 0 when the body returns, 1 after an error report (printed
 // to standard error once the terminal is restored, prefixed by the name).
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body);
+
+// Run body with the settings, the drives and the DOS clock but no screen, for
+// work done from the host's command line (crv10 --install). What body
+// prints goes to standard output as it is; a wait for input is an error.
+// Returns as runProgram does.
+int runWithoutScreen(const char* name, const std::function<void()>& body);
 
 }  // namespace crv

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/errors.h"
 #include "platform/products.h"
@@ -68,6 +69,33 @@ bool parseKind(const std::string& s, Drive& d) {
   return true;
 }
 
+// A medium's size: bytes, "720K", "1440K", "1.44M" (diskettes count a
+// megabyte as 1000K), or "none" for the host file system's own size.
+bool parseSize(const std::string& s, uint64_t& bytes) {
+  if (s == "none" || s == "0") {
+    bytes = 0;
+    return true;
+  }
+  size_t used = 0;
+  double n = 0;
+  try {
+    n = std::stod(s, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::string unit = s.substr(used);
+  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  double factor = unit == "" ? 1 : unit == "K" ? 1024 : unit == "M" ? 1000 * 1024 : 0;
+  if (factor == 0 || !(n > 0) || n * factor > 1e15) return false;
+  bytes = static_cast<uint64_t>(n * factor);
+  return bytes >= 512;
+}
+
+// Floppies have a size unless they were given none.
+void defaultCapacity(Drive& d, bool sizeGiven) {
+  if (!sizeGiven && d.kind == DriveKind::Floppy) d.capacity = kDefaultFloppyBytes;
+}
+
 char driveLetter(const std::string& s) {
   if (s.size() != 1) return 0;
   char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
@@ -84,6 +112,35 @@ int onIni(void* user, const char* section, const char* name, const char* value) 
   st->s->sections[section][name] = value;
   return 1;
 }
+
+bool readWhole(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return !f.bad();
+}
+
+}  // namespace
+
+// libinih as Debian builds it cuts lines at 200 bytes and reads the rest as
+// a line of its own, which splits a long path silently and puts every later
+// error on the wrong line. Its run-time switches let the line buffer grow on
+// the heap up to a limit; with the limit above the text's own length no line
+// can be cut. A NUL byte would end the text early, so a line holding one is
+// reported as damaged rather than half read.
+int parseIni(const std::string& text, Settings& s) {
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos)
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
+  ini_use_stack = false;
+  ini_allow_realloc = true;
+  ini_max_line = static_cast<int>(std::min<size_t>(text.size() + 3, INT_MAX));
+  if (ini_max_line < INI_MAX_LINE) ini_max_line = INI_MAX_LINE;
+  IniState st{&s, ""};
+  return ::ini_parse_string(text.c_str(), onIni, &st);
+}
+
+namespace {
 
 // Build the drive map out of the [drive X] sections.
 void drivesFromSections(Settings& s) {
@@ -104,6 +161,11 @@ void drivesFromSections(Settings& s) {
       throw FatalError("Settings file " + s.file + ": [" + section + "] links is any or inside");
     auto label = keys.find("label");
     if (label != keys.end()) d.label = label->second.substr(0, 11);
+    auto size = keys.find("size");
+    if (size != keys.end() && !parseSize(size->second, d.capacity))
+      throw FatalError("Settings file " + s.file + ": [" + section +
+                       "] size is a number of bytes, K or M (1440K), or none");
+    defaultCapacity(d, size != keys.end());
     s.drives.push_back(d);
   }
   std::sort(s.drives.begin(), s.drives.end(),
@@ -125,21 +187,8 @@ void createDefault(Settings& s, const std::string& iniPath) {
   if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
   std::string cfg = c + "/CRV.CFG";
   if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
-  std::string bin = programDir();
-  for (const OwnProgram& own : ownPrograms()) {
-    if (!own.home) continue;
-    const char* prog = own.file;
-    std::string target = bin + "/" + prog;
-    if (::access(target.c_str(), X_OK) != 0) continue;
-    std::string name = prog;
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    std::string link = home + "/" + name + ".EXE";
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
-    if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == target) continue;
-    ::unlink(link.c_str());
-    if (::symlink(target.c_str(), link.c_str()) != 0) throw FatalError("Cannot link " + link);
-  }
+  for (const LinkResult& r : linkHomePrograms(home))
+    if (r.outcome == LinkOutcome::Failed) throw FatalError("Cannot link " + home + "/" + r.name);
   s.stateDir = xdg("XDG_STATE_HOME", ".local/state") + "/corvelle";
   s.sections["drive C"] = {{"path", c}, {"kind", "fixed"}};
   s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}};
@@ -183,15 +232,21 @@ bool parseDriveList(const std::string& text, std::vector<Drive>& drives) {
     Drive d;
     d.letter = driveLetter(item.substr(0, eq));
     std::string path = item.substr(eq + 1);
-    // Trailing ":word" options, as long as they are known words.
+    // Trailing ":word" options, as long as they are known words or sizes.
+    bool sizeGiven = false;
     for (;;) {
       size_t colon = path.rfind(':');
       if (colon == std::string::npos) break;
       Drive probe = d;
-      if (!parseKind(path.substr(colon + 1), probe)) break;
+      const std::string word = path.substr(colon + 1);
+      if (parseSize(word, probe.capacity))
+        sizeGiven = true;
+      else if (!parseKind(word, probe))
+        break;
       d = probe;
       path = path.substr(0, colon);
     }
+    defaultCapacity(d, sizeGiven);
     if (!d.letter || path.empty() || path[0] != '/') return false;
     for (auto& other : drives)
       if (other.letter == d.letter) return false;
@@ -216,9 +271,9 @@ Settings loadSettings() {
   }
   s.file = xdg("XDG_CONFIG_HOME", ".config") + "/corvelle/corvelle.ini";
   if (::access(s.file.c_str(), F_OK) == 0) {
-    IniState st{&s, ""};
-    int rc = ::ini_parse(s.file.c_str(), onIni, &st);
-    if (rc < 0) throw FatalError("Cannot read " + s.file);
+    std::string text;
+    if (!readWhole(s.file, text)) throw FatalError("Cannot read " + s.file);
+    int rc = parseIni(text, s);
     if (rc > 0)
       throw FatalError("Settings file " + s.file + ": error in line " + std::to_string(rc));
     s.stateDir = s.get("state", "dir", xdg("XDG_STATE_HOME", ".local/state") + "/corvelle");

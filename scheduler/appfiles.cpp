@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -193,20 +194,25 @@ void syncDir(const std::string& dirHost, const std::string& dosName) {
   }
 }
 
-// Holds a lock on the appointment file for one scope.
+// Holds a lock on the appointment file for one scope. The descriptor is
+// watched, not copied: a save closes the file before the scope ends, and the
+// close has then released the lock already; unlocking the old number would
+// hit a closed descriptor or, reused, somebody else's file.
 class FileLock {
  public:
-  FileLock(int fd, int how, const std::string& dosName) : fd_(fd) {
+  FileLock(const int& fd, int how, const std::string& dosName) : fd_(fd) {
     while (::flock(fd_, how) != 0) {
       if (errno != EINTR) failErrno(dosName);
     }
   }
-  ~FileLock() { ::flock(fd_, LOCK_UN); }
+  ~FileLock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  int fd_;
+  const int& fd_;
 };
 
 }  // namespace
@@ -279,8 +285,13 @@ void AppointmentFiles::countRecords() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) failErrno(appDos_);
   size_ = st.st_size;
-  // The record count is the length in records taken to the nearest whole number.
-  n_ = static_cast<int32_t>((size_ + kRecordBytes / 2) / kRecordBytes);
+  // The record count is the length in records taken to the nearest whole
+  // number. Record numbers are 32-bit in the index: a file with more records
+  // than that cannot be addressed, and is reported before anything is
+  // written, rather than counted short and cut to that size by a save.
+  const int64_t records = (size_ + kRecordBytes / 2) / kRecordBytes;
+  if (size_ < 0 || records >= INT32_MAX) fail("File too large", appDos_);
+  n_ = static_cast<int32_t>(records);
 }
 
 bool AppointmentFiles::readIndexFile(std::string& content,

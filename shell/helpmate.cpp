@@ -111,12 +111,16 @@ const std::vector<std::string>& desktopHelp() {
       "whose first line names the home drive, and the home directory \\CRV310",
       "with the programs and the appointment data in \\CRV310\\DATA. Another",
       "drive is your home directory. Long names show as 8.3 aliases such as",
-      "LONGNA~1.TXT. A floppy drive is ready while its directory exists.",
+      "LONG~K3F.TXT, made from the long name alone, so that an alias always",
+      "names the same file. A floppy drive is ready while its directory exists;",
+      "the disk utilities ask you to swap diskettes by changing what it holds.",
       "",
       "SETTINGS",
       "",
       "  ~/.config/corvelle/corvelle.ini  (under $XDG_CONFIG_HOME when set)",
-      "      [drive C] path = ..., kind = fixed or floppy, label = ...;",
+      "      [drive C] path = ..., kind = fixed or floppy, label = ...,",
+      "      size = 1440K (what a floppy holds; 1440K unless told);",
+      "      [scan] database = ... for SCAN's virus signatures;",
       "      [state] dir = ... for the desktop's clock and other state.",
       "      It is written with the defaults on the first run.",
       "  CORVELLE_DRIVES   the whole drive map, for example",
@@ -128,6 +132,8 @@ const std::vector<std::string>& desktopHelp() {
       "",
       "  crv10 [BW] [IM] [43|50]   IM turns the mouse off; 43 and 50 choose",
       "                            the taller text modes.",
+      "  crv10 --install           links the programs into the home directory",
+      "                            of your drive map and says what it did.",
   };
   return text;
 }

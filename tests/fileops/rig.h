@@ -3,32 +3,19 @@
 // test can read each file's line after the command has wiped it again.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browse/dirscan1.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
+#include "tests/support/frames.h"
 #include "util/readdir.h"
 
 namespace crv::test {
-
-class FrameBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void present(Machine& m) override {
-    HeadlessBackend::present(m);
-    if (frames.empty() || !same(frames.back(), m.screen)) frames.push_back(m.screen);
-  }
-  static bool same(const Screen& a, const Screen& b) {
-    if (a.rows() != b.rows()) return false;
-    for (int i = 0; i < a.cellCount(); ++i)
-      if (!(a.cell(i) == b.cell(i))) return false;
-    return true;
-  }
-  std::vector<Screen> frames;
-};
 
 struct FileRig {
   explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
@@ -60,6 +47,13 @@ struct FileRig {
       all += std::string(80, '=') + "\n";
     }
     return all;
+  }
+
+  // What happens on the disk the first time a screen shows text.
+  FileRig& when(const std::string& text, std::function<void()> change) {
+    backend.meanwhileText = text;
+    backend.meanwhile = std::move(change);
+    return *this;
   }
 
   FileRig& answer(const std::string& line) {

@@ -125,6 +125,21 @@ TEST_F(SettingsTest, DriveLists) {
   ASSERT_TRUE(parseDriveList("C=/a:b:floppy", d));
   EXPECT_EQ(d[0].root, "/a:b") << "only known words after the last colon are options";
   EXPECT_EQ(d[0].kind, DriveKind::Floppy);
+
+  // What a medium holds: floppies 1440K unless told, fixed drives the host's.
+  struct Size {
+    const char* text;
+    uint64_t capacity;
+  } sizes[] = {
+      {"A=/a:floppy", 1474560},       {"A=/a:floppy:720K", 737280}, {"A=/a:720K:floppy", 737280},
+      {"A=/a:floppy:1.44M", 1474560}, {"A=/a:floppy:none", 0},      {"C=/c", 0},
+      {"C=/c:2880K", 2949120},        {"A=/a:floppy:100", 0},
+  };
+  for (auto& c : sizes) {
+    ASSERT_TRUE(parseDriveList(c.text, d)) << c.text;
+    EXPECT_EQ(d[0].capacity, c.capacity) << c.text;
+  }
+  EXPECT_EQ(d[0].root, "/a:floppy:100") << "a size below one sector is no size";
 }
 
 TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
@@ -134,7 +149,7 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
   {
     std::ofstream f(home + "/cfg/corvelle/corvelle.ini");
     f << "[drive d]\npath = " << home << "/dd\nlabel = DATADISK\n"
-      << "[drive A]\npath = /media/floppy\nkind = floppy\n"
+      << "[drive A]\npath = /media/floppy\nkind = floppy\nsize = 720K\n"
       << "[colours]\npalette = vga\n"
       << "[state]\ndir = " << home << "/st\n";
   }
@@ -142,7 +157,9 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives[0].letter, 'A');
   EXPECT_EQ(s.drives[0].kind, DriveKind::Floppy);
+  EXPECT_EQ(s.drives[0].capacity, 737280u);
   EXPECT_EQ(s.drives[1].letter, 'D');
+  EXPECT_EQ(s.drives[1].capacity, 0u);
   EXPECT_EQ(s.drives[1].label, "DATADISK");
   EXPECT_EQ(s.get("colours", "palette"), "vga");
   EXPECT_EQ(s.get("colours", "missing", "x"), "x");
@@ -160,14 +177,62 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
 
   struct Bad {
     const char* text;
-  } bad[] = {{"[drive C]\nkind = fixed\n"},
-             {"[drive C]\npath = /c\nkind = tape\n"},
-             {"[drive CC]\npath = /c\n"},
-             {"[state]\ndir = /s\n"},
-             {"[drive C\npath = /c\n"}};
+  } bad[] = {{"[drive C]\nkind = fixed\n"}, {"[drive C]\npath = /c\nkind = tape\n"},
+             {"[drive CC]\npath = /c\n"},   {"[state]\ndir = /s\n"},
+             {"[drive C\npath = /c\n"},     {"[drive A]\npath = /a\nsize = big\n"}};
   for (auto& b : bad) {
     { std::ofstream(home + "/cfg/corvelle/corvelle.ini") << b.text; }
     EXPECT_THROW(loadSettings(), FatalError) << b.text;
+  }
+}
+
+// A home directory of any length: the first run writes its path into the
+// settings file and every later run reads it back whole.
+TEST_F(SettingsTest, PathsOfAnyLengthSurviveTheSecondRun) {
+  std::string deep = home;
+  // Parts holding ':' and '=', which a cut line would have read as a new key.
+  while (deep.size() < home.size() + 300) deep += "/part=with:odd" + std::to_string(deep.size());
+  ASSERT_TRUE(fs::create_directories(deep));
+  ::setenv("HOME", deep.c_str(), 1);
+  Settings first = loadSettings();
+  Settings again = loadSettings();
+  ASSERT_EQ(again.drives.size(), 2u);
+  EXPECT_EQ(again.drives[0].root, deep + "/.local/share/corvelle/c");
+  EXPECT_EQ(again.drives[1].root, deep);
+  EXPECT_EQ(again.stateDir, first.stateDir);
+  EXPECT_EQ(again.sections.size(), first.sections.size());
+}
+
+// A line that cannot be read is reported with its own number, wherever it
+// stands after long lines; nothing of the file is used then.
+TEST_F(SettingsTest, DamagedLinesAreReportedWithTheirNumber) {
+  const std::string longPath = "/" + std::string(300, 'p');
+  struct Case {
+    std::string text;
+    int line;
+  } cases[] = {
+      {"[drive C]\npath = " + longPath + "\nkind = fixed\n", 0},
+      {"; " + std::string(400, 'c') + " = x\n[drive C]\npath = " + longPath + "\n", 0},
+      {"[drive C]\npath = " + longPath + " ; note: a = b\n", 0},
+      {"[drive C]\npath = " + longPath + "\nno equals sign here\n", 3},
+      {"[drive C]\npath = " + longPath + "\n\n[drive D\npath = /d\n", 4},
+      {"[drive C]\npath = /c\nlabel = A" + std::string(1, '\0') + "B\nkind = fixed\n", 3},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    EXPECT_EQ(parseIni(c.text, s), c.line) << c.text;
+    if (c.line == 0) {
+      EXPECT_EQ(s.get("drive C", "path"), longPath) << c.text;
+    }
+  }
+  ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+  fs::create_directories(home + "/cfg/corvelle");
+  { std::ofstream(home + "/cfg/corvelle/corvelle.ini") << cases[3].text; }
+  try {
+    loadSettings();
+    ADD_FAILURE() << "a damaged settings file was used";
+  } catch (const FatalError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(": error in line 3")) << e.what();
   }
 }
 

@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+Drive driveAt(const std::string& root) {
+  Drive d;
+  d.root = root;
+  return d;
+}
+
 TEST(VolumeLabel, DosRules) {
   struct Case {
     const char* typed;
@@ -106,7 +112,7 @@ TEST_F(SettingsFile, StoredLabelIsWhatTheNextStartReads) {
 
 TEST_F(SettingsFile, SetVolumeAsksAndStores) {
   test::TestMachine t;
-  std::vector<Drive> drives{{'C', (dir_ / "c").string()}};
+  std::vector<Drive> drives{driveAt((dir_ / "c").string())};
   Dos dos(drives, 2);
   t.m.dos = &dos;
   t.backend.keys("a.b\rbackup\r ");  // a refused label, then a good one, then a key
@@ -124,10 +130,10 @@ TEST(VolumeLabelEnvironment, TheEnvironmentsDriveMapIsNeverWritten) {
 }
 
 TEST(VolumeSerial, SameForTheSameDirectory) {
-  Drive a{'C', fs::temp_directory_path().string()};
+  Drive a = driveAt(fs::temp_directory_path().string());
   EXPECT_EQ(volumeSerial(a), volumeSerial(a));
   EXPECT_EQ(volumeSerial(a).size(), 9u);
-  Drive gone{'C', "/nonexistent/dir"};
+  Drive gone = driveAt("/nonexistent/dir");
   EXPECT_EQ(volumeSerial(gone), "0000-0000");
 }
 
