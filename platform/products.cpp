@@ -13,10 +13,10 @@ namespace crv {
 namespace {
 
 constexpr OwnProgram kPrograms[] = {
-    {"crv10", true},    {"crvap", true},   {"crvai", true},     {"crvfv", true}, {"crvff", true},
-    {"crvav", true},    {"crvom", true},   {"crvpr", true},     {"crvcl", true}, {"crvpa", true},
-    {"crvsi", true},    {"crvpk", true},   {"crvrv", true},     {"crvfm", true}, {"backup", false},
-    {"restore", false}, {"chkdsk", false}, {"diskcopy", false}, {"scan", false},
+    {"crv10", true},   {"crvap", true},    {"crvai", true},   {"crvfv", true},     {"crvff", true},
+    {"crvav", true},   {"crvom", true},    {"crvpr", true},   {"crvcl", true},     {"crvpa", true},
+    {"crvsi", true},   {"crvpk", true},    {"crvrv", true},   {"crvfm", true},     {"crvkb", true},
+    {"backup", false}, {"restore", false}, {"chkdsk", false}, {"diskcopy", false}, {"scan", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
