@@ -34,6 +34,15 @@ std::optional<Key> Keyboard::pop() {
   return std::move(t.key);
 }
 
+bool Keyboard::takeBreak() {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (it->key != Key(1, '\x03') && it->key != keys::ext(0)) continue;
+    queue_.erase(queue_.begin(), it + 1);
+    return true;
+  }
+  return false;
+}
+
 void Keyboard::flush() {
   queue_.clear();
   while (!held_.empty()) {
