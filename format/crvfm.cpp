@@ -123,7 +123,7 @@ void formatDrive(char letter) {
   for (;;) {
     std::string typed;
     row(kTop + 7, "");
-    if (!promptLine(kTop + 6, " Volume label (11 characters, ENTER for none)? ", typed)) break;
+    if (!promptLine(24, " Volume label (11 characters, ENTER for none)? ", typed)) break;
     if (!checkLabel(typed, label, error)) {
       row(kTop + 7, error, kBadFg);
       continue;
@@ -132,6 +132,7 @@ void formatDrive(char letter) {
       showMessage({"The label was not stored:", error});
     break;
   }
+  FASTPRNT(std::string(80, ' '), 24, 1, makeAttr(kDlgFg, kDlgBg));
 }
 
 }  // namespace

@@ -48,6 +48,23 @@ void notepadAsked() {
 
 }  // namespace
 
+void EDIT(const std::string& tail) {
+  std::string file = trimmed(tail);
+  if (file.empty()) {
+    clearWork();
+    if (!promptLine(24, "File to edit: ", file)) return;
+    file = trimmed(file);
+    if (file.empty()) return;
+  }
+  clearWork();
+  NOTEPAD(file);
+  // Back at the prompt the screen is the prompt's again, as after DOS's EDIT.
+  Machine& m = pc();
+  m.console.color(7, 0);
+  m.console.cls();
+  m.console.showCursor(true);
+}
+
 const CompanionInfo& officeInfo() {
   static const CompanionInfo info{
       "crvom",

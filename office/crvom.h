@@ -13,5 +13,8 @@ const CompanionInfo& officeInfo();
 // The menu until Return to Corvelle or Esc (true: start the shell again), or
 // Notepad on the file the tail names (false: just end).
 bool CRVOM(const std::string& tail);
+// The DOS prompt's EDIT: Notepad on the file the tail names, or on one it
+// asks for.
+void EDIT(const std::string& tail);
 
 }  // namespace crv

@@ -47,6 +47,8 @@ constexpr OwnProgram kPrograms[] = {
     {"fc", false},
     {"deltree", false},
     {"mem", false},
+    // EDIT is the office manager's Notepad (a link to crvom by this name).
+    {"edit", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {

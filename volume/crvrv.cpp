@@ -7,6 +7,7 @@
 #include "platform/volume.h"
 #include "shell/dialog.h"
 #include "util/fastprnt.h"
+#include "util/showtims.h"
 
 namespace crv {
 
@@ -32,6 +33,11 @@ void CRVRV(const std::string&) {
   const int n = dos.currentDrive();
   const Drive* d = dos.drive(n);
   if (!d) return;
+  // A program's screen starts empty, not with what the desktop showed: the
+  // desktop's work area and title line are put back around the box, so
+  // that the desktop is whole again when only its bar is redrawn.
+  for (int r = 2; r <= 24; ++r) FASTPRNT(std::string(80, ' '), r, 1, makeAttr(kDlgFg, kDlgBg));
+  SHOWTITLE();
   dialogBox(kTop, kLeft, kBottom, kRight);
   say(d->label.empty() ? std::string("Volume in drive ") + d->letter + " has no label"
                        : std::string("Volume in drive ") + d->letter + " is " + d->label,
