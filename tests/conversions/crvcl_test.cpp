@@ -9,13 +9,6 @@
 namespace crv {
 namespace {
 
-// The row of the screen that holds `text`, or 0.
-int rowWith(const test::TestMachine& t, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (t.text(r).find(text) != std::string::npos) return r;
-  return 0;
-}
-
 // Plays the script; it ends while the program still waits for a key, so
 // the screen shows the state the keys led to.
 void play(test::TestMachine&) {
@@ -28,9 +21,9 @@ TEST(ConversionsScreen, ResultsFollowTheTypedValue) {
   for (int i = 0; i < 4; ++i) t.backend.ext(keys::kPgDn);
   t.backend.keys("100").key("\t").ext(keys::kDown);  // the value is in Fahrenheit now
   play(t);
-  EXPECT_GT(rowWith(t, "100 F"), 0) << t.dump();
-  EXPECT_GT(rowWith(t, "37.77777778 C"), 0) << t.dump();
-  EXPECT_GT(rowWith(t, "310.9277778 K"), 0) << t.dump();
+  EXPECT_TRUE(t.shows("100 F")) << t.dump();
+  EXPECT_TRUE(t.shows("37.77777778 C")) << t.dump();
+  EXPECT_TRUE(t.shows("310.9277778 K")) << t.dump();
 }
 
 TEST(ConversionsScreen, NumberBases) {
@@ -39,8 +32,8 @@ TEST(ConversionsScreen, NumberBases) {
   t.backend.key("\t").ext(keys::kDown).ext(keys::kDown).ext(keys::kDown);  // hexadecimal
   t.backend.key("\t").keys("ff");
   play(t);
-  EXPECT_GT(rowWith(t, "11111111"), 0) << t.dump();
-  EXPECT_GT(rowWith(t, "377"), 0) << t.dump();
+  EXPECT_TRUE(t.shows("11111111")) << t.dump();
+  EXPECT_TRUE(t.shows("377")) << t.dump();
 }
 
 TEST(ConversionsScreen, DaysBetweenTwoDates) {
@@ -48,14 +41,14 @@ TEST(ConversionsScreen, DaysBetweenTwoDates) {
   for (int i = 0; i < 10; ++i) t.backend.ext(keys::kPgDn);
   t.backend.keys("02-28-2000\t03/01/2000");
   play(t);
-  EXPECT_GT(rowWith(t, "2 days (from a Monday, to a Wednesday)"), 0) << t.dump();
+  EXPECT_TRUE(t.shows("2 days (from a Monday, to a Wednesday)")) << t.dump();
 }
 
 TEST(ConversionsScreen, SaysWhatItCannotRead) {
   test::TestMachine t;
   t.backend.keys("1e");
   play(t);
-  EXPECT_GT(rowWith(t, "Not a number"), 0) << t.dump();
+  EXPECT_TRUE(t.shows("Not a number")) << t.dump();
   t.backend.keys("\x1b");
   CRVCL("");  // Esc ends it
 }

@@ -18,11 +18,8 @@ namespace fs = std::filesystem;
 using test::chooseFromMenu;
 using test::PtyProgram;
 using test::rowHas;
+using test::screenHas;
 using test::waitForDesktop;
-
-bool screenHas(const PtyProgram& p, const std::string& text) {
-  return p.dump().find(text) != std::string::npos;
-}
 
 void waitShown(PtyProgram& p, const std::string& text) {
   ASSERT_TRUE(p.waitFor([&] { return screenHas(p, text); })) << "waiting for " << text << "\n"

@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool shows(const test::TestMachine& t, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (t.text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A trash of the test's own: the desktop trash lives under XDG_DATA_HOME
 // when the files are on the home's file system.
 class Format : public ::testing::Test {
@@ -65,7 +59,7 @@ TEST_F(Format, RefusesAFixedDisk) {
   drives.put('C', "MINE.TXT", "mine");
   t.backend.keys("c");
   EXPECT_THROW(CRVFM(""), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "Drive C: is a fixed disk.")) << t.dump();
+  EXPECT_TRUE(t.shows("Drive C: is a fixed disk.")) << t.dump();
   EXPECT_EQ(drives.get('C', "MINE.TXT"), "mine");
 }
 
@@ -73,9 +67,9 @@ TEST_F(Format, ShowsWhatIsOnTheDiskette) {
   drives.put('A', "Long name.doc", "x");
   t.backend.keys("a");
   EXPECT_THROW(CRVFM(""), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "1 entry is on the diskette:")) << t.dump();
-  EXPECT_TRUE(shows(t, "Long name.doc")) << t.dump();
-  EXPECT_TRUE(shows(t, "Proceed with Format (Y/N)?")) << t.dump();
+  EXPECT_TRUE(t.shows("1 entry is on the diskette:")) << t.dump();
+  EXPECT_TRUE(t.shows("Long name.doc")) << t.dump();
+  EXPECT_TRUE(t.shows("Proceed with Format (Y/N)?")) << t.dump();
 }
 
 }  // namespace

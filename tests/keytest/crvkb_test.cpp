@@ -8,12 +8,6 @@
 namespace crv {
 namespace {
 
-bool shows(const test::TestMachine& t, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (t.text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(KeyTester, NamesAndBytes) {
   struct Case {
     Key key;
@@ -48,13 +42,13 @@ TEST(KeyTester, ShowsEachKeyWithItsStateAndBytes) {
   t.backend.terminal("\x1b[13;5u");
   t.backend.terminal("\x1b\x1b");  // Esc twice leaves
   CRVKB("");
-  EXPECT_TRUE(shows(t, " a                     97        -                 a")) << t.dump();
-  EXPECT_TRUE(shows(t, " Left                  00    75  Shift             ESC [ 1 ; 2 D"))
+  EXPECT_TRUE(t.shows(" a                     97        -                 a")) << t.dump();
+  EXPECT_TRUE(t.shows(" Left                  00    75  Shift             ESC [ 1 ; 2 D"))
       << t.dump();
-  EXPECT_TRUE(shows(t, " Alt alone (F10)                 Alt               ESC [ 2 1 ~"))
+  EXPECT_TRUE(t.shows(" Alt alone (F10)                 Alt               ESC [ 2 1 ~"))
       << t.dump();
-  EXPECT_TRUE(shows(t, " Alt+f                102        Alt               ESC f")) << t.dump();
-  EXPECT_TRUE(shows(t, "Arrived here:  Alt+letter yes  F10 yes  Ctrl+arrows yes  Ctrl+Enter yes"))
+  EXPECT_TRUE(t.shows(" Alt+f                102        Alt               ESC f")) << t.dump();
+  EXPECT_TRUE(t.shows("Arrived here:  Alt+letter yes  F10 yes  Ctrl+arrows yes  Ctrl+Enter yes"))
       << t.dump();
 }
 
@@ -62,7 +56,8 @@ TEST(KeyTester, KeysThatNeverCameAreNotTicked) {
   test::TestMachine t;
   t.backend.terminal("x\x1b\x1b");
   CRVKB("");
-  EXPECT_TRUE(shows(t, "Arrived here:  Alt+letter -  F10 -  Ctrl+arrows -  Ctrl+Enter -")) << t.dump();
+  EXPECT_TRUE(t.shows("Arrived here:  Alt+letter -  F10 -  Ctrl+arrows -  Ctrl+Enter -"))
+      << t.dump();
 }
 
 }  // namespace

@@ -14,12 +14,6 @@
 namespace crv {
 namespace {
 
-bool shows(const test::TestMachine& t, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (t.text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 class Office : public ::testing::Test {
  protected:
   Office() : drives(t, "CD") { drives.put('C', "CRV.CFG", "C\r\n"); }
@@ -44,7 +38,7 @@ TEST_F(Office, NotepadAsksBeforeLosingChanges) {
   drives.put('C', "A.TXT", "old\r\n");
   t.backend.keys("new ").keys("\x1b");
   EXPECT_THROW(NOTEPAD("C:\\A.TXT"), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "Save the changes to A.TXT (Y/N)?")) << t.dump();
+  EXPECT_TRUE(t.shows("Save the changes to A.TXT (Y/N)?")) << t.dump();
 
   t.backend.keys("new \x1bn");  // No: leave without saving
   NOTEPAD("C:\\A.TXT");
@@ -60,7 +54,7 @@ TEST_F(Office, NotepadSaveThatFailsLeavesTheOldFile) {
   ::chmod(drives.host('C', "RO.TXT").c_str(), 0444);
   t.backend.keys("x").ext(60);
   EXPECT_THROW(NOTEPAD("C:\\RO.TXT"), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "The file was not saved: Permission denied")) << t.dump();
+  EXPECT_TRUE(t.shows("The file was not saved: Permission denied")) << t.dump();
   EXPECT_EQ(drives.get('C', "RO.TXT"), "keep\r\n");
 }
 
@@ -76,7 +70,7 @@ TEST_F(Office, NotepadFindsReplacesAndGoesToLines) {
 TEST_F(Office, NotepadRefusesDirectories) {
   drives.put('C', "SUB/X", "");
   EXPECT_THROW(NOTEPAD("C:\\SUB"), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "That is a directory, not a file:")) << t.dump();
+  EXPECT_TRUE(t.shows("That is a directory, not a file:")) << t.dump();
 }
 
 TEST_F(Office, PhoneBookCardsAreStoredAndFound) {
@@ -88,16 +82,16 @@ TEST_F(Office, PhoneBookCardsAreStoredAndFound) {
   EXPECT_NE(file.find("FN:Ann Smith\r\n"), std::string::npos) << file;
   EXPECT_NE(file.find("ORG:Acme\\, Inc.\r\n"), std::string::npos) << file;
   EXPECT_NE(file.find("FN:Bob Jones\r\n"), std::string::npos) << file;
-  EXPECT_TRUE(shows(t, "Search: smi")) << t.dump();
-  EXPECT_TRUE(shows(t, "555-0100")) << t.dump();  // the one match is the card shown
-  EXPECT_FALSE(shows(t, "Bob Jones")) << t.dump();
+  EXPECT_TRUE(t.shows("Search: smi")) << t.dump();
+  EXPECT_TRUE(t.shows("555-0100")) << t.dump();  // the one match is the card shown
+  EXPECT_FALSE(t.shows("Bob Jones")) << t.dump();
 }
 
 TEST_F(Office, PhoneBookDamagedFileIsReportedAndLeftAlone) {
   const std::string damaged = "BEGIN:VCARD\r\nFN:A\r\n";
   drives.put('C', "PHONE.VCF", damaged);
   EXPECT_THROW(PHONEBOOK("C:\\PHONE.VCF"), ScriptExhausted);
-  EXPECT_TRUE(shows(t, "The phone book C:\\PHONE.VCF is damaged at line 2.")) << t.dump();
+  EXPECT_TRUE(t.shows("The phone book C:\\PHONE.VCF is damaged at line 2.")) << t.dump();
   EXPECT_EQ(drives.get('C', "PHONE.VCF"), damaged);
 }
 
@@ -117,9 +111,9 @@ TEST_F(Office, CalculatorTypedAndClicked) {
   t.backend.mouse(10, 9, 1).mouse(10, 9, 0);  // the 7 button
   t.backend.keys("=");
   EXPECT_THROW(CALCULATOR(), ScriptExhausted);
-  EXPECT_TRUE(shows(t, " 19 ")) << t.dump();
-  EXPECT_TRUE(shows(t, "12 +")) << t.dump();
-  EXPECT_TRUE(shows(t, "19 *")) << t.dump();
+  EXPECT_TRUE(t.shows(" 19 ")) << t.dump();
+  EXPECT_TRUE(t.shows("12 +")) << t.dump();
+  EXPECT_TRUE(t.shows("19 *")) << t.dump();
 }
 
 TEST_F(Office, MenuLeadsToTheToolsAndBack) {

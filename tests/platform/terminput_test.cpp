@@ -343,9 +343,9 @@ TEST(TermInput, ShiftKeysHeldWithNavigationKeys) {
     int scan;
     uint8_t shift;
   } cases[] = {
-      {"\x1b[1;2D", 75, 0x02}, {"\x1b[1;2C", 77, 0x02}, {"\x1b[1;6C", 116, 0x06},
+      {"\x1b[1;2D", 75, 0x02},  {"\x1b[1;2C", 77, 0x02}, {"\x1b[1;6C", 116, 0x06},
       {"\x1b[1;5C", 116, 0x04}, {"\x1b[1;2H", 71, 0x02}, {"\x1b[6;2~", 81, 0x02},
-      {"\x1b[a", 72, 0x02},     {"\x1b[D", 75, 0x00},     {"\x1bOD", 75, 0x00},
+      {"\x1b[a", 72, 0x02},     {"\x1b[D", 75, 0x00},    {"\x1bOD", 75, 0x00},
   };
   for (const Case& c : cases) {
     TermInput in;

@@ -11,12 +11,6 @@
 namespace crv {
 namespace {
 
-bool shows(const test::TestMachine& t, const std::string& text) {
-  for (int r = 1; r <= 25; ++r)
-    if (t.text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(ProgrammersAccessories, Pages) {
   using B = HeadlessBackend;
   struct Case {
@@ -64,7 +58,7 @@ TEST(ProgrammersAccessories, Pages) {
     test::TestMachine t;
     c.keys(t.backend);
     EXPECT_THROW(CRVPA(""), ScriptExhausted);
-    EXPECT_TRUE(shows(t, c.expected)) << c.name << "\n" << t.dump();
+    EXPECT_TRUE(t.shows(c.expected)) << c.name << "\n" << t.dump();
   }
 }
 
