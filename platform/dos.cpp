@@ -242,8 +242,9 @@ struct Listing {
   std::vector<std::string> alias;  // 8.3 names, parallel to host
   std::vector<uint8_t> dtype;
   std::vector<bool> gone;  // removed by this program since the listing was read
-  bool contested = false;  // two names met on one alias when it was read
-  // The aliases names met on: each of those names has another alias now.
+  bool contested = false;  // two names met on one alias
+  // The aliases names met on, at every level of the hash: each of those
+  // names has another alias now, and a newcomer takes none of them.
   std::unordered_set<std::string> contestedAliases;
   // One of those names has gone, which may have freed its alias for the
   // other: a name missed, or a new search, reads the directory again.
@@ -270,10 +271,85 @@ struct Listing {
       if (isTempName(host[i])) temps.insert(i);
       if (contested) {
         std::string natural = naturalAlias(host[i]);
-        if (natural != alias[i]) contestedAliases.insert(std::move(natural));
+        if (natural == alias[i]) continue;
+        contestedAliases.insert(std::move(natural));
+        for (int level = 1; level <= kAliasLevels; ++level) {
+          std::string met = hashedAlias(host[i], level);
+          if (met == alias[i]) break;
+          contestedAliases.insert(std::move(met));
+        }
       }
     }
     indexed = true;
+  }
+  // Gives a new long name, entry i, its alias as a fresh read of the
+  // directory would, changing only the aliases of the names it meets: it
+  // takes the first level whose alias nobody holds or met on; where one
+  // name holds it, that name leaves it too and takes its own next level,
+  // and so on down. A meeting touches two or three names however big the
+  // directory is. False, with nothing changed, where only a fresh read
+  // tells: past the last level, where a name that met another has gone
+  // (its partner may have its natural alias back), or where a name of
+  // the 8.3 form holds an alias its own hash also gives.
+  bool placeHashed(size_t i) {
+    index();
+    if (freedAlias) return false;
+    struct Step {
+      size_t entry;
+      int level;
+    };
+    std::vector<Step> work{{i, 1}};
+    std::vector<std::pair<size_t, std::string>> assign;  // entry, new alias
+    std::vector<std::string> met;                        // newly contested
+    std::vector<std::string> left;                       // listed names leave these
+    auto metOn = [&](const std::string& a) {
+      return contestedAliases.count(a) || std::find(met.begin(), met.end(), a) != met.end();
+    };
+    while (!work.empty()) {
+      Step s = work.back();
+      work.pop_back();
+      if (s.level > kAliasLevels) return false;
+      std::string a = hashedAlias(host[s.entry], s.level);
+      if (metOn(a)) {
+        work.push_back({s.entry, s.level + 1});
+        continue;
+      }
+      // Who holds it: a name placed in this step, or one listed.
+      auto mine =
+          std::find_if(assign.begin(), assign.end(), [&](auto& p) { return p.second == a; });
+      const bool placedHere = mine != assign.end();
+      size_t holder = std::string::npos;
+      if (placedHere) {
+        holder = mine->first;
+        assign.erase(mine);
+      } else if (auto it = byAlias.find(a); it != byAlias.end()) {
+        holder = it->second;
+        if (ownsItsName(host[holder])) {
+          // Its own 8.3 name keeps it, unless that is also its hash.
+          if (hashedAlias(host[holder], s.level) == a) return false;
+          holder = std::string::npos;
+          met.push_back(a);
+          work.push_back({s.entry, s.level + 1});
+          continue;
+        }
+      }
+      if (holder == std::string::npos) {
+        assign.emplace_back(s.entry, std::move(a));
+        continue;
+      }
+      if (!placedHere) left.push_back(a);
+      met.push_back(a);
+      work.push_back({holder, s.level + 1});
+      work.push_back({s.entry, s.level + 1});
+    }
+    for (auto& a : left) byAlias.erase(a);
+    for (auto& a : met) contestedAliases.insert(std::move(a));
+    if (!met.empty()) contested = true;
+    for (auto& [entry, a] : assign) {
+      alias[entry] = a;
+      byAlias[a] = entry;
+    }
+    return true;
   }
   // The live entries named as temporary files, in listing order.
   std::vector<size_t> tempEntries() {
@@ -591,20 +667,31 @@ struct Dos::Impl {
     if (!l) return;
     std::string alias = naturalAlias(hostName);
     l->index();
-    // A name that meets another on its alias, or a case twin, makes the
-    // aliases of the directory be worked out again from a fresh read.
-    if (l->byAlias.count(alias) || l->contestedAliases.count(alias) ||
-        l->byHost.count(hostToCp437Upper(hostName))) {
+    // A case twin, or an 8.3 name that meets another on its alias, makes
+    // the aliases of the directory be worked out again from a fresh read;
+    // a long name that meets others is placed among them in a few steps.
+    const std::string upperName = hostToCp437Upper(hostName);
+    const bool meets = l->byAlias.count(alias) || l->contestedAliases.count(alias);
+    const bool own = meets && ownsItsName(hostName);
+    if (l->byHost.count(upperName) || own) {
       drop(l);
       return;
     }
     size_t i = l->host.size();
     l->host.push_back(hostName);
-    l->alias.push_back(alias);
+    l->alias.emplace_back();
+    if (!meets) {
+      l->alias[i] = alias;
+      l->byAlias.emplace(alias, i);
+    } else if (!l->placeHashed(i)) {
+      l->host.pop_back();
+      l->alias.pop_back();
+      drop(l);
+      return;
+    }
     l->dtype.push_back(isDir ? DT_DIR : DT_REG);
     l->gone.push_back(false);
-    l->byAlias.emplace(alias, i);
-    l->byHost.emplace(hostToCp437Upper(hostName), i);
+    l->byHost.emplace(upperName, i);
     l->byName.emplace(hostName, i);
     if (isTempName(hostName)) l->temps.insert(i);
     touch(*l);

@@ -161,6 +161,12 @@ std::string base36(uint32_t h, int digits) {
   return out;
 }
 
+// Past the highest level (two names whose hashes meet at nine levels in
+// one directory) the names are told apart by their order instead.
+constexpr int kHashLevels = kAliasLevels;
+
+}  // namespace
+
 // The alias a long name gets at one level of the hash: up to four
 // characters of its own, "~" and three characters of a hash of the whole
 // host name (LONG~K3F.TXT); at the later levels, which hash differently,
@@ -183,11 +189,11 @@ std::string hashedAlias(std::string_view host, int level) {
   return ext.empty() ? name : name + "." + ext;
 }
 
-// The highest level; past it (two names whose hashes meet at nine levels
-// in one directory) the names are told apart by their order instead.
-constexpr int kHashLevels = 9;
-
-}  // namespace
+bool ownsItsName(std::string_view host) {
+  bool lossless = true;
+  std::string u = toDos(host, lossless);
+  return lossless && isValid83(u);
+}
 
 std::string naturalAlias(std::string_view host) {
   bool lossless = true;

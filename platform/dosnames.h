@@ -37,6 +37,20 @@ std::vector<std::string> makeAliases(const std::vector<std::string>& hostNames,
 // The alias a host name gets when no other entry contests it.
 std::string naturalAlias(std::string_view host);
 
+// Whether a host name's upper-case form is a valid 8.3 name, which it is
+// listed under unless a case twin contests it; other names only ever get
+// hashed aliases.
+bool ownsItsName(std::string_view host);
+
+// The hashed alias of a host name at one level: 1 is the natural one
+// (LONG~K3F.TXT), 2 to kAliasLevels those of names that met on the level
+// before (LON~2QX7). Forms of different levels never meet. A directory can
+// keep its aliases in step with a new name by these rules alone: the name
+// takes the first level whose alias no other name holds or met on; a name
+// that held it moves on with it, and the alias is left to neither.
+inline constexpr int kAliasLevels = 9;
+std::string hashedAlias(std::string_view host, int level);
+
 // A DOS name as DOS stores it: upper-cased, name cut to 8 and extension to 3
 // characters. Used for names that do not exist yet.
 std::string truncate83(std::string_view name);

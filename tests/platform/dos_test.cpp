@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/dosnames.h"
 #include "tests/support/fixture.h"
@@ -786,6 +788,106 @@ TEST_F(DosTest, ATemporaryFileReplacesItsTargetInOneStep) {
   EXPECT_NE(dos.finishTemp(h, alias, {}, &p), kOk);
   EXPECT_EQ(drives.get('C', "W/Long File Name A.txt"), "someone else's");
   EXPECT_TRUE(temps(drives.host('C', "W")).empty());
+}
+
+// Long names whose aliases meet, found by their hashes: two pairs that
+// meet on level 1 whose level-2 aliases meet as well (p q and r s), a third
+// name on the level-1 alias of another pair (u v w), and a name with p's
+// level-2 alias (t).
+struct MeetingNames {
+  std::string p, q, r, s, t, u, v, w;
+};
+MeetingNames meetingNames() {
+  std::unordered_map<std::string, std::vector<std::string>> byNatural;
+  std::unordered_map<std::string, std::pair<std::string, std::string>> pairBySecond;
+  MeetingNames m;
+  std::vector<std::string> hosts;
+  for (int i = 0; m.p.empty() || m.u.empty(); ++i) {
+    hosts.push_back("long name " + std::to_string(i) + ".txt");
+    auto& same = byNatural[hashedAlias(hosts.back(), 1)];
+    same.push_back(hosts.back());
+    if (same.size() == 3 && m.u.empty())
+      std::tie(m.u, m.v, m.w) = std::tie(same[0], same[1], same[2]);
+    if (same.size() != 2 || !m.p.empty()) continue;
+    for (auto& [one, other] : {std::pair(same[0], same[1]), std::pair(same[1], same[0])}) {
+      auto [it, fresh] = pairBySecond.emplace(hashedAlias(one, 2), std::pair(one, other));
+      if (!fresh && m.p.empty())
+        std::tie(m.p, m.q, m.r, m.s) = std::tie(it->second.first, it->second.second, one, other);
+    }
+  }
+  const std::string second = hashedAlias(m.p, 2);
+  for (int i = 0; m.t.empty(); ++i) {
+    std::string host = "long name t" + std::to_string(i) + ".txt";
+    if (hashedAlias(host, 2) == second && host != m.p && host != m.r) m.t = host;
+  }
+  return m;
+}
+
+// Names added through the drive layer, one by one, take the aliases a
+// fresh read of the directory gives, and so do the names they meet: down
+// several levels, on an alias two names met on at the second level, against
+// an 8.3 name that holds a long name's alias (added before it or after),
+// and after names that met nothing have gone. Once
+// on a listing patched all along, once read afresh before every step.
+TEST_F(DosTest, NamesThatMeetOnAnAliasTakeTheAliasesOfAFreshRead) {
+  const MeetingNames m = meetingNames();
+  ASSERT_EQ(hashedAlias(m.p, 2), hashedAlias(m.r, 2));
+  ASSERT_EQ(hashedAlias(m.p, 2), hashedAlias(m.t, 2));
+  const std::string held = "held by an 8.3 name.txt", later = "an 8.3 name comes later.txt";
+  struct Step {
+    bool add;
+    std::string host;
+  };
+  const std::vector<Step> steps = {
+      {true, "Short.txt"},
+      {true, m.p},
+      {true, m.q},
+      {true, m.r},
+      {true, m.s},
+      {true, m.u},
+      {true, m.v},
+      {true, m.w},
+      {true, hashedAlias(held, 1)},
+      {true, held},
+      {true, later},
+      {true, hashedAlias(later, 1)},
+      {true, hashedAlias(m.t, 1)},
+      {true, m.t},
+      {true, "a lone name.txt"},
+      {false, "a lone name.txt"},
+      {false, "Short.txt"},
+      {true, "a lone name.txt"},
+      {true, "Short.txt"},
+  };
+  for (const std::string dir : {"C:\\P", "C:\\F"}) {
+    const bool fresh = dir == "C:\\F";
+    drives.put('C', dir.substr(3) + "/seed file with a long name", "seed");
+    std::vector<std::string> live = {"seed file with a long name"};
+    ASSERT_FALSE(listedAs(dos, dir, live[0]).empty());
+    for (const Step& s : steps) {
+      if (fresh) dos.dropCaches();
+      if (s.add) {
+        int h = 0;
+        ASSERT_EQ(writeTemp(dos, dir + "\\X", s.host, h), kOk);
+        ASSERT_EQ(dos.finishTemp(h, dir + "\\X", s.host), kOk) << s.host;
+        live.push_back(s.host);
+      } else {
+        ASSERT_EQ(dos.remove(dir + "\\" + listedAs(dos, dir, s.host)), kOk) << s.host;
+        live.erase(std::find(live.begin(), live.end(), s.host));
+      }
+      const std::vector<std::string> expect = makeAliases(live);
+      for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(listedAs(dos, dir, live[i]), expect[i])
+            << dir << " after " << s.host << ": " << live[i];
+        if (i > 0) {
+          EXPECT_EQ(readAll(dir + "\\" + expect[i]), live[i]) << expect[i];
+        }
+      }
+    }
+    // What the names met on names nothing.
+    for (const std::string& met : {hashedAlias(m.p, 1), hashedAlias(m.p, 2), hashedAlias(m.u, 1)})
+      EXPECT_EQ(readAll(dir + "\\" + met), "<no open>") << met;
+  }
 }
 
 TEST_F(DosTest, AFailedWriteLeavesTheOldFileAndNoTemporaryOne) {
