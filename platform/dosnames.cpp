@@ -1,6 +1,7 @@
 #include "platform/dosnames.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -13,9 +14,16 @@ namespace {
 
 // Characters DOS refuses inside a name field (besides blanks and control
 // codes); "\" and "/" cannot be part of a name either.
+// A table, since every byte of every name of a listing is asked about.
 bool forbidden(uint8_t c) {
-  static constexpr std::string_view kBad = "\"+=,;:<>[]|?*\\/";
-  return c < 0x20 || c == 0x7F || kBad.find(static_cast<char>(c)) != std::string_view::npos;
+  static constexpr auto kBad = [] {
+    std::array<bool, 256> t{};
+    for (int i = 0; i < 0x20; ++i) t[static_cast<size_t>(i)] = true;
+    t[0x7F] = true;
+    for (char b : std::string_view("\"+=,;:<>[]|?*\\/")) t[static_cast<uint8_t>(b)] = true;
+    return t;
+  }();
+  return kBad[c];
 }
 
 bool nameChar(uint8_t c) {
@@ -73,27 +81,25 @@ uint32_t fnv1a(std::string_view s, uint32_t seed = 0) {
   return h;
 }
 
-// The name and extension fields an alias is built from.
-void aliasFields(std::string_view host, std::string& base, std::string& ext) {
-  bool lossless = true;
-  std::string u = toDos(host, lossless);
+// The name and extension fields an alias is built from, out of the host
+// name's upper-cased CP437 form.
+void aliasFields(std::string_view u, std::string& base, std::string& ext) {
   size_t first = u.find_first_not_of('.');
-  u = first == std::string::npos ? std::string() : u.substr(first);
-  while (!u.empty() && (u.back() == '.' || u.back() == ' ')) u.pop_back();
+  u = first == std::string_view::npos ? std::string_view() : u.substr(first);
+  while (!u.empty() && (u.back() == '.' || u.back() == ' ')) u.remove_suffix(1);
   size_t dot = u.rfind('.');
-  std::string b = dot == std::string::npos ? u : u.substr(0, dot);
-  std::string e = dot == std::string::npos ? std::string() : u.substr(dot + 1);
-  auto clean = [](const std::string& in, size_t limit) {
-    std::string r;
+  std::string_view b = dot == std::string_view::npos ? u : u.substr(0, dot);
+  std::string_view e = dot == std::string_view::npos ? std::string_view() : u.substr(dot + 1);
+  auto clean = [](std::string_view in, size_t limit, std::string& r) {
+    r.clear();
     for (unsigned char c : in) {
       if (c == ' ' || c == '.') continue;
       r.push_back(forbidden(c) ? '_' : static_cast<char>(c));
       if (r.size() == limit) break;
     }
-    return r;
   };
-  base = clean(b, 8);
-  ext = clean(e, 3);
+  clean(b, 8, base);
+  clean(e, 3, ext);
   if (base.empty()) base = "_";
 }
 
@@ -153,17 +159,45 @@ std::string hostToCp437Upper(std::string_view host) {
 
 namespace {
 
-// Base-36 digits of a hash.
-std::string base36(uint32_t h, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string out(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, h /= 36) out[static_cast<size_t>(i)] = kDigits[h % 36];
-  return out;
-}
-
 // Past the highest level (two names whose hashes meet at nine levels in
 // one directory) the names are told apart by their order instead.
 constexpr int kHashLevels = kAliasLevels;
+static_assert(kHashLevels <= 9, "a level is one digit of the alias");
+
+constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Base-36 digits of a hash, appended.
+void appendBase36(std::string& out, uint32_t h, int digits) {
+  size_t at = out.size();
+  out.append(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, h /= 36) out[at + static_cast<size_t>(i)] = kBase36[h % 36];
+}
+
+// hashedAlias, given the host name's upper-cased CP437 form too. Every
+// long name of every listing passes here, so it builds in one string.
+std::string hashedAliasOf(std::string_view host, std::string_view dosForm, int level) {
+  std::string base, ext;
+  aliasFields(dosForm, base, ext);
+  uint32_t h = fnv1a(host, static_cast<uint32_t>(level));
+  // FNV's low bits are weak for names that differ by a swap of characters;
+  // the digits come from low bits, so they are mixed through first.
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
+  std::string name;
+  name.reserve(12);
+  name.append(base, 0, level == 1 ? 4 : 3);
+  name.push_back('~');
+  if (level != 1) name.push_back(static_cast<char>('0' + level));
+  appendBase36(name, h, 3);
+  if (!ext.empty()) {
+    name.push_back('.');
+    name += ext;
+  }
+  return name;
+}
 
 }  // namespace
 
@@ -174,19 +208,8 @@ constexpr int kHashLevels = kAliasLevels;
 // The forms of different levels never meet: "~" stands at another place
 // for the same length.
 std::string hashedAlias(std::string_view host, int level) {
-  std::string base, ext;
-  aliasFields(host, base, ext);
-  uint32_t h = fnv1a(host, static_cast<uint32_t>(level));
-  // FNV's low bits are weak for names that differ by a swap of characters;
-  // the digits come from low bits, so they are mixed through first.
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  std::string name = level == 1 ? base.substr(0, 4) + "~" + base36(h, 3)
-                                : base.substr(0, 3) + "~" + std::to_string(level) + base36(h, 3);
-  return ext.empty() ? name : name + "." + ext;
+  bool lossless = true;
+  return hashedAliasOf(host, toDos(host, lossless), level);
 }
 
 bool ownsItsName(std::string_view host) {
@@ -199,35 +222,40 @@ std::string naturalAlias(std::string_view host) {
   bool lossless = true;
   std::string u = toDos(host, lossless);
   if (lossless && isValid83(u)) return u;
-  return hashedAlias(host, 1);
+  return hashedAliasOf(host, u, 1);
 }
 
 std::vector<std::string> makeAliases(const std::vector<std::string>& hosts, bool* contested) {
-  std::vector<std::string> out(hosts.size());
+  const size_t n = hosts.size();
+  std::vector<std::string> out(n);
   if (contested) *contested = false;
-  std::unordered_map<std::string, size_t> count;
-  std::unordered_set<std::string> taken;
-  taken.reserve(hosts.size() * 2);
+  // Each name's upper-cased CP437 form, made once: both rules start from
+  // it. The tables below look at strings that stay where they are (out
+  // and dosForm are never resized), so they hold views, not copies.
+  std::vector<std::string> dosForm(n);
+  std::vector<bool> own(n);
+  std::unordered_map<std::string_view, size_t> count;
+  std::unordered_set<std::string_view> taken;
+  taken.reserve(n * 2);
   // A host name that is its own valid 8.3 name in upper case is that name.
   // One that is valid only once upper-cased claims its upper-case form
   // unless another entry has the same form: no case twin takes the other's.
-  std::vector<std::string> upperForm(hosts.size());
-  for (size_t i = 0; i < hosts.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     bool lossless = true;
-    std::string u = toDos(hosts[i], lossless);
-    if (!lossless || !isValid83(u)) continue;
-    if (u == hosts[i]) {
-      taken.insert(u);
-      out[i] = std::move(u);
+    dosForm[i] = toDos(hosts[i], lossless);
+    own[i] = lossless && isValid83(dosForm[i]);
+    if (!own[i]) continue;
+    if (dosForm[i] == hosts[i]) {
+      out[i] = dosForm[i];
+      taken.insert(out[i]);
     } else {
-      ++count[u];
-      upperForm[i] = std::move(u);
+      ++count[dosForm[i]];
     }
   }
-  for (size_t i = 0; i < hosts.size(); ++i) {
-    if (upperForm[i].empty()) continue;
-    if (count[upperForm[i]] == 1 && !taken.count(upperForm[i]))
-      out[i] = std::move(upperForm[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (!own[i] || !out[i].empty()) continue;
+    if (count[dosForm[i]] == 1 && !taken.count(dosForm[i]))
+      out[i] = dosForm[i];
     else if (contested)
       *contested = true;
   }
@@ -238,20 +266,21 @@ std::vector<std::string> makeAliases(const std::vector<std::string>& hosts, bool
   // An alias thus depends on the directory only when two names meet, and
   // an alias that two names meet on names neither of them.
   std::vector<size_t> pending;
-  for (size_t i = 0; i < hosts.size(); ++i)
+  for (size_t i = 0; i < n; ++i)
     if (out[i].empty()) pending.push_back(i);
   for (int level = 1; level <= kHashLevels && !pending.empty(); ++level) {
-    std::unordered_map<std::string, int> seen;
     std::vector<std::string> cand(pending.size());
+    std::unordered_map<std::string_view, int> seen;
+    seen.reserve(pending.size() * 2);
     for (size_t k = 0; k < pending.size(); ++k) {
-      cand[k] = hashedAlias(hosts[pending[k]], level);
+      cand[k] = hashedAliasOf(hosts[pending[k]], dosForm[pending[k]], level);
       ++seen[cand[k]];
     }
     std::vector<size_t> next;
     for (size_t k = 0; k < pending.size(); ++k) {
       if (seen[cand[k]] == 1 && !taken.count(cand[k])) {
-        taken.insert(cand[k]);
-        out[pending[k]] = std::move(cand[k]);
+        out[pending[k]] = cand[k];
+        taken.insert(out[pending[k]]);
       } else {
         next.push_back(pending[k]);
         if (contested) *contested = true;
@@ -264,10 +293,14 @@ std::vector<std::string> makeAliases(const std::vector<std::string>& hosts, bool
             [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
   for (size_t i : pending) {
     std::string base, ext;
-    aliasFields(hosts[i], base, ext);
-    for (uint32_t n = 0; out[i].empty(); ++n) {
-      std::string cand = base.substr(0, 2) + "~0" + base36(n, 4) + (ext.empty() ? "" : "." + ext);
-      if (taken.insert(cand).second) out[i] = std::move(cand);
+    aliasFields(dosForm[i], base, ext);
+    for (uint32_t k = 0; out[i].empty(); ++k) {
+      std::string cand = base.substr(0, 2) + "~0";
+      appendBase36(cand, k, 4);
+      if (!ext.empty()) cand += "." + ext;
+      if (taken.count(cand)) continue;
+      out[i] = std::move(cand);
+      taken.insert(out[i]);
     }
   }
   return out;
