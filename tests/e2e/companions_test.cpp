@@ -58,7 +58,8 @@ TEST(CompanionsE2E, FileViewShowsTextFindsAndHexAndGoesBack) {
   // A binary file opens in hex.
   ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\PROG.BIN"));
   ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 2, "0000000000  4D 5A 90 00"); })) << p.dump();
-  EXPECT_TRUE(rowHas(p, 24, "HEX")) << p.dump();
+  // The status line may be painted a moment after the page.
+  EXPECT_TRUE(p.waitFor([&] { return rowHas(p, 24, "HEX"); })) << p.dump();
   p.sendKey(keys::ch(keys::kEsc));
   waitForDesktop(p);
 
