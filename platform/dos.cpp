@@ -291,8 +291,8 @@ struct Listing {
   // tells: past the last level, where a name that met another has gone
   // (its partner may have its natural alias back), or where a name of
   // the 8.3 form holds an alias its own hash also gives.
+  // The listing is indexed already: entry i is not complete yet.
   bool placeHashed(size_t i) {
-    index();
     if (freedAlias) return false;
     struct Step {
       size_t entry;
