@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -1389,6 +1390,23 @@ int Dos::unlock(int h, uint64_t offset, uint64_t length) {
   if (!f || f->fd < 0) return kInvalidHandle;
   if (length == 0) return kOk;
   return rangeLock(f->fd, F_UNLCK, offset, length);
+}
+
+// A whole-file lock of the host's own kind, held by the open file and
+// waited for: the data files' readers and writers queue on it.
+int Dos::lockFile(int h, bool exclusive) {
+  Handle* f = impl_->handle(h);
+  if (!f || f->fd < 0) return kInvalidHandle;
+  while (::flock(f->fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
+    if (errno != EINTR) return impl_->fromErrno(errno);
+  return kOk;
+}
+
+int Dos::unlockFile(int h) {
+  Handle* f = impl_->handle(h);
+  if (!f || f->fd < 0) return kInvalidHandle;
+  if (::flock(f->fd, LOCK_UN) != 0) return impl_->fromErrno(errno);
+  return kOk;
 }
 
 int Dos::getFileTime(int h, DosStamp& stamp) {

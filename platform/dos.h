@@ -210,6 +210,11 @@ class Dos {
   // locks): kLockViolation when another holder has the range.
   int lock(int handle, uint64_t offset, uint64_t length);
   int unlock(int handle, uint64_t offset, uint64_t length);
+  // Wait for the whole file, shared among readers or for one writer alone,
+  // as programs that update one data file in turn do (not a DOS service).
+  // Closing the handle gives the lock back as well.
+  int lockFile(int handle, bool exclusive);
+  int unlockFile(int handle);
   int getFileTime(int handle, DosStamp& stamp);
   int setFileTime(int handle, DosStamp stamp);
 
