@@ -1,19 +1,13 @@
 #include "disk/reboot.h"
 
-#include <linux/close_range.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/errors.h"
-#include "platform/machine.h"
-
-extern char** environ;
+#include "platform/exec.h"
 
 namespace crv {
 
@@ -50,23 +44,9 @@ std::vector<std::string> rebootCommandLine() {
 void REBOOT() {
   std::vector<std::string> args = rebootCommandLine();
   if (args.empty()) throw FatalError("System Reboot failed: command line unreadable");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // The new image starts as from power-on: terminal given back, no signal
-  // blocked, no descriptor of this run left open (only 0, 1 and 2 survive).
-  pc().backend.suspend();
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
-  if (!g_startDir.empty() && chdir(g_startDir.c_str()) != 0) {
-    // Started from a directory that has gone: the settings decide alone.
-  }
-  execve("/proc/self/exe", argv.data(), environ);
-  int err = errno;
-  pc().backend.resume(pc());
+  // The new image starts as from power-on, in the directory the desktop was
+  // first started in.
+  int err = replaceImage("/proc/self/exe", args, g_startDir);
   throw FatalError(std::string("System Reboot failed: ") + std::strerror(err));
 }
 

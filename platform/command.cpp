@@ -17,13 +17,12 @@
 #include "platform/command_impl.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/exec.h"
 #include "platform/machine.h"
 #include "platform/products.h"
 #include "platform/settings.h"
 #include "platform/unique_fd.h"
 #include "platform/vconsole.h"
-
-extern char** environ;
 
 namespace crv {
 
@@ -717,17 +716,8 @@ void replaceProgram(const std::string& dosProgramPath, const std::vector<std::st
   if (!findInDosDir(dir, name, prog) || prog.batch) throw FatalError("File not found - " + shown);
   std::vector<std::string> argv{prog.host.substr(prog.host.rfind('/') + 1)};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (auto& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  std::string cwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
-  pc().backend.suspend();
-  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
-    // The program still runs, from wherever this one was.
-  }
-  ::execve(prog.host.c_str(), argp.data(), environ);
-  int e = errno;
-  pc().backend.resume(pc());
+  // The program starts in the DOS current directory.
+  int e = replaceImage(prog.host, argv, cmd::dos().hostCurrentDir(cmd::dos().currentDrive()));
   throw FatalError(std::string(e == ENOENT ? "File not found - " : "Bad command or file name - ") +
                    shown);
 }
