@@ -117,12 +117,6 @@ Dos& dos() {
   return *pc().dos;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 std::string dirPart(const std::string& path) {
   size_t p = path.find_last_of("\\/:");
   return p == std::string::npos ? std::string() : path.substr(0, p + 1);

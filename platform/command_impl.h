@@ -9,6 +9,7 @@
 
 #include "platform/command.h"
 #include "platform/dos.h"
+#include "platform/dosnames.h"
 
 namespace crv::cmd {
 
@@ -80,7 +81,9 @@ void copyCommand(Context& ctx, const std::string& tail, Output& out);
 // ---- Helpers over the drive layer shared by the internal commands.
 
 Dos& dos();
-std::string upper(std::string_view s);
+inline std::string upper(std::string_view s) {
+  return dosUpper(s);
+}
 // The directory part of a DOS path, with its "\" or ":" ("C:\X\" of
 // "C:\X\A.TXT", "A:" of "A:B.TXT", "" of "B.TXT"), and the name after it.
 std::string dirPart(const std::string& path);

@@ -38,12 +38,6 @@ constexpr int kMaxHandles = 250;
 constexpr size_t kListingsKept = 64;
 constexpr size_t kRetiredKept = 16;
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 // A DOS name (CP437) as the host name a new file gets.
 std::string cp437ToHost(std::string_view dos) {
   std::string out;
@@ -513,7 +507,7 @@ struct Dos::Impl {
       } else if (part == "..") {
         if (!parts.empty()) parts.pop_back();
       } else {
-        parts.push_back(upper(part));
+        parts.push_back(dosUpper(part));
       }
       part.clear();
     };

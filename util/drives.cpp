@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/dos.h"
+#include "platform/dosnames.h"
 #include "platform/machine.h"
 
 namespace crv {
@@ -10,11 +11,6 @@ namespace {
 
 Dos& dos() {
   return *pc().dos;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The DOS drive number of a drive text (1 = A), 0 for the current drive.
@@ -28,7 +24,7 @@ template <typename Call>
 void pathCall(const std::string& text, int& ok, Call call) {
   ok = 0;
   if (text.empty()) return;
-  ok = call(upper(text)) == doserr::kOk ? 1 : 0;
+  ok = call(dosUpper(text)) == doserr::kOk ? 1 : 0;
 }
 
 }  // namespace
@@ -84,7 +80,7 @@ void SELDRIVE(const std::string& letter, int& ok) {
   // Only the letter alone names a drive; anything else ("C:", "") would
   // never compare equal below, so it selects nothing either.
   if (letter.size() != 1) return;
-  std::string u = upper(letter);
+  std::string u = dosUpper(letter);
   dos().selectDrive(static_cast<unsigned char>(u[0]) - 65);
   std::string cur;
   CURDRIVE(cur);
