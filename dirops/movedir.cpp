@@ -39,7 +39,7 @@ bool failedCall(int rc) {
 std::string listedDir(const std::string& typed) {
   Resolved r;
   std::string dir = typed.empty() || typed.back() == '\\' ? typed : typed + "\\";
-  if (typed.empty() || pc().dos->resolve(dir, r) != doserr::kOk || !r.exists || !r.isDir ||
+  if (typed.empty() || drives().resolve(dir, r) != doserr::kOk || !r.exists || !r.isDir ||
       !r.device.empty())
     return "";
   return r.dos.back() == '\\' ? r.dos : r.dos + "\\";
@@ -65,7 +65,7 @@ std::vector<std::string> filesIn(const std::string& dir) {
 // (a destination that is the source directory under another name holds the
 // source itself). The copy is then put on disk before the source may go.
 bool copiedIntact(const std::string& source, const std::string& copy) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Pin a, b;
   if (dos.pin(source, a) || dos.pin(copy, b) || !a.exists || !b.exists || sameEntry(a, b))
     return false;
@@ -99,7 +99,7 @@ bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
   TRAPON();
   bool all = true;
   std::vector<Pin> copied;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   for (const std::string& name : filesIn(sourceDir)) {
     Resolved r;
     std::string copy;
@@ -125,7 +125,7 @@ bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
 void DIREXIST(const std::string& path, int& result) {
   TRAPON();
   result = 0;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   std::string buf = path.substr(0, path.find('\0'));
   // A longer text names no DOS directory, and cut to the buffer's 66
   // characters it would name another one: it is not found.

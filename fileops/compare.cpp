@@ -154,7 +154,7 @@ void COMPARE() {
   std::string output = askWhole(3, "Enter Output File Name: ");
   if (output.empty()) return tell(kNameNeeded, true);
 
-  const char* failure = writeDifferences(*pc().dos, names[0], names[1], output);
+  const char* failure = writeDifferences(drives(), names[0], names[1], output);
   if (*failure) return tell(failure, false);
 
   say("File differences were written to " + upperText(output), 6);

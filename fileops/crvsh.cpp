@@ -9,8 +9,8 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/center.h"
@@ -131,7 +131,7 @@ void CRVSH() {
 
   // The name may still be a pattern with * or ?, a directory or a volume
   // label, none of which can be read as a file.
-  OpenFile file(*pc().dos);
+  OpenFile file(drives());
   if (!file.open(name)) refuseSearch("The file can't be opened.");
 
   con.newline();

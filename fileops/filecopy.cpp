@@ -103,7 +103,7 @@ void FILECOPY(const std::string& source, const std::string& target, int& code) {
   if (!nameFits(source) || !nameFits(target) || !pc().dos)
     code = kFileNotFound;
   else
-    code = copyOne(*pc().dos, source, target, nullptr, false);
+    code = copyOne(drives(), source, target, nullptr, false);
   TRAPOFF();
 }
 
@@ -113,7 +113,7 @@ void copyPinned(const std::string& source, const std::string& target, const Pin&
   if (!nameFits(source) || !nameFits(target) || !pc().dos)
     code = kFileNotFound;
   else
-    code = copyOne(*pc().dos, source, target, &pinned, durable);
+    code = copyOne(drives(), source, target, &pinned, durable);
   TRAPOFF();
 }
 
@@ -122,7 +122,7 @@ void FILERENAME(const std::string& oldName, const std::string& newName, int& cod
   if (!nameFits(oldName) || !nameFits(newName) || !pc().dos)
     code = kFileNotFound;
   else
-    code = trapped(pc().dos->rename(oldName, newName));
+    code = trapped(drives().rename(oldName, newName));
   TRAPOFF();
 }
 

@@ -90,7 +90,7 @@ void MERGE() {
     refuse(4, 11, 18, 62, "File names must be entered.");
 
   TRAPON();
-  bool ok = joinFiles(*pc().dos, first, second, dest);
+  bool ok = joinFiles(drives(), first, second, dest);
   TRAPOFF();
 
   clearWorkArea();

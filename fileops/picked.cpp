@@ -35,7 +35,7 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
 bool stillPicked(size_t i, const std::string& path) {
   if (path.empty() || i >= pickedPins.size() || !pickedPins[i].exists) return false;
   Pin now;
-  return pc().dos->pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
+  return drives().pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
 }
 
 void pickFiles() {

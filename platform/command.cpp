@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/command_impl.h"
+#include "platform/config.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
 #include "platform/exec.h"
@@ -94,16 +95,13 @@ void Environment::set(const std::string& name, const std::string& value) {
 }
 
 Environment defaultEnvironment() {
+  // The home drive's letter, C: when the configuration cannot tell.
   char home = 'C';
-  int h = 0;
-  if (pc().dos && dos().open("C:\\CRV.CFG", openmode::kRead, h) == doserr::kOk) {
-    char c = 0;
-    size_t got = 0;
-    if (dos().read(h, &c, 1, got) == doserr::kOk && got == 1 &&
-        std::isalpha(static_cast<unsigned char>(c)))
-      home = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dos().close(h);
-  }
+  std::string line;
+  bool empty = false;
+  if (pc().dos && readConfigLine(*pc().dos, line, empty) == doserr::kOk && !line.empty() &&
+      std::isalpha(static_cast<unsigned char>(line[0])))
+    home = dosUpper(line.substr(0, 1))[0];
   Environment env;
   env.set("PROMPT", "$p$g");
   env.set("PATH", std::string(1, home) + ":\\CRV310");
@@ -113,8 +111,7 @@ Environment defaultEnvironment() {
 // ---- Helpers
 
 Dos& dos() {
-  if (!pc().dos) throw std::logic_error("no drives");
-  return *pc().dos;
+  return drives();
 }
 
 std::string dirPart(const std::string& path) {

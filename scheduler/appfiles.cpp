@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/config.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
@@ -118,12 +119,6 @@ void check(int rc, const std::string& dosName) {
   if (rc != doserr::kOk) fail(dosErrorText(rc), dosName);
 }
 
-Dos& drives() {
-  Dos* d = pc().dos;
-  if (!d) throw FatalError("Disk not ready: no drives are set up");
-  return *d;
-}
-
 bool fileExists(const std::string& dosPath) {
   Resolved r;
   return drives().resolve(dosPath, r) == doserr::kOk && r.exists && !r.isDir;
@@ -170,32 +165,10 @@ class FileLock {
 
 std::string ReadHomeDrive() {
   static const std::string kConfig = "c:\\crv.cfg";
-  Dos& d = drives();
-  int h = -1;
-  int rc = d.open(kConfig, openmode::kRead, h);
-  if (rc != doserr::kOk) fail(dosErrorText(rc), kConfig);
   std::string line;
-  bool ended = false;
-  char buf[256];
-  // The first line only; a text file ends at Ctrl+Z as well as at its end.
-  while (!ended && line.size() < 32767) {
-    size_t got = 0;
-    rc = d.read(h, buf, sizeof buf, got);
-    if (rc != doserr::kOk) {
-      d.close(h);
-      fail(dosErrorText(rc), kConfig);
-    }
-    if (got == 0) break;
-    for (size_t i = 0; i < got && !ended; ++i) {
-      char c = buf[i];
-      if (c == '\r' || c == '\n' || c == '\x1A')
-        ended = true;
-      else
-        line.push_back(c);
-    }
-  }
-  d.close(h);
-  if (line.empty() && !ended) fail("Input past end of file", kConfig);
+  bool empty = false;
+  check(readConfigLine(drives(), line, empty), kConfig);
+  if (empty) fail("Input past end of file", kConfig);
   return line;
 }
 

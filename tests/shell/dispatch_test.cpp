@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/errors.h"
 #include "shell/crv10.h"
@@ -18,6 +19,34 @@ using test::TestDrives;
 using test::TestMachine;
 
 const Key kEsc = keys::ch(27);
+
+// The dispatcher's table counts entries by position, separators included,
+// as the menu table lists them: an entry added to one table and not the
+// other would send every later choice of that menu to its neighbour's
+// command. Every entry has exactly one command; separators have none.
+TEST(MenuSelect, CommandsSitOnTheMenuTablesEntries) {
+  const MenuTable table = loadMenuTable();
+  std::map<std::pair<int, int>, int> commands;
+  for (const CommandPlace& p : commandPlaces()) {
+    ASSERT_GE(p.menu, 1);
+    ASSERT_LE(p.menu, 9);
+    ++commands[{p.menu, p.item}];
+    if (p.item == kAnyItem) {
+      EXPECT_EQ(table.ItemCount[p.menu], 0) << "menu " << p.menu << " has a box";
+      continue;
+    }
+    ASSERT_GE(p.item, 1);
+    ASSERT_LE(p.item, table.ItemCount[p.menu]) << "menu " << p.menu;
+    EXPECT_NE(table.ItemText[p.menu][p.item], "~") << "menu " << p.menu << " item " << p.item;
+  }
+  for (int m = 1; m <= 9; ++m) {
+    if (table.ItemCount[m] == 0) {
+      EXPECT_EQ((commands[{m, kAnyItem}]), 1) << "menu " << m;
+    }
+    for (int k = 1; k <= table.ItemCount[m]; ++k)
+      EXPECT_EQ((commands[{m, k}]), table.ItemText[m][k] == "~" ? 0 : 1) << table.ItemText[m][k];
+  }
+}
 constexpr uint8_t kBlue = 0x1E;
 
 // Column at which CENTER starts a text.
