@@ -9,44 +9,19 @@
 #include <vector>
 
 #include "browse/dirscan1.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
+#include "tests/support/recording.h"
+#include "tests/support/screen_checks.h"
 #include "util/readdir.h"
 
 namespace crv::test {
-
-class FrameBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void present(Machine& m) override {
-    HeadlessBackend::present(m);
-    if (frames.empty() || !same(frames.back(), m.screen)) frames.push_back(m.screen);
-    // Something else changing the disk while the command waits on the user.
-    if (meanwhile && shows(m.screen, meanwhileText)) std::exchange(meanwhile, nullptr)();
-  }
-  static bool shows(const Screen& s, const std::string& text) {
-    for (int row = 1; row <= s.rows(); ++row)
-      if (screenText(s, row, 1, -1).find(text) != std::string::npos) return true;
-    return false;
-  }
-  static bool same(const Screen& a, const Screen& b) {
-    if (a.rows() != b.rows()) return false;
-    for (int i = 0; i < a.cellCount(); ++i)
-      if (!(a.cell(i) == b.cell(i))) return false;
-    return true;
-  }
-  std::vector<Screen> frames;
-  // Run once, the first time a screen shows the text.
-  std::function<void()> meanwhile;
-  std::string meanwhileText;
-};
 
 struct FileRig {
   explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
 
   ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  FrameBackend backend{clock};
+  RecordingBackend backend{clock};
   Machine m{backend, clock};
   TestDrives drives;
 
@@ -62,9 +37,7 @@ struct FileRig {
         return true;
     return false;
   }
-  bool showedCentred(int row, const std::string& t) const {
-    return showed(row, (80 - static_cast<int>(t.size())) / 2 + 1, t);
-  }
+  bool showedCentred(int row, const std::string& t) const { return showed(row, centreCol(t), t); }
   std::string frameDump() const {
     std::string all;
     for (const Screen& s : backend.frames) {
@@ -74,10 +47,14 @@ struct FileRig {
     return all;
   }
 
-  // What happens on the disk the first time a screen shows text.
+  // What happens on the disk the first time a screen shows text: something
+  // else changing the disk while the command waits on the user.
   FileRig& when(const std::string& text, std::function<void()> change) {
-    backend.meanwhileText = text;
-    backend.meanwhile = std::move(change);
+    backend.onPresent = [text, change = std::move(change), done = false](int, Machine& m) mutable {
+      if (done || !shows(m.screen, text)) return;
+      done = true;
+      change();
+    };
     return *this;
   }
 
@@ -100,6 +77,11 @@ struct FileRig {
   }
 
  private:
+  static bool shows(const Screen& s, const std::string& text) {
+    for (int row = 1; row <= s.rows(); ++row)
+      if (screenText(s, row, 1, -1).find(text) != std::string::npos) return true;
+    return false;
+  }
   static std::vector<std::string> listedNames(const std::string& dir) {
     DirTable t = makeDirTable(255);
     int count = 0;
