@@ -43,13 +43,17 @@ test: test-unit test-asan
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# The terminal input fuzz target with the menu engine behind it (clang, libFuzzer).
+# Every fuzz target of fuzz/ (clang, libFuzzer), FUZZ_SECONDS each, from its
+# seed corpus; what a run finds stays in build-fuzz/corpus/<name>.
 fuzz: deps
 	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target terminput_fuzz
-	mkdir -p build-fuzz/corpus
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/terminput_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	  -timeout=10 -max_len=512 build-fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/bin/*_fuzz; do \
+	  name=$$(basename $$f _fuzz); mkdir -p build-fuzz/corpus/$$name; \
+	  echo "== $$f"; \
+	  ASAN_OPTIONS=detect_leaks=1 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=512 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
