@@ -6,12 +6,48 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 
 #include "platform/machine.h"
 
 extern char** environ;
 
 namespace crv {
+
+namespace {
+
+std::string workingDirectory() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+const std::string g_startDir = workingDirectory();
+
+}  // namespace
+
+const std::string& startDirectory() {
+  return g_startDir;
+}
+
+std::vector<std::string> startCommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+int restartProgram() {
+  std::vector<std::string> args = startCommandLine();
+  if (args.empty()) return 0;
+  return replaceImage("/proc/self/exe", args, g_startDir);
+}
 
 int replaceImage(const std::string& hostFile, const std::vector<std::string>& args,
                  const std::string& hostDir) {

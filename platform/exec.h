@@ -16,4 +16,14 @@ namespace crv {
 int replaceImage(const std::string& hostFile, const std::vector<std::string>& args,
                  const std::string& hostDir = {});
 
+// The command line this process was started with, and the working directory
+// it was started in (noted before main: commands may change it later).
+std::vector<std::string> startCommandLine();
+const std::string& startDirectory();
+
+// This program loaded afresh with its first command line, in its first
+// directory, by replaceImage. Returns only when that fails: the errno, or 0
+// when the command line cannot be read.
+int restartProgram();
+
 }  // namespace crv
