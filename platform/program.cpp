@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace crv {
 
@@ -78,6 +80,7 @@ std::string reportText(std::string_view text) {
 
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body) {
+  const bool windowOption = takeWindowOption(argc, argv);
   const std::string tail = commandTail(argc, argv);
   int status = 0;
   std::string leftOnScreen, report;
@@ -90,10 +93,23 @@ int runProgram(const char* name, int argc, char** argv,
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
-    TerminalBackend terminal(options);
+    const bool inWindow =
+        chooseDisplay(displayRequest(windowOption, settings.get("screen", "display"))) ==
+        DisplayKind::kWindow;
+    std::unique_ptr<Backend> backend;
     std::string error;
-    if (!terminal.open(&error)) throw FatalError(error);
-    Machine machine(terminal, clock);
+    if (inWindow) {
+      WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
+      windowOptions.title = name;
+      auto window = std::make_unique<WindowBackend>(windowOptions);
+      if (!window->open(&error)) throw FatalError(error);
+      backend = std::move(window);
+    } else {
+      auto terminal = std::make_unique<TerminalBackend>(options);
+      if (!terminal->open(&error)) throw FatalError(error);
+      backend = std::move(terminal);
+    }
+    Machine machine(*backend, clock);
     machine.dos = dos.get();
     // Whatever ends the body, its last screen is kept for the main screen.
     const FrameEncoder colours(options.truecolor);
@@ -101,18 +117,21 @@ int runProgram(const char* name, int argc, char** argv,
       Machine& m;
       std::string& out;
       const FrameEncoder* colours;
-      // Inside another program's PC screen the drawing itself stays there.
+      bool keep;
+      // Inside another program's PC screen the drawing itself stays there;
+      // a window's screen goes with the window.
       ~KeepScreen() {
-        if (!onPcScreen()) out = lastScreenText(m.screen, colours);
+        if (keep) out = lastScreenText(m.screen, colours);
       }
-    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr};
+    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr,
+           !onPcScreen() && !inWindow};
     try {
       body(tail);
     } catch (const ProgramExit& e) {
       status = e.code;
     }
     machine.present();
-    // The terminal is given back when `terminal` goes out of scope, before
+    // The terminal is given back when `backend` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
     report = std::string(name) + ": " + reportText(e.what()) + "\n";

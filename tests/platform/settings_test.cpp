@@ -206,7 +206,9 @@ TEST_F(SettingsTest, DamagedLinesAreReportedWithTheirNumber) {
   for (const Case& c : cases) {
     Settings s;
     EXPECT_EQ(parseIni(c.text, s), c.line) << c.text;
-    if (c.line == 0) EXPECT_EQ(s.get("drive C", "path"), longPath) << c.text;
+    if (c.line == 0) {
+      EXPECT_EQ(s.get("drive C", "path"), longPath) << c.text;
+    }
   }
   ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
   fs::create_directories(home + "/cfg/corvelle");
