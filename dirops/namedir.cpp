@@ -112,7 +112,7 @@ std::string canonical(const std::string& name) {
 }  // namespace
 
 void DIRRENAME(const std::string& oldName, const std::string& newName, int& code) {
-  TRAPON();
+  TrapScope trap;
   RenameBlock block = renameTemplate();
   // A field left blank (a name of blanks, or one that starts with a zero
   // character) is as empty as no name: it would stand for the current
@@ -130,7 +130,6 @@ void DIRRENAME(const std::string& oldName, const std::string& newName, int& code
     else
       code = rc == doserr::kOk ? dirrename::kOk : dirrename::kRefused;
   }
-  TRAPOFF();
 }
 
 void NAMEDIR() {

@@ -1,20 +1,21 @@
 #include "platform/config.h"
 
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 
 namespace crv {
 
 int readConfigLine(Dos& dos, std::string& line, bool& empty) {
   line.clear();
   empty = true;
-  int h = 0;
-  int rc = dos.open(kConfigFile, openmode::kRead, h);
+  DosFile file(dos);
+  int rc = file.open(kConfigFile, openmode::kRead);
   if (rc != doserr::kOk) return rc;
   bool ended = false;
   char buf[256];
   while (!ended && line.size() < 32767) {
     size_t got = 0;
-    rc = dos.read(h, buf, sizeof buf, got);
+    rc = dos.read(file.handle(), buf, sizeof buf, got);
     if (rc != doserr::kOk || got == 0) break;
     empty = false;
     for (size_t i = 0; i < got && !ended; ++i) {
@@ -25,7 +26,6 @@ int readConfigLine(Dos& dos, std::string& line, bool& empty) {
         line.push_back(c);
     }
   }
-  dos.close(h);
   return rc;
 }
 

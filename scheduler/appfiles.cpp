@@ -8,6 +8,7 @@
 
 #include "platform/config.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "util/util5.h"
@@ -226,10 +227,11 @@ void AppointmentFiles::countRecords() {
 bool AppointmentFiles::readIndexFile(std::string& content,
                                      std::vector<std::string_view>& lines) const {
   Dos& d = drives();
-  int h = -1;
-  int rc = d.open(ndxDos_, openmode::kRead, h);
+  DosFile file(d);
+  int rc = file.open(ndxDos_, openmode::kRead);
   if (rc == doserr::kFileNotFound) return false;
   check(rc, ndxDos_);
+  const int h = file.handle();
   content.clear();
   int64_t size = 0, pos = 0;
   if (d.seek(h, 0, Seek::End, size) == doserr::kOk && size > 0)
@@ -240,7 +242,7 @@ bool AppointmentFiles::readIndexFile(std::string& content,
     rc = d.read(h, buf, sizeof buf, got);
     if (rc == doserr::kOk) content.append(buf, got);
   }
-  d.close(h);
+  file.close();
   check(rc, ndxDos_);
   size_t eof = content.find('\x1A');
   if (eof != std::string::npos) content.resize(eof);
@@ -374,18 +376,12 @@ void AppointmentFiles::AddIndexEntry(int32_t day) {
   for (const IndexEntry& e : index_) text += IndexLine(e);
   // Written beside the index and put in its place by WriteDayRecord once the
   // record it points to is on disk.
-  Dos& d = drives();
-  int h = -1;
-  check(d.create(tmpDos_, 0, h), ndxDos_);
+  DosFile spare(drives());
+  check(spare.create(tmpDos_, 0), ndxDos_);
   indexPending_ = true;
-  try {
-    writeAll(h, text.data(), text.size(), ndxDos_);
-    check(d.commit(h), ndxDos_);
-  } catch (...) {
-    d.close(h);
-    throw;
-  }
-  check(d.close(h), ndxDos_);
+  writeAll(spare.handle(), text.data(), text.size(), ndxDos_);
+  check(drives().commit(spare.handle()), ndxDos_);
+  check(spare.close(), ndxDos_);
 }
 
 void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
