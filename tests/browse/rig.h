@@ -15,18 +15,10 @@
 
 namespace crv::test {
 
-struct Rig {
-  explicit Rig(const std::string& letters = "ACD") : drives(m, letters) {}
+struct Rig : RecordingRig {
+  explicit Rig(const std::string& letters = "ACD") : RecordingRig(letters) {}
 
-  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  RecordingBackend backend{clock};
-  Machine m{backend, clock};
-  TestDrives drives;
-
-  // Screen text now, and as it was when the dialogue last waited.
-  std::string text(int row, int col = 1, int n = -1) const {
-    return screenText(m.screen, row, col, n);
-  }
+  // Screen text as it was when the dialogue last waited.
   std::string seen(int row, int col = 1, int n = -1) const {
     return screenText(backend.seen, row, col, n);
   }

@@ -17,17 +17,8 @@
 
 namespace crv::test {
 
-struct FileRig {
-  explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
-
-  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  RecordingBackend backend{clock};
-  Machine m{backend, clock};
-  TestDrives drives;
-
-  std::string text(int row, int col = 1, int n = -1) const {
-    return screenText(m.screen, row, col, n);
-  }
+struct FileRig : RecordingRig {
+  explicit FileRig(const std::string& letters = "ACD") : RecordingRig(letters) {}
 
   // Whether some screen shown had text at (row, col), in attribute a when a >= 0.
   bool showed(int row, int col, const std::string& t, int a = -1) const {

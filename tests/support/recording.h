@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "tests/support/fixture.h"
 
 namespace crv::test {
 
@@ -39,6 +41,17 @@ struct RecordingMachine {
   ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
   RecordingBackend backend{clock};
   Machine m{backend, clock};
+};
+
+// The same with drives over temporary directories, for the dialogues' tests.
+struct RecordingRig : RecordingMachine {
+  explicit RecordingRig(const std::string& letters) : drives(m, letters) {}
+  TestDrives drives;
+
+  // The screen's text now, from column col, n cells (the rest of the row).
+  std::string text(int row, int col = 1, int n = -1) const {
+    return screenText(m.screen, row, col, n);
+  }
 };
 
 }  // namespace crv::test
