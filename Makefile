@@ -3,7 +3,8 @@
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
-            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick
+            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
+            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 

@@ -14,6 +14,11 @@ constexpr OwnProgram kPrograms[] = {
     {"crv10", true},
     {"crvap", true},
     {"crvai", true},
+    {"backup", false},
+    {"restore", false},
+    {"chkdsk", false},
+    {"diskcopy", false},
+    {"scan", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
