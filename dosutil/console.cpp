@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dosnames.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -177,8 +178,7 @@ UtilArgs parseUtilArgs(std::string_view tail) {
       s.value = body.substr(colon + 1);
       body.resize(colon);
     }
-    for (char& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    s.name = body;
+    s.name = dosUpper(body);
     args.switches.push_back(s);
   }
   return args;
