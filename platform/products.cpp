@@ -1,8 +1,10 @@
 #include "platform/products.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 
 #include "platform/settings.h"
 
@@ -11,14 +13,9 @@ namespace crv {
 namespace {
 
 constexpr OwnProgram kPrograms[] = {
-    {"crv10", true},
-    {"crvap", true},
-    {"crvai", true},
-    {"backup", false},
-    {"restore", false},
-    {"chkdsk", false},
-    {"diskcopy", false},
-    {"scan", false},
+    {"crv10", true},     {"crvap", true},    {"crvai", true},   {"crvfv", true},
+    {"crvff", true},     {"crvav", true},    {"backup", false}, {"restore", false},
+    {"chkdsk", false},   {"diskcopy", false}, {"scan", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
@@ -32,6 +29,43 @@ bool sameName(std::string_view dos, std::string_view file) {
 
 std::span<const OwnProgram> ownPrograms() {
   return kPrograms;
+}
+
+std::vector<LinkResult> linkHomePrograms(const std::string& hostDir) {
+  std::vector<LinkResult> out;
+  const std::string bin = programDir();
+  for (const OwnProgram& own : kPrograms) {
+    if (!own.home) continue;
+    std::string name = own.file;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    name += ".EXE";
+    const std::string target = bin + "/" + own.file;
+    const std::string link = hostDir + "/" + name;
+    if (::access(target.c_str(), X_OK) != 0) {
+      out.push_back({name, LinkOutcome::Missing});
+      continue;
+    }
+    struct stat st;
+    if (::lstat(link.c_str(), &st) == 0) {
+      char buf[PATH_MAX];
+      ssize_t n = S_ISLNK(st.st_mode) ? ::readlink(link.c_str(), buf, sizeof buf - 1) : -1;
+      if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == target) {
+        out.push_back({name, LinkOutcome::Present});
+        continue;
+      }
+      // A link that leads nowhere (the programs were moved) is ours to
+      // renew; anything else is the user's.
+      struct stat to;
+      if (!S_ISLNK(st.st_mode) || ::stat(link.c_str(), &to) == 0) {
+        out.push_back({name, LinkOutcome::Kept});
+        continue;
+      }
+      ::unlink(link.c_str());
+    }
+    bool ok = ::symlink(target.c_str(), link.c_str()) == 0;
+    out.push_back({name, ok ? LinkOutcome::Linked : LinkOutcome::Failed});
+  }
+  return out;
 }
 
 std::string ownProgramPath(std::string_view dosName) {
