@@ -183,7 +183,7 @@ class Copier {
   bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
     int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0 && (errno == EACCES || errno == EPERM)) return fail("Access denied");
-    if (in < 0) return fail(("File not found - " + upper(s.dos)).c_str());
+    if (in < 0) return fail(("File not found - " + dosUpper(s.dos)).c_str());
     struct stat st;
     ::fstat(in, &st);
     if (stamp) *stamp = st.st_mtim;
@@ -249,7 +249,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     while (i < tail.size() && !isDelim(tail[i]) && tail[i] != '+' && tail[i] != '/') ++i;
     std::string tok = tail.substr(b, i - b);
     if (c == '/') {
-      std::string sw = upper(tok.substr(1));
+      std::string sw = dosUpper(tok.substr(1));
       if (sw == "A" || sw == "B") {
         mode = sw[0];
         Item* last = dest ? &*dest : sources.empty() ? nullptr : &sources.back();
@@ -287,7 +287,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     if (!hasWildcards(namePart(spec))) {
       Resolved r;
       if (dos().resolve(spec, r) != doserr::kOk || !r.exists || r.isDir || !r.device.empty()) {
-        out.line("File not found - " + upper(s.name));
+        out.line("File not found - " + dosUpper(s.name));
         return out.line("        0 file(s) copied");
       }
       files.push_back({spec, r.host, text, false});
@@ -301,7 +301,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     }
   }
   if (files.empty()) {
-    out.line("File not found - " + upper(sources[0].name));
+    out.line("File not found - " + dosUpper(sources[0].name));
     return out.line("        0 file(s) copied");
   }
 
@@ -343,7 +343,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       }
       parts.push_back(files[i]);
     }
-    for (auto& p : parts) out.line(upper(p.dos));
+    for (auto& p : parts) out.line(dosUpper(p.dos));
     if (copier.write(destName, parts, destText, false, {}, expect)) copied = 1;
   } else {
     for (auto& f : files) {
@@ -352,7 +352,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
         out.line("File cannot be copied onto itself");
         continue;
       }
-      if (wildcards) out.line(upper(f.dos));
+      if (wildcards) out.line(dosUpper(f.dos));
       std::string keep = keepNames ? f.host.substr(f.host.rfind('/') + 1) : std::string();
       if (copier.write(destName, {f}, destText, true, keep, keepNames ? nullptr : expect)) ++copied;
     }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/settings.h"
 
@@ -13,9 +14,30 @@ namespace crv {
 namespace {
 
 constexpr OwnProgram kPrograms[] = {
-    {"crv10", true},     {"crvap", true},    {"crvai", true},   {"crvfv", true},
-    {"crvff", true},     {"crvav", true},    {"backup", false}, {"restore", false},
-    {"chkdsk", false},   {"diskcopy", false}, {"scan", false},
+    {"crv10", true},
+    {"crvap", true},
+    {"crvai", true},
+    // The companion programs.
+    {"crvfv", true},
+    {"crvff", true},
+    {"crvav", true},
+    // The disk utilities of our DOS (dosutil/).
+    {"backup", false},
+    {"restore", false},
+    {"chkdsk", false},
+    {"diskcopy", false},
+    {"scan", false},
+    // The external commands of our DOS (doscmd/).
+    {"attrib", false},
+    {"find", false},
+    {"more", false},
+    {"sort", false},
+    {"tree", false},
+    {"xcopy", false},
+    {"move", false},
+    {"fc", false},
+    {"deltree", false},
+    {"mem", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
@@ -80,6 +102,21 @@ std::string ownProgramPath(std::string_view dosName) {
     return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
   }
   return {};
+}
+
+bool isOwnProgramFile(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (!real) return false;
+  std::string target(real);
+  std::free(real);
+  for (const OwnProgram& p : kPrograms) {
+    char* own = ::realpath((programDir() + "/" + p.file).c_str(), nullptr);
+    if (!own) continue;
+    bool same = target == own;
+    std::free(own);
+    if (same) return true;
+  }
+  return false;
 }
 
 }  // namespace crv
