@@ -21,6 +21,15 @@ constexpr OwnProgram kPrograms[] = {
     {"crvfv", true},
     {"crvff", true},
     {"crvav", true},
+    {"crvom", true},
+    {"crvpr", true},
+    {"crvcl", true},
+    {"crvpa", true},
+    {"crvsi", true},
+    {"crvkb", true},
+    {"crvfm", true},
+    {"crvrv", true},
+    {"crvpk", true},
     // The disk utilities of our DOS (dosutil/).
     {"backup", false},
     {"restore", false},
@@ -38,6 +47,8 @@ constexpr OwnProgram kPrograms[] = {
     {"fc", false},
     {"deltree", false},
     {"mem", false},
+    // EDIT is the office manager's Notepad (a link to crvom by this name).
+    {"edit", false},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {

@@ -42,7 +42,7 @@ struct FileRig : RecordingRig {
   // else changing the disk while the command waits on the user.
   FileRig& when(const std::string& text, std::function<void()> change) {
     backend.onPresent = [text, change = std::move(change), done = false](int, Machine& m) mutable {
-      if (done || !shows(m.screen, text)) return;
+      if (done || !screenShows(m.screen, text)) return;
       done = true;
       change();
     };
@@ -68,11 +68,6 @@ struct FileRig : RecordingRig {
   }
 
  private:
-  static bool shows(const Screen& s, const std::string& text) {
-    for (int row = 1; row <= s.rows(); ++row)
-      if (screenText(s, row, 1, -1).find(text) != std::string::npos) return true;
-    return false;
-  }
   static std::vector<std::string> listedNames(const std::string& dir) {
     DirTable t = makeDirTable(255);
     int count = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/screen_checks.h"
+
 namespace crv::test {
 
 std::string screenText(const Screen& s, int row, int col, int n) {
@@ -20,6 +22,10 @@ bool TestMachine::allAttr(int top, int left, int bottom, int right, uint8_t a) c
     for (int c = left; c <= right; ++c)
       if (m.screen.at(r, c).attr != a) return false;
   return true;
+}
+
+bool TestMachine::shows(const std::string& text) const {
+  return screenShows(m.screen, text);
 }
 
 std::string TestMachine::dump() const {

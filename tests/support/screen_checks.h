@@ -13,6 +13,13 @@ inline int centreCol(const std::string& text) {
   return (80 - static_cast<int>(text.size())) / 2 + 1;
 }
 
+// Some row of the screen shows the text.
+inline bool screenShows(const Screen& s, const std::string& text) {
+  for (int row = 1; row <= s.rows(); ++row)
+    if (screenText(s, row, 1, -1).find(text) != std::string::npos) return true;
+  return false;
+}
+
 // Rows first to 24 hold nothing but blanks on blue (without blink), as a
 // command leaves the work area.
 inline bool workAreaBlank(const Screen& s, int first = 2) {
