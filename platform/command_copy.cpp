@@ -421,6 +421,14 @@ bool copiedWhole(const std::string& sourceHost, const std::string& copyHost) {
          copiedWhole(s, c);
 }
 
+CopyCheck checkCopy(const std::string& sourceHost, const std::string& copyHost) {
+  struct stat s, c;
+  if (::stat(sourceHost.c_str(), &s) != 0 || ::stat(copyHost.c_str(), &c) != 0)
+    return CopyCheck::Unreadable;
+  if (s.st_dev == c.st_dev && s.st_ino == c.st_ino) return CopyCheck::SameFile;
+  return copiedWhole(s, c) ? CopyCheck::Whole : CopyCheck::Unknown;
+}
+
 bool copiedWhole(const struct stat& s, const struct stat& c) {
   auto it = cmd::wholeCopies().find(c.st_ino);
   if (it == cmd::wholeCopies().end()) return false;
