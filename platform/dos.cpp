@@ -350,51 +350,10 @@ struct Dos::Impl {
   CriticalHandler critical;
 
   // The critical error of an errno, or -1.
-  static int criticalOf(int err) {
-    switch (err) {
-      case EROFS:
-        return critical::kWriteProtect;
-      case ENOMEDIUM:
-      case ENXIO:
-      case ENODEV:
-        return critical::kNotReady;
-      case EIO:
-        return critical::kGeneralFailure;
-      default:
-        return -1;
-    }
-  }
-  int raise(int number) {
-    if (critical) critical(number);
-    return 19 + number;
-  }
+  static int criticalOf(int err);
+  int raise(int number);
   // errno as a DOS code; missing means "file" or "path" not found.
-  int fromErrno(int err, int missing = kFileNotFound) {
-    int c = criticalOf(err);
-    if (c >= 0) return raise(c);
-    switch (err) {
-      case ENOENT:
-        return missing;
-      case ENOTDIR:
-      case ENAMETOOLONG:
-      case ELOOP:
-        return kPathNotFound;
-      case EMFILE:
-      case ENFILE:
-        return kTooManyOpenFiles;
-      case EBADF:
-        return kInvalidHandle;
-      case EXDEV:
-        return kNotSameDevice;
-      case EEXIST:
-        return kAccessDenied;
-      case ENOSPC:
-      case EDQUOT:
-        return kDiskFull;
-      default:
-        return kAccessDenied;
-    }
-  }
+  int fromErrno(int err, int missing = kFileNotFound);
 
   // ---- Drives
   // The status of each drive's root when it last passed the access check.
@@ -417,53 +376,16 @@ struct Dos::Impl {
   std::vector<RootSeen> rootSeen = std::vector<RootSeen>(26);
 
   // rootSt, when given, gets the root's status as the check read it.
-  int checkDrive(int n, struct stat* rootSt = nullptr) {
-    const Drive* d = dos.drive(n);
-    if (!d) return kInvalidDrive;
-    struct stat st;
-    RootSeen& seen = rootSeen[static_cast<size_t>(n)];
-    bool ready = ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (ready && !seen.same(st)) {
-      ready = ::access(d->root.c_str(), R_OK | X_OK) == 0;
-      seen =
-          ready ? RootSeen{true, st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim}
-                : RootSeen{};
-    }
-    if (!ready) return raise(critical::kNotReady);
-    if (rootSt) *rootSt = st;
-    return kOk;
-  }
+  int checkDrive(int n, struct stat* rootSt = nullptr);
 
   // ---- Listings
-  std::shared_ptr<Listing> byId(uint32_t id) {
-    for (auto& l : listings)
-      if (l->id == id) return l;
-    for (auto& l : retired)
-      if (l->id == id) return l;
-    return nullptr;
-  }
+  std::shared_ptr<Listing> byId(uint32_t id);
 
-  std::shared_ptr<Listing> cached(int drive, const std::string& dir) {
-    auto& at = where[static_cast<size_t>(drive)];
-    auto found = at.find(dir);
-    if (found == at.end()) return nullptr;
-    // Splicing keeps the iterator valid: the map stays right.
-    if (found->second != listings.begin())
-      listings.splice(listings.begin(), listings, found->second);
-    return listings.front();
-  }
-  void forget(Listings::iterator it) {
-    where[static_cast<size_t>((*it)->drive)].erase((*it)->dir);
-    listings.erase(it);
-  }
-  void forgetAll() {
-    listings.clear();
-    for (auto& at : where) at.clear();
-  }
+  std::shared_ptr<Listing> cached(int drive, const std::string& dir);
+  void forget(Listings::iterator it);
+  void forgetAll();
 
-  static bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-  }
+  static bool sameTime(const timespec& a, const timespec& b);
 
   // What a listing is wanted for: any use; a second look after a name was
   // missed; a new search.
@@ -478,175 +400,30 @@ struct Dos::Impl {
   // name they did not add is not there, unless stamps are whole seconds.
   // known: the directory's status as the caller has just read it.
   int listing(int drive, const std::string& dir, std::shared_ptr<Listing>& out,
-              Want want = Want::Any, const struct stat* known = nullptr) {
-    struct stat st;
-    if (known)
-      st = *known;
-    else if (::stat(dir.c_str(), &st) != 0)
-      return fromErrno(errno, kPathNotFound);
-    if (!S_ISDIR(st.st_mode)) return kPathNotFound;
-    auto l = cached(drive, dir);
-    bool again = false;
-    if (l && want == Want::Miss)
-      again = (l->racy && !(l->patched && l->ctime.tv_nsec != 0)) || l->freedAlias;
-    if (l && want == Want::Search) again = l->racy || l->patched;
-    if (l && sameTime(l->mtime, st.st_mtim) && sameTime(l->ctime, st.st_ctim) &&
-        l->ino == st.st_ino && l->dev == st.st_dev && !again) {
-      out = l;
-      return kOk;
-    }
-    return read(drive, dir, st, out);
-  }
+              Want want = Want::Any, const struct stat* known = nullptr);
   // Whether a directory last changed at `changed`, looked at now, may still
   // change without its stamps showing it.
-  static bool racyStamp(const timespec& changed) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (changed.tv_nsec == 0) return changed.tv_sec + kWholeSecondWindow >= now.tv_sec;
-    int64_t ns = (static_cast<int64_t>(now.tv_sec) - changed.tv_sec) * 1'000'000'000 +
-                 (now.tv_nsec - changed.tv_nsec);
-    return ns < kTickWindowNs;
-  }
+  static bool racyStamp(const timespec& changed);
 
-  int read(int drive, const std::string& dir, const struct stat& st,
-           std::shared_ptr<Listing>& out) {
-    auto l = std::make_shared<Listing>();
-    l->drive = drive;
-    l->dir = dir;
-    l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
-    l->stamp(st);
-    l->racy = racyStamp(st.st_ctim);
-    l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
-    int fd2 = ::dup(l->dirfd);
-    DIR* d = fd2 >= 0 ? ::fdopendir(fd2) : nullptr;
-    if (!d) {
-      if (fd2 >= 0) ::close(fd2);
-      return fromErrno(errno, kPathNotFound);
-    }
-    std::vector<std::pair<std::string, uint8_t>> names;
-    errno = 0;
-    while (struct dirent* e = ::readdir(d)) {
-      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-      names.emplace_back(e->d_name, e->d_type);
-    }
-    int err = errno;
-    ::closedir(d);
-    if (err) return fromErrno(err, kPathNotFound);
-    std::sort(names.begin(), names.end());
-    l->host.reserve(names.size());
-    l->dtype.reserve(names.size());
-    for (auto& [n, t] : names) {
-      l->host.push_back(std::move(n));
-      l->dtype.push_back(t);
-    }
-    l->alias = makeAliases(l->host, &l->contested);
-    l->gone.assign(l->host.size(), false);
-    l->id = nextId++;
-    // Replace an older listing of the same directory.
-    auto& at = where[static_cast<size_t>(drive)];
-    if (auto old = at.find(dir); old != at.end()) {
-      retire(*old->second);
-      forget(old->second);
-    }
-    listings.push_front(l);
-    at[dir] = listings.begin();
-    trim();
-    out = l;
-    return kOk;
-  }
+  int read(int drive, const std::string& dir, const struct stat& st, std::shared_ptr<Listing>& out);
 
   // Keep the cache within its bounds: the oldest replaced listings go
   // first, then the least recently used; the newest listing always stays.
-  void trim() {
-    size_t held = 0;
-    for (auto& l : listings) held += l->entries();
-    for (auto& l : retired) held += l->entries();
-    while (!retired.empty() && (retired.size() > kRetiredKept || held > kEntriesKept)) {
-      held -= retired.back()->entries();
-      retired.pop_back();
-    }
-    while (listings.size() > 1 && (listings.size() > kListingsKept || held > kEntriesKept)) {
-      held -= listings.back()->entries();
-      forget(std::prev(listings.end()));
-    }
-  }
+  void trim();
 
-  int rootIndex(int drive) const {
-    for (size_t i = 0; i < dos.drives_.size(); ++i)
-      if (dos.drives_[i].letter - 'A' == drive) return static_cast<int>(i);
-    return -1;
-  }
+  int rootIndex(int drive) const;
 
   // After this program changed a directory: keep its listing in step
   // without reading it again, so that aliases stay as the user saw them.
-  void added(const Resolved& r, bool isDir) {
-    const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
-    auto l = cached(r.drive, dir);
-    if (!l) return;
-    std::string alias = naturalAlias(hostName);
-    l->index();
-    // A name that meets another on its alias, or a case twin, makes the
-    // aliases of the directory be worked out again from a fresh read.
-    if (l->byAlias.count(alias) || l->contestedAliases.count(alias) ||
-        l->byHost.count(hostToCp437Upper(hostName))) {
-      drop(l);
-      return;
-    }
-    size_t i = l->host.size();
-    l->host.push_back(hostName);
-    l->alias.push_back(alias);
-    l->dtype.push_back(isDir ? DT_DIR : DT_REG);
-    l->gone.push_back(false);
-    l->byAlias.emplace(alias, i);
-    l->byHost.emplace(hostToCp437Upper(hostName), i);
-    l->byName.emplace(hostName, i);
-    if (isTempName(hostName)) l->temps.insert(i);
-    touch(*l);
-  }
-  void removed(const Resolved& r) {
-    const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
-    auto l = cached(r.drive, dir);
-    if (!l) return;
-    size_t i = l->findHost(hostName);
-    if (i == std::string::npos) {
-      drop(l);
-      return;
-    }
-    // Where names met on an alias, the one that goes may free it for the
-    // other: until the directory is read again the other keeps the alias it
-    // has, which means no other file. Other names free nothing.
-    if (l->contested && l->contestedAliases.count(naturalAlias(hostName))) l->freedAlias = true;
-    l->gone[i] = true;
-    l->byName.erase(hostName);
-    l->temps.erase(i);
-    l->byAlias.erase(l->alias[i]);
-    auto h = l->byHost.find(hostToCp437Upper(hostName));
-    if (h != l->byHost.end() && h->second == i) l->byHost.erase(h);
-    touch(*l);
-  }
+  void added(const Resolved& r, bool isDir);
+  void removed(const Resolved& r);
   // The listing now matches the directory as this program changed it. Its
   // new stamp was just read, and a kernel with fine stamps gives any later
   // change a stamp of its own.
-  void touch(Listing& l) {
-    struct stat st;
-    if (::stat(l.dir.c_str(), &st) != 0) return;
-    l.stamp(st);
-    l.patched = true;
-    if (st.st_ctim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_ctim);
-  }
-  void dropCachedDir(int drive, const std::string& dir) {
-    if (auto l = cached(drive, dir)) drop(l);
-  }
-  void drop(const std::shared_ptr<Listing>& l) {
-    retire(l);
-    auto& at = where[static_cast<size_t>(l->drive)];
-    if (auto it = at.find(l->dir); it != at.end() && *it->second == l) forget(it->second);
-  }
-  void retire(const std::shared_ptr<Listing>& l) {
-    retired.push_front(l);
-    while (retired.size() > kRetiredKept) retired.pop_back();
-  }
+  void touch(Listing& l);
+  void dropCachedDir(int drive, const std::string& dir);
+  void drop(const std::shared_ptr<Listing>& l);
+  void retire(const std::shared_ptr<Listing>& l);
 
   // ---- Paths
   struct Walk {
@@ -659,386 +436,690 @@ struct Dos::Impl {
 
   // Split a DOS path into drive and the parts under the root, with "." and
   // ".." applied; a ".." at the root stays at the root.
-  int split(const std::string& path, int& drive, std::vector<std::string>& parts) {
-    std::string p = path;
-    drive = dos.current_;
-    if (p.size() >= 2 && p[1] == ':') {
-      char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
-      if (c < 'A' || c > 'Z') return kInvalidDrive;
-      drive = c - 'A';
-      p = p.substr(2);
-    }
-    if (!dos.driveValid(drive)) return kInvalidDrive;
-    parts.clear();
-    if (p.empty() || (p[0] != '\\' && p[0] != '/')) parts = cwd[static_cast<size_t>(drive)];
-    std::string part;
-    auto flush = [&]() {
-      while (!part.empty() && part.back() == ' ') part.pop_back();
-      if (part.empty() || part == ".") {
-      } else if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else {
-        parts.push_back(dosUpper(part));
-      }
-      part.clear();
-    };
-    for (char c : p) {
-      if (c == '\\' || c == '/') {
-        flush();
-      } else if (c == '\0') {
-        break;
-      } else {
-        part.push_back(c);
-      }
-    }
-    flush();
-    for (auto& s : parts)
-      if (s.find_first_not_of('.') == std::string::npos) return kPathNotFound;  // "..."
-    return kOk;
-  }
+  int split(const std::string& path, int& drive, std::vector<std::string>& parts);
 
   // Follow a host entry when it is a link; on a drive that keeps links
   // inside, one that leads out of the root is refused.
-  bool linkAllowed(int drive, const std::string& hostPath, uint8_t dtype) {
-    const Drive* d = dos.drive(drive);
-    if (!d->linksInside) return true;
-    if (dtype != DT_LNK && dtype != DT_UNKNOWN) return true;
-    struct stat st;
-    if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string target = realPath(hostPath);
-    return !target.empty() && under(target, realPath(d->root));
-  }
+  bool linkAllowed(int drive, const std::string& hostPath, uint8_t dtype);
 
   // A file with more than one name on a drive that keeps links inside may
   // share its data with a file outside the drive: it is not written, as a
   // link that leads out is not followed.
-  bool sharedOutside(int drive, const struct stat& st) const {
-    const Drive* d = dos.drive(drive);
-    return d && d->linksInside && S_ISREG(st.st_mode) && st.st_nlink > 1;
-  }
+  bool sharedOutside(int drive, const struct stat& st) const;
 
   // Resolve every part but the last to host directories.
-  int walk(const std::string& path, Walk& w) {
-    std::vector<std::string> parts;
-    int rc = split(path, w.drive, parts);
-    if (rc) return rc;
-    rc = checkDrive(w.drive, &w.hostSt);
-    if (rc) return rc;
-    w.hostDir = dos.drive(w.drive)->root;
-    w.dosParts.clear();
-    w.last.clear();
-    if (parts.empty()) return kOk;
-    w.last = parts.back();
-    parts.pop_back();
-    for (auto& part : parts) {
-      if (hasWildcards(part)) return kPathNotFound;
-      std::shared_ptr<Listing> l;
-      rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
-      if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
-      size_t i = l->find(part);
-      if (i == std::string::npos) {
-        rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
-        if (rc) return rc;
-        i = l->find(part);
-      }
-      if (i == std::string::npos) return kPathNotFound;
-      std::string next = joinHost(w.hostDir, l->host[i]);
-      if (!linkAllowed(w.drive, next, l->dtype[i])) return kPathNotFound;
-      if (::stat(next.c_str(), &w.hostSt) != 0 || !S_ISDIR(w.hostSt.st_mode)) return kPathNotFound;
-      w.dosParts.push_back(l->alias[i]);
-      w.hostDir = next;
-    }
-    return kOk;
-  }
+  int walk(const std::string& path, Walk& w);
 
-  std::string dosText(int drive, const std::vector<std::string>& parts) {
-    std::string s(1, static_cast<char>('A' + drive));
-    s += ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) s += (i ? "\\" : "") + parts[i];
-    return s;
-  }
+  std::string dosText(int drive, const std::vector<std::string>& parts);
 
-  int resolve(const std::string& path, Resolved& out) {
-    Walk w;
-    int rc = walk(path, w);
-    if (rc) return rc;
-    out = Resolved{};
-    out.drive = w.drive;
-    if (w.last.empty()) {  // the root
-      out.host = w.hostDir;
-      out.dos = dosText(w.drive, w.dosParts);
-      out.exists = true;
-      out.isDir = true;
-      return kOk;
-    }
-    std::string dev = deviceName(w.last);
-    if (!dev.empty()) {
-      out.device = dev;
-      out.host = dev == "NUL" ? "/dev/null" : "";
-      out.dos = dev;
-      out.exists = true;
-      return kOk;
-    }
-    std::shared_ptr<Listing> l;
-    rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
-    if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
-    size_t i = hasWildcards(w.last) ? std::string::npos : l->find(w.last);
-    if (i == std::string::npos && !hasWildcards(w.last)) {
-      rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
-      if (rc) return rc;
-      i = l->find(w.last);
-    }
-    std::vector<std::string> parts = w.dosParts;
-    if (i != std::string::npos) {
-      out.host = joinHost(w.hostDir, l->host[i]);
-      if (!linkAllowed(w.drive, out.host, l->dtype[i])) return kAccessDenied;
-      parts.push_back(l->alias[i]);
-      struct stat st;
-      if (::stat(out.host.c_str(), &st) == 0) {
-        out.exists = true;
-        out.isDir = S_ISDIR(st.st_mode);
-      }
-    } else {
-      std::string name = hasWildcards(w.last) ? w.last : truncate83(w.last);
-      out.host = joinHost(w.hostDir, cp437ToHost(name));
-      parts.push_back(name);
-    }
-    out.dos = dosText(w.drive, parts);
-    return kOk;
-  }
+  int resolve(const std::string& path, Resolved& out);
 
   // ---- Attributes
-  XattrValue readXattr(const std::string& host, bool& unsupported) {
-    unsupported = false;
-    char buf[256];
-    ssize_t n = ::getxattr(host.c_str(), kAttrXattr, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == ENOTSUP) unsupported = true;
-      return {};
-    }
-    return parseDosAttrib(std::string(buf, static_cast<size_t>(n)));
-  }
+  XattrValue readXattr(const std::string& host, bool& unsupported);
 
   // The attribute byte of a host entry.
-  uint8_t attrsOf(const std::string& host, const struct stat& st, bool& noXattr) {
-    bool dir = S_ISDIR(st.st_mode);
-    uint8_t a = dir ? attr::kDirectory : 0;
-    if (!dir && !(st.st_mode & S_IWUSR)) a |= attr::kReadOnly;
-    uint8_t hsa = dir ? 0 : attr::kArchive;
-    auto mem = memAttrs.find(host);
-    if (mem != memAttrs.end()) {
-      hsa = mem->second;
-    } else if (!noXattr) {
-      bool unsupported = false;
-      XattrValue v = readXattr(host, unsupported);
-      if (v.present) hsa = v.attrs & (attr::kHidden | attr::kSystem | attr::kArchive);
-      if (unsupported) noXattr = true;
-    }
-    if (noXattr && mem == memAttrs.end()) {
-      size_t slash = host.rfind('/');
-      if (host.compare(slash + 1, 1, ".") == 0) hsa |= attr::kHidden;
-    }
-    return static_cast<uint8_t>(a | hsa);
-  }
+  uint8_t attrsOf(const std::string& host, const struct stat& st, bool& noXattr);
 
   // The status and attribute byte of a listing's entry i; false when it is
   // gone or a link the drive does not follow.
-  bool entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
-    if (::fstatat(l.dirfd, l.host[i].c_str(), &st, 0) != 0 &&
-        ::fstatat(l.dirfd, l.host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      return false;
-    std::string host = joinHost(l.dir, l.host[i]);
-    if (!linkAllowed(l.drive, host, l.dtype[i])) return false;
-    a = attrsOf(host, st, l.noXattr);
-    return true;
-  }
+  bool entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a);
 
   // Store H, S and A; R goes to the owner's write permission.
-  int storeHsa(const std::string& host, uint8_t hsa) {
-    bool unsupported = false;
-    XattrValue old = readXattr(host, unsupported);
-    if (!unsupported) {
-      std::string blob = encodeDosAttrib(old, hsa);
-      if (::setxattr(host.c_str(), kAttrXattr, blob.data(), blob.size(), 0) == 0) {
-        memAttrs.erase(host);
-        return kOk;
-      }
-      if (errno != ENOTSUP) return fromErrno(errno);
-    }
-    memAttrs[host] = hsa & (attr::kHidden | attr::kSystem | attr::kArchive);
-    return kOk;
-  }
+  int storeHsa(const std::string& host, uint8_t hsa);
 
   // Set A on a file that was written, unless it has it.
-  void markArchive(const std::string& host) {
-    auto mem = memAttrs.find(host);
-    if (mem != memAttrs.end()) {
-      mem->second |= attr::kArchive;
-      return;
-    }
-    bool unsupported = false;
-    XattrValue v = readXattr(host, unsupported);
-    if (v.present && !(v.attrs & attr::kArchive)) storeHsa(host, v.attrs | attr::kArchive);
-  }
+  void markArchive(const std::string& host);
 
   // ---- Handles
-  Handle* handle(int h) {
-    if (h < kFirstHandle || h >= kFirstHandle + kMaxHandles) return nullptr;
-    return handles[static_cast<size_t>(h - kFirstHandle)].get();
-  }
+  Handle* handle(int h);
 
-  int flush(Handle& f) {
-    if (!f.dirty || f.bufLen == 0) {
-      f.dirty = false;
-      f.bufLen = 0;
-      return kOk;
-    }
-    size_t done = 0;
-    int rc = kOk;
-    while (done < f.bufLen) {
-      ssize_t n = ::pwrite(f.fd, f.buf.data() + done, f.bufLen - done,
-                           static_cast<off_t>(f.bufStart + static_cast<int64_t>(done)));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        rc = fromErrno(errno);
-        break;
-      }
-      if (n == 0) {
-        rc = kDiskFull;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (rc) f.lost = true;
-    f.dirty = false;
-    f.bufLen = 0;
-    return rc;
-  }
+  int flush(Handle& f);
 
   // Keep other handles on the same file coherent with this one: their
   // write-behind goes out, their read-ahead is dropped.
-  void syncOthers(const Handle& f) {
-    auto it = sharers.find({f.dev, f.ino});
-    if (it == sharers.end() || it->second < 2) return;
-    for (auto& o : handles)
-      if (o && o.get() != &f && o->dev == f.dev && o->ino == f.ino) {
-        flush(*o);
-        o->bufLen = 0;
-      }
-  }
+  void syncOthers(const Handle& f);
   // Before a service that looks at files by name.
-  void flushAll() {
-    for (auto& o : handles)
-      if (o && o->dirty) flush(*o);
-  }
+  void flushAll();
 
-  bool shareConflict(dev_t dev, ino_t ino, uint8_t mode) {
-    auto denies = [](int share, bool& r, bool& w) {
-      r = share == openmode::kDenyAll || share == openmode::kDenyRead;
-      w = share == openmode::kDenyAll || share == openmode::kDenyWrite;
-    };
-    Handle want;
-    want.mode = mode;
-    bool wr, ww;
-    denies(want.share(), wr, ww);
-    for (auto& o : handles) {
-      if (!o || o->dev != dev || o->ino != ino) continue;
-      bool orr, ow;
-      denies(o->share(), orr, ow);
-      if ((orr && want.reads()) || (ow && want.writes()) || (wr && o->reads()) ||
-          (ww && o->writes()))
-        return true;
-    }
-    return false;
-  }
+  bool shareConflict(dev_t dev, ino_t ino, uint8_t mode);
 
-  int install(std::unique_ptr<Handle> f, int& h) {
-    for (size_t i = 0; i < handles.size(); ++i)
-      if (!handles[i]) {
-        if (!f->host.empty()) ++sharers[{f->dev, f->ino}];
-        handles[i] = std::move(f);
-        h = kFirstHandle + static_cast<int>(i);
-        return kOk;
-      }
-    ::close(f->fd);
-    return kTooManyOpenFiles;
-  }
+  int install(std::unique_ptr<Handle> f, int& h);
   // The handle's slot freed, its file counted once less.
-  void release(int h) {
-    auto& slot = handles[static_cast<size_t>(h - kFirstHandle)];
-    if (!slot->host.empty()) {
-      auto it = sharers.find({slot->dev, slot->ino});
-      if (it != sharers.end() && --it->second <= 0) sharers.erase(it);
-    }
-    slot.reset();
-  }
+  void release(int h);
 
-  int openDevice(const Resolved& r, uint8_t mode, int& h) {
-    auto f = std::make_unique<Handle>();
-    f->mode = mode;
-    if (r.device == "CON") {
-      if (!dos.conOut) return kAccessDenied;
-      f->con = true;
-    } else if (r.device == "NUL") {
-      f->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-      if (f->fd < 0) return fromErrno(errno);
-    } else {
-      return kAccessDenied;  // no printers or serial ports here
-    }
-    return install(std::move(f), h);
-  }
+  int openDevice(const Resolved& r, uint8_t mode, int& h);
 
-  int openHost(const Resolved& r, int flags, uint8_t mode, int& h) {
-    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return fromErrno(errno);
-    struct stat st;
-    ::fstat(fd, &st);
-    auto f = std::make_unique<Handle>();
-    f->fd = fd;
-    f->mode = mode;
-    f->host = r.host;
-    f->dev = st.st_dev;
-    f->ino = st.st_ino;
-    return install(std::move(f), h);
-  }
+  int openHost(const Resolved& r, int flags, uint8_t mode, int& h);
 
   int resolvePair(const std::string& from, const std::string& to, Resolved& a, Resolved& b);
 
-  int create(const std::string& path, uint8_t attrs, int& h, bool exclusive) {
-    flushAll();
-    Resolved r;
-    int rc = resolve(path, r);
-    if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
-    if (!r.device.empty()) {
-      if (exclusive) return kFileExists;
-      return openDevice(r, openmode::kReadWrite, h);
-    }
-    if (hasWildcards(r.dos)) return kPathNotFound;
-    if (r.exists) {
-      if (exclusive) return kFileExists;
-      struct stat st;
-      if (::stat(r.host.c_str(), &st) != 0) return fromErrno(errno);
-      if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || sharedOutside(r.drive, st))
-        return kAccessDenied;
-      if (shareConflict(st.st_dev, st.st_ino, openmode::kReadWrite)) return kSharingViolation;
-    } else {
-      std::string name = r.dos.substr(r.dos.rfind('\\') + 1);
-      if (!isValid83(name)) return kPathNotFound;
-    }
-    int flags = O_RDWR | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
-    rc = openHost(r, flags, openmode::kReadWrite, h);
-    if (rc) return rc;
-    Handle* f = handle(h);
-    f->archived = true;
-    uint8_t hsa = static_cast<uint8_t>((attrs & (attr::kHidden | attr::kSystem)) | attr::kArchive);
-    bool unsupported = false;
-    if (readXattr(r.host, unsupported).present || hsa != attr::kArchive || memAttrs.count(r.host))
-      storeHsa(r.host, hsa);
-    if (attrs & attr::kReadOnly) ::fchmod(f->fd, 0444);
-    if (!r.exists) added(r, false);
+  int create(const std::string& path, uint8_t attrs, int& h, bool exclusive);
+};
+
+int Dos::Impl::criticalOf(int err) {
+  switch (err) {
+    case EROFS:
+      return critical::kWriteProtect;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+      return critical::kNotReady;
+    case EIO:
+      return critical::kGeneralFailure;
+    default:
+      return -1;
+  }
+}
+
+int Dos::Impl::raise(int number) {
+  if (critical) critical(number);
+  return 19 + number;
+}
+
+int Dos::Impl::fromErrno(int err, int missing) {
+  int c = criticalOf(err);
+  if (c >= 0) return raise(c);
+  switch (err) {
+    case ENOENT:
+      return missing;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EBADF:
+      return kInvalidHandle;
+    case EXDEV:
+      return kNotSameDevice;
+    case EEXIST:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kAccessDenied;
+  }
+}
+
+int Dos::Impl::checkDrive(int n, struct stat* rootSt) {
+  const Drive* d = dos.drive(n);
+  if (!d) return kInvalidDrive;
+  struct stat st;
+  RootSeen& seen = rootSeen[static_cast<size_t>(n)];
+  bool ready = ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (ready && !seen.same(st)) {
+    ready = ::access(d->root.c_str(), R_OK | X_OK) == 0;
+    seen = ready
+               ? RootSeen{true, st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim}
+               : RootSeen{};
+  }
+  if (!ready) return raise(critical::kNotReady);
+  if (rootSt) *rootSt = st;
+  return kOk;
+}
+
+std::shared_ptr<Listing> Dos::Impl::byId(uint32_t id) {
+  for (auto& l : listings)
+    if (l->id == id) return l;
+  for (auto& l : retired)
+    if (l->id == id) return l;
+  return nullptr;
+}
+
+std::shared_ptr<Listing> Dos::Impl::cached(int drive, const std::string& dir) {
+  auto& at = where[static_cast<size_t>(drive)];
+  auto found = at.find(dir);
+  if (found == at.end()) return nullptr;
+  // Splicing keeps the iterator valid: the map stays right.
+  if (found->second != listings.begin()) listings.splice(listings.begin(), listings, found->second);
+  return listings.front();
+}
+
+void Dos::Impl::forget(Listings::iterator it) {
+  where[static_cast<size_t>((*it)->drive)].erase((*it)->dir);
+  listings.erase(it);
+}
+
+void Dos::Impl::forgetAll() {
+  listings.clear();
+  for (auto& at : where) at.clear();
+}
+
+bool Dos::Impl::sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int Dos::Impl::listing(int drive, const std::string& dir, std::shared_ptr<Listing>& out, Want want,
+                       const struct stat* known) {
+  struct stat st;
+  if (known)
+    st = *known;
+  else if (::stat(dir.c_str(), &st) != 0)
+    return fromErrno(errno, kPathNotFound);
+  if (!S_ISDIR(st.st_mode)) return kPathNotFound;
+  auto l = cached(drive, dir);
+  bool again = false;
+  if (l && want == Want::Miss)
+    again = (l->racy && !(l->patched && l->ctime.tv_nsec != 0)) || l->freedAlias;
+  if (l && want == Want::Search) again = l->racy || l->patched;
+  if (l && sameTime(l->mtime, st.st_mtim) && sameTime(l->ctime, st.st_ctim) &&
+      l->ino == st.st_ino && l->dev == st.st_dev && !again) {
+    out = l;
     return kOk;
   }
-};
+  return read(drive, dir, st, out);
+}
+
+bool Dos::Impl::racyStamp(const timespec& changed) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (changed.tv_nsec == 0) return changed.tv_sec + kWholeSecondWindow >= now.tv_sec;
+  int64_t ns = (static_cast<int64_t>(now.tv_sec) - changed.tv_sec) * 1'000'000'000 +
+               (now.tv_nsec - changed.tv_nsec);
+  return ns < kTickWindowNs;
+}
+
+int Dos::Impl::read(int drive, const std::string& dir, const struct stat& st,
+                    std::shared_ptr<Listing>& out) {
+  auto l = std::make_shared<Listing>();
+  l->drive = drive;
+  l->dir = dir;
+  l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
+  l->stamp(st);
+  l->racy = racyStamp(st.st_ctim);
+  l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
+  int fd2 = ::dup(l->dirfd);
+  DIR* d = fd2 >= 0 ? ::fdopendir(fd2) : nullptr;
+  if (!d) {
+    if (fd2 >= 0) ::close(fd2);
+    return fromErrno(errno, kPathNotFound);
+  }
+  std::vector<std::pair<std::string, uint8_t>> names;
+  errno = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name, e->d_type);
+  }
+  int err = errno;
+  ::closedir(d);
+  if (err) return fromErrno(err, kPathNotFound);
+  std::sort(names.begin(), names.end());
+  l->host.reserve(names.size());
+  l->dtype.reserve(names.size());
+  for (auto& [n, t] : names) {
+    l->host.push_back(std::move(n));
+    l->dtype.push_back(t);
+  }
+  l->alias = makeAliases(l->host, &l->contested);
+  l->gone.assign(l->host.size(), false);
+  l->id = nextId++;
+  // Replace an older listing of the same directory.
+  auto& at = where[static_cast<size_t>(drive)];
+  if (auto old = at.find(dir); old != at.end()) {
+    retire(*old->second);
+    forget(old->second);
+  }
+  listings.push_front(l);
+  at[dir] = listings.begin();
+  trim();
+  out = l;
+  return kOk;
+}
+
+void Dos::Impl::trim() {
+  size_t held = 0;
+  for (auto& l : listings) held += l->entries();
+  for (auto& l : retired) held += l->entries();
+  while (!retired.empty() && (retired.size() > kRetiredKept || held > kEntriesKept)) {
+    held -= retired.back()->entries();
+    retired.pop_back();
+  }
+  while (listings.size() > 1 && (listings.size() > kListingsKept || held > kEntriesKept)) {
+    held -= listings.back()->entries();
+    forget(std::prev(listings.end()));
+  }
+}
+
+int Dos::Impl::rootIndex(int drive) const {
+  for (size_t i = 0; i < dos.drives_.size(); ++i)
+    if (dos.drives_[i].letter - 'A' == drive) return static_cast<int>(i);
+  return -1;
+}
+
+void Dos::Impl::added(const Resolved& r, bool isDir) {
+  const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
+  auto l = cached(r.drive, dir);
+  if (!l) return;
+  std::string alias = naturalAlias(hostName);
+  l->index();
+  // A name that meets another on its alias, or a case twin, makes the
+  // aliases of the directory be worked out again from a fresh read.
+  if (l->byAlias.count(alias) || l->contestedAliases.count(alias) ||
+      l->byHost.count(hostToCp437Upper(hostName))) {
+    drop(l);
+    return;
+  }
+  size_t i = l->host.size();
+  l->host.push_back(hostName);
+  l->alias.push_back(alias);
+  l->dtype.push_back(isDir ? DT_DIR : DT_REG);
+  l->gone.push_back(false);
+  l->byAlias.emplace(alias, i);
+  l->byHost.emplace(hostToCp437Upper(hostName), i);
+  l->byName.emplace(hostName, i);
+  if (isTempName(hostName)) l->temps.insert(i);
+  touch(*l);
+}
+
+void Dos::Impl::removed(const Resolved& r) {
+  const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
+  auto l = cached(r.drive, dir);
+  if (!l) return;
+  size_t i = l->findHost(hostName);
+  if (i == std::string::npos) {
+    drop(l);
+    return;
+  }
+  // Where names met on an alias, the one that goes may free it for the
+  // other: until the directory is read again the other keeps the alias it
+  // has, which means no other file. Other names free nothing.
+  if (l->contested && l->contestedAliases.count(naturalAlias(hostName))) l->freedAlias = true;
+  l->gone[i] = true;
+  l->byName.erase(hostName);
+  l->temps.erase(i);
+  l->byAlias.erase(l->alias[i]);
+  auto h = l->byHost.find(hostToCp437Upper(hostName));
+  if (h != l->byHost.end() && h->second == i) l->byHost.erase(h);
+  touch(*l);
+}
+
+void Dos::Impl::touch(Listing& l) {
+  struct stat st;
+  if (::stat(l.dir.c_str(), &st) != 0) return;
+  l.stamp(st);
+  l.patched = true;
+  if (st.st_ctim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_ctim);
+}
+
+void Dos::Impl::dropCachedDir(int drive, const std::string& dir) {
+  if (auto l = cached(drive, dir)) drop(l);
+}
+
+void Dos::Impl::drop(const std::shared_ptr<Listing>& l) {
+  retire(l);
+  auto& at = where[static_cast<size_t>(l->drive)];
+  if (auto it = at.find(l->dir); it != at.end() && *it->second == l) forget(it->second);
+}
+
+void Dos::Impl::retire(const std::shared_ptr<Listing>& l) {
+  retired.push_front(l);
+  while (retired.size() > kRetiredKept) retired.pop_back();
+}
+
+int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::string>& parts) {
+  std::string p = path;
+  drive = dos.current_;
+  if (p.size() >= 2 && p[1] == ':') {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    if (c < 'A' || c > 'Z') return kInvalidDrive;
+    drive = c - 'A';
+    p = p.substr(2);
+  }
+  if (!dos.driveValid(drive)) return kInvalidDrive;
+  parts.clear();
+  if (p.empty() || (p[0] != '\\' && p[0] != '/')) parts = cwd[static_cast<size_t>(drive)];
+  std::string part;
+  auto flush = [&]() {
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(dosUpper(part));
+    }
+    part.clear();
+  };
+  for (char c : p) {
+    if (c == '\\' || c == '/') {
+      flush();
+    } else if (c == '\0') {
+      break;
+    } else {
+      part.push_back(c);
+    }
+  }
+  flush();
+  for (auto& s : parts)
+    if (s.find_first_not_of('.') == std::string::npos) return kPathNotFound;  // "..."
+  return kOk;
+}
+
+bool Dos::Impl::linkAllowed(int drive, const std::string& hostPath, uint8_t dtype) {
+  const Drive* d = dos.drive(drive);
+  if (!d->linksInside) return true;
+  if (dtype != DT_LNK && dtype != DT_UNKNOWN) return true;
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  std::string target = realPath(hostPath);
+  return !target.empty() && under(target, realPath(d->root));
+}
+
+bool Dos::Impl::sharedOutside(int drive, const struct stat& st) const {
+  const Drive* d = dos.drive(drive);
+  return d && d->linksInside && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
+int Dos::Impl::walk(const std::string& path, Walk& w) {
+  std::vector<std::string> parts;
+  int rc = split(path, w.drive, parts);
+  if (rc) return rc;
+  rc = checkDrive(w.drive, &w.hostSt);
+  if (rc) return rc;
+  w.hostDir = dos.drive(w.drive)->root;
+  w.dosParts.clear();
+  w.last.clear();
+  if (parts.empty()) return kOk;
+  w.last = parts.back();
+  parts.pop_back();
+  for (auto& part : parts) {
+    if (hasWildcards(part)) return kPathNotFound;
+    std::shared_ptr<Listing> l;
+    rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
+    if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+    size_t i = l->find(part);
+    if (i == std::string::npos) {
+      rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
+      if (rc) return rc;
+      i = l->find(part);
+    }
+    if (i == std::string::npos) return kPathNotFound;
+    std::string next = joinHost(w.hostDir, l->host[i]);
+    if (!linkAllowed(w.drive, next, l->dtype[i])) return kPathNotFound;
+    if (::stat(next.c_str(), &w.hostSt) != 0 || !S_ISDIR(w.hostSt.st_mode)) return kPathNotFound;
+    w.dosParts.push_back(l->alias[i]);
+    w.hostDir = next;
+  }
+  return kOk;
+}
+
+std::string Dos::Impl::dosText(int drive, const std::vector<std::string>& parts) {
+  std::string s(1, static_cast<char>('A' + drive));
+  s += ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) s += (i ? "\\" : "") + parts[i];
+  return s;
+}
+
+int Dos::Impl::resolve(const std::string& path, Resolved& out) {
+  Walk w;
+  int rc = walk(path, w);
+  if (rc) return rc;
+  out = Resolved{};
+  out.drive = w.drive;
+  if (w.last.empty()) {  // the root
+    out.host = w.hostDir;
+    out.dos = dosText(w.drive, w.dosParts);
+    out.exists = true;
+    out.isDir = true;
+    return kOk;
+  }
+  std::string dev = deviceName(w.last);
+  if (!dev.empty()) {
+    out.device = dev;
+    out.host = dev == "NUL" ? "/dev/null" : "";
+    out.dos = dev;
+    out.exists = true;
+    return kOk;
+  }
+  std::shared_ptr<Listing> l;
+  rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  size_t i = hasWildcards(w.last) ? std::string::npos : l->find(w.last);
+  if (i == std::string::npos && !hasWildcards(w.last)) {
+    rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
+    if (rc) return rc;
+    i = l->find(w.last);
+  }
+  std::vector<std::string> parts = w.dosParts;
+  if (i != std::string::npos) {
+    out.host = joinHost(w.hostDir, l->host[i]);
+    if (!linkAllowed(w.drive, out.host, l->dtype[i])) return kAccessDenied;
+    parts.push_back(l->alias[i]);
+    struct stat st;
+    if (::stat(out.host.c_str(), &st) == 0) {
+      out.exists = true;
+      out.isDir = S_ISDIR(st.st_mode);
+    }
+  } else {
+    std::string name = hasWildcards(w.last) ? w.last : truncate83(w.last);
+    out.host = joinHost(w.hostDir, cp437ToHost(name));
+    parts.push_back(name);
+  }
+  out.dos = dosText(w.drive, parts);
+  return kOk;
+}
+
+XattrValue Dos::Impl::readXattr(const std::string& host, bool& unsupported) {
+  unsupported = false;
+  char buf[256];
+  ssize_t n = ::getxattr(host.c_str(), kAttrXattr, buf, sizeof buf);
+  if (n < 0) {
+    if (errno == ENOTSUP) unsupported = true;
+    return {};
+  }
+  return parseDosAttrib(std::string(buf, static_cast<size_t>(n)));
+}
+
+uint8_t Dos::Impl::attrsOf(const std::string& host, const struct stat& st, bool& noXattr) {
+  bool dir = S_ISDIR(st.st_mode);
+  uint8_t a = dir ? attr::kDirectory : 0;
+  if (!dir && !(st.st_mode & S_IWUSR)) a |= attr::kReadOnly;
+  uint8_t hsa = dir ? 0 : attr::kArchive;
+  auto mem = memAttrs.find(host);
+  if (mem != memAttrs.end()) {
+    hsa = mem->second;
+  } else if (!noXattr) {
+    bool unsupported = false;
+    XattrValue v = readXattr(host, unsupported);
+    if (v.present) hsa = v.attrs & (attr::kHidden | attr::kSystem | attr::kArchive);
+    if (unsupported) noXattr = true;
+  }
+  if (noXattr && mem == memAttrs.end()) {
+    size_t slash = host.rfind('/');
+    if (host.compare(slash + 1, 1, ".") == 0) hsa |= attr::kHidden;
+  }
+  return static_cast<uint8_t>(a | hsa);
+}
+
+bool Dos::Impl::entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
+  if (::fstatat(l.dirfd, l.host[i].c_str(), &st, 0) != 0 &&
+      ::fstatat(l.dirfd, l.host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  std::string host = joinHost(l.dir, l.host[i]);
+  if (!linkAllowed(l.drive, host, l.dtype[i])) return false;
+  a = attrsOf(host, st, l.noXattr);
+  return true;
+}
+
+int Dos::Impl::storeHsa(const std::string& host, uint8_t hsa) {
+  bool unsupported = false;
+  XattrValue old = readXattr(host, unsupported);
+  if (!unsupported) {
+    std::string blob = encodeDosAttrib(old, hsa);
+    if (::setxattr(host.c_str(), kAttrXattr, blob.data(), blob.size(), 0) == 0) {
+      memAttrs.erase(host);
+      return kOk;
+    }
+    if (errno != ENOTSUP) return fromErrno(errno);
+  }
+  memAttrs[host] = hsa & (attr::kHidden | attr::kSystem | attr::kArchive);
+  return kOk;
+}
+
+void Dos::Impl::markArchive(const std::string& host) {
+  auto mem = memAttrs.find(host);
+  if (mem != memAttrs.end()) {
+    mem->second |= attr::kArchive;
+    return;
+  }
+  bool unsupported = false;
+  XattrValue v = readXattr(host, unsupported);
+  if (v.present && !(v.attrs & attr::kArchive)) storeHsa(host, v.attrs | attr::kArchive);
+}
+
+Handle* Dos::Impl::handle(int h) {
+  if (h < kFirstHandle || h >= kFirstHandle + kMaxHandles) return nullptr;
+  return handles[static_cast<size_t>(h - kFirstHandle)].get();
+}
+
+int Dos::Impl::flush(Handle& f) {
+  if (!f.dirty || f.bufLen == 0) {
+    f.dirty = false;
+    f.bufLen = 0;
+    return kOk;
+  }
+  size_t done = 0;
+  int rc = kOk;
+  while (done < f.bufLen) {
+    ssize_t n = ::pwrite(f.fd, f.buf.data() + done, f.bufLen - done,
+                         static_cast<off_t>(f.bufStart + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      rc = fromErrno(errno);
+      break;
+    }
+    if (n == 0) {
+      rc = kDiskFull;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (rc) f.lost = true;
+  f.dirty = false;
+  f.bufLen = 0;
+  return rc;
+}
+
+void Dos::Impl::syncOthers(const Handle& f) {
+  auto it = sharers.find({f.dev, f.ino});
+  if (it == sharers.end() || it->second < 2) return;
+  for (auto& o : handles)
+    if (o && o.get() != &f && o->dev == f.dev && o->ino == f.ino) {
+      flush(*o);
+      o->bufLen = 0;
+    }
+}
+
+void Dos::Impl::flushAll() {
+  for (auto& o : handles)
+    if (o && o->dirty) flush(*o);
+}
+
+bool Dos::Impl::shareConflict(dev_t dev, ino_t ino, uint8_t mode) {
+  auto denies = [](int share, bool& r, bool& w) {
+    r = share == openmode::kDenyAll || share == openmode::kDenyRead;
+    w = share == openmode::kDenyAll || share == openmode::kDenyWrite;
+  };
+  Handle want;
+  want.mode = mode;
+  bool wr, ww;
+  denies(want.share(), wr, ww);
+  for (auto& o : handles) {
+    if (!o || o->dev != dev || o->ino != ino) continue;
+    bool orr, ow;
+    denies(o->share(), orr, ow);
+    if ((orr && want.reads()) || (ow && want.writes()) || (wr && o->reads()) || (ww && o->writes()))
+      return true;
+  }
+  return false;
+}
+
+int Dos::Impl::install(std::unique_ptr<Handle> f, int& h) {
+  for (size_t i = 0; i < handles.size(); ++i)
+    if (!handles[i]) {
+      if (!f->host.empty()) ++sharers[{f->dev, f->ino}];
+      handles[i] = std::move(f);
+      h = kFirstHandle + static_cast<int>(i);
+      return kOk;
+    }
+  ::close(f->fd);
+  return kTooManyOpenFiles;
+}
+
+void Dos::Impl::release(int h) {
+  auto& slot = handles[static_cast<size_t>(h - kFirstHandle)];
+  if (!slot->host.empty()) {
+    auto it = sharers.find({slot->dev, slot->ino});
+    if (it != sharers.end() && --it->second <= 0) sharers.erase(it);
+  }
+  slot.reset();
+}
+
+int Dos::Impl::openDevice(const Resolved& r, uint8_t mode, int& h) {
+  auto f = std::make_unique<Handle>();
+  f->mode = mode;
+  if (r.device == "CON") {
+    if (!dos.conOut) return kAccessDenied;
+    f->con = true;
+  } else if (r.device == "NUL") {
+    f->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (f->fd < 0) return fromErrno(errno);
+  } else {
+    return kAccessDenied;  // no printers or serial ports here
+  }
+  return install(std::move(f), h);
+}
+
+int Dos::Impl::openHost(const Resolved& r, int flags, uint8_t mode, int& h) {
+  int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return fromErrno(errno);
+  struct stat st;
+  ::fstat(fd, &st);
+  auto f = std::make_unique<Handle>();
+  f->fd = fd;
+  f->mode = mode;
+  f->host = r.host;
+  f->dev = st.st_dev;
+  f->ino = st.st_ino;
+  return install(std::move(f), h);
+}
+
+int Dos::Impl::create(const std::string& path, uint8_t attrs, int& h, bool exclusive) {
+  flushAll();
+  Resolved r;
+  int rc = resolve(path, r);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!r.device.empty()) {
+    if (exclusive) return kFileExists;
+    return openDevice(r, openmode::kReadWrite, h);
+  }
+  if (hasWildcards(r.dos)) return kPathNotFound;
+  if (r.exists) {
+    if (exclusive) return kFileExists;
+    struct stat st;
+    if (::stat(r.host.c_str(), &st) != 0) return fromErrno(errno);
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || sharedOutside(r.drive, st))
+      return kAccessDenied;
+    if (shareConflict(st.st_dev, st.st_ino, openmode::kReadWrite)) return kSharingViolation;
+  } else {
+    std::string name = r.dos.substr(r.dos.rfind('\\') + 1);
+    if (!isValid83(name)) return kPathNotFound;
+  }
+  int flags = O_RDWR | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
+  rc = openHost(r, flags, openmode::kReadWrite, h);
+  if (rc) return rc;
+  Handle* f = handle(h);
+  f->archived = true;
+  uint8_t hsa = static_cast<uint8_t>((attrs & (attr::kHidden | attr::kSystem)) | attr::kArchive);
+  bool unsupported = false;
+  if (readXattr(r.host, unsupported).present || hsa != attr::kArchive || memAttrs.count(r.host))
+    storeHsa(r.host, hsa);
+  if (attrs & attr::kReadOnly) ::fchmod(f->fd, 0444);
+  if (!r.exists) added(r, false);
+  return kOk;
+}
 
 // ---- Dos
 
