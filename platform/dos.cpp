@@ -50,41 +50,41 @@ constexpr int64_t kWholeSecondWindow = 2;
 constexpr int64_t kTickWindowNs = 20'000'000;
 
 // A DOS name (CP437) as the host name a new file gets.
-std::string cp437ToHost(std::string_view dos) {
+inline std::string cp437ToHost(std::string_view dos) {
   std::string out;
   for (unsigned char c : dos)
     out += c < 0x80 ? std::string(1, static_cast<char>(c)) : cp437ToUtf8(c);
   return out;
 }
 
-std::string joinHost(const std::string& dir, const std::string& name) {
+inline std::string joinHost(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-std::string hostParent(const std::string& path) {
+inline std::string hostParent(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string realPath(const std::string& p) {
+inline std::string realPath(const std::string& p) {
   char buf[PATH_MAX];
   return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-bool under(const std::string& path, const std::string& root) {
+inline bool under(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                           path[root.size()] == '/');
 }
 
-void putLE16(std::string& r, size_t at, uint16_t v) {
+inline void putLE16(std::string& r, size_t at, uint16_t v) {
   r[at] = static_cast<char>(v & 0xFF);
   r[at + 1] = static_cast<char>(v >> 8);
 }
-void putLE32(std::string& r, size_t at, uint32_t v) {
+inline void putLE32(std::string& r, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) r[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
-uint32_t getLE32(const std::string& r, size_t at) {
+inline uint32_t getLE32(const std::string& r, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i)
     v |= static_cast<uint32_t>(static_cast<uint8_t>(r[at + i])) << (8 * i);
@@ -103,16 +103,16 @@ struct XattrValue {
 };
 
 // A drive is ready when its root is a directory this program may read.
-bool rootReady(const Drive& d, struct stat& st) {
+inline bool rootReady(const Drive& d, struct stat& st) {
   return ::stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ::access(d.root.c_str(), R_OK | X_OK) == 0;
 }
 
-size_t align(size_t pos, size_t a) {
+inline size_t align(size_t pos, size_t a) {
   return (pos + a - 1) / a * a;
 }
 
-XattrValue parseDosAttrib(const std::string& blob) {
+inline XattrValue parseDosAttrib(const std::string& blob) {
   XattrValue v;
   v.blob = blob;
   size_t nul = blob.find('\0');
@@ -160,7 +160,7 @@ XattrValue parseDosAttrib(const std::string& blob) {
   return v;
 }
 
-std::string encodeDosAttrib(const XattrValue& old, uint8_t attrs) {
+inline std::string encodeDosAttrib(const XattrValue& old, uint8_t attrs) {
   if (old.present && old.binary) {
     std::string b = old.blob;
     uint32_t word = getLE32(b, old.attribAt);
@@ -202,10 +202,8 @@ int64_t epochFromStamp(DosStamp s) {
 
 // ---- The implementation's state
 
-namespace {
 // Whether a host name is that of a temporary file of whole-file writes.
 bool isTempName(const std::string& n);
-}  // namespace
 
 struct Listing {
   uint32_t id = 0;
@@ -1944,11 +1942,14 @@ bool Dos::pinHolds(const Pin& p) {
 namespace {
 constexpr const char* kTempStem = "CRVCP";
 constexpr const char* kTempExt = ".$$$";
+}  // namespace
 
 bool isTempName(const std::string& n) {
   return n.size() == 12 && n.compare(0, 5, kTempStem) == 0 && n.compare(8, 4, kTempExt) == 0 &&
          std::all_of(n.begin() + 5, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
 }
+
+namespace {
 
 // A write lock on the whole file, for as long as the descriptor is open; a
 // killed program's lock goes with it.
