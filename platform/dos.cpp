@@ -28,7 +28,7 @@ namespace crv {
 
 using namespace doserr;
 
-namespace {
+// ---- Constants and helpers of the drive layer.
 
 constexpr const char* kAttrXattr = "user.DOSATTRIB";
 constexpr size_t kBufSize = 256 * 1024;
@@ -173,7 +173,7 @@ inline std::string encodeDosAttrib(const XattrValue& old, uint8_t attrs) {
   return std::string(text, static_cast<size_t>(n) + 1);  // with its zero byte, as Samba writes it
 }
 
-}  // namespace
+
 
 // ---- Packed stamps
 
