@@ -118,7 +118,7 @@ int Dos::Impl::checkDrive(int n, struct stat* rootSt) {
   return kOk;
 }
 
-XattrValue Dos::Impl::readXattr(const std::string& host, bool& unsupported) {
+DosAttrib Dos::Impl::readXattr(const std::string& host, bool& unsupported) {
   unsupported = false;
   char buf[256];
   ssize_t n = ::getxattr(host.c_str(), kAttrXattr, buf, sizeof buf);
@@ -139,7 +139,7 @@ uint8_t Dos::Impl::attrsOf(const std::string& host, const struct stat& st, bool&
     hsa = mem->second;
   } else if (!noXattr) {
     bool unsupported = false;
-    XattrValue v = readXattr(host, unsupported);
+    DosAttrib v = readXattr(host, unsupported);
     if (v.present) hsa = v.attrs & (attr::kHidden | attr::kSystem | attr::kArchive);
     if (unsupported) noXattr = true;
   }
@@ -162,7 +162,7 @@ bool Dos::Impl::entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
 
 int Dos::Impl::storeHsa(const std::string& host, uint8_t hsa) {
   bool unsupported = false;
-  XattrValue old = readXattr(host, unsupported);
+  DosAttrib old = readXattr(host, unsupported);
   if (!unsupported) {
     std::string blob = encodeDosAttrib(old, hsa);
     if (::setxattr(host.c_str(), kAttrXattr, blob.data(), blob.size(), 0) == 0) {
@@ -182,7 +182,7 @@ void Dos::Impl::markArchive(const std::string& host) {
     return;
   }
   bool unsupported = false;
-  XattrValue v = readXattr(host, unsupported);
+  DosAttrib v = readXattr(host, unsupported);
   if (v.present && !(v.attrs & attr::kArchive)) storeHsa(host, v.attrs | attr::kArchive);
 }
 

@@ -26,7 +26,9 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dosattrib.h"
 #include "platform/dosnames.h"
+#include "platform/le.h"
 
 namespace crv {
 
@@ -81,100 +83,10 @@ inline bool under(const std::string& path, const std::string& root) {
                           path[root.size()] == '/');
 }
 
-inline void putLE16(std::string& r, size_t at, uint16_t v) {
-  r[at] = static_cast<char>(v & 0xFF);
-  r[at + 1] = static_cast<char>(v >> 8);
-}
-inline void putLE32(std::string& r, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) r[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline uint32_t getLE32(const std::string& r, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i)
-    v |= static_cast<uint32_t>(static_cast<uint8_t>(r[at + i])) << (8 * i);
-  return v;
-}
-
-// ---- The extended attribute that keeps H, S and A, in the form Samba uses:
-// the text "0x20", or a binary blob (a text, then version, level and a
-// structure whose attribute word we find and patch in place).
-struct XattrValue {
-  bool present = false;
-  uint8_t attrs = 0;
-  std::string blob;     // as read
-  size_t attribAt = 0;  // offset of the 32-bit attribute word in a binary blob
-  bool binary = false;
-};
-
 // A drive is ready when its root is a directory this program may read.
 inline bool rootReady(const Drive& d, struct stat& st) {
   return ::stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ::access(d.root.c_str(), R_OK | X_OK) == 0;
-}
-
-inline size_t align(size_t pos, size_t a) {
-  return (pos + a - 1) / a * a;
-}
-
-inline XattrValue parseDosAttrib(const std::string& blob) {
-  XattrValue v;
-  v.blob = blob;
-  size_t nul = blob.find('\0');
-  std::string text = blob.substr(0, nul);
-  bool textOk = false;
-  unsigned long textAttrs = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    char* end = nullptr;
-    textAttrs = std::strtoul(text.c_str() + 2, &end, 16);
-    textOk = end && *end == '\0';
-  }
-  if (nul != std::string::npos && blob.size() > nul + 1) {
-    size_t pos = align(nul + 1, 2);
-    if (pos + 4 <= blob.size()) {
-      uint16_t version = static_cast<uint8_t>(blob[pos]) | static_cast<uint8_t>(blob[pos + 1]) << 8;
-      pos = align(pos + 4, 4);  // version, then the union's level, then 4-byte alignment
-      size_t at = 0;
-      switch (version) {
-        case 1:       // attrib first
-        case 0xFFFF:  // compatibility form: attrib first as well
-          at = pos;
-          break;
-        case 2:  // old form: flags, then attrib
-        case 3:
-        case 4:
-        case 5:
-          at = pos + 4;  // valid flags, then attrib
-          break;
-        default:
-          at = SIZE_MAX;
-      }
-      if (at != SIZE_MAX && at + 4 <= blob.size()) {
-        v.present = true;
-        v.binary = true;
-        v.attribAt = at;
-        v.attrs = static_cast<uint8_t>(getLE32(blob, at) & 0xFF);
-        return v;
-      }
-    }
-  }
-  if (textOk) {
-    v.present = true;
-    v.attrs = static_cast<uint8_t>(textAttrs & 0xFF);
-  }
-  return v;
-}
-
-inline std::string encodeDosAttrib(const XattrValue& old, uint8_t attrs) {
-  if (old.present && old.binary) {
-    std::string b = old.blob;
-    uint32_t word = getLE32(b, old.attribAt);
-    word = (word & ~uint32_t{0x27}) | (attrs & 0x27);
-    putLE32(b, old.attribAt, word);
-    return b;
-  }
-  char text[16];
-  int n = std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(attrs & 0x27));
-  return std::string(text, static_cast<size_t>(n) + 1);  // with its zero byte, as Samba writes it
 }
 
 // ---- The implementation's state
@@ -430,7 +342,7 @@ struct Dos::Impl {
   int resolve(const std::string& path, Resolved& out);
 
   // ---- Attributes
-  XattrValue readXattr(const std::string& host, bool& unsupported);
+  DosAttrib readXattr(const std::string& host, bool& unsupported);
 
   // The attribute byte of a host entry.
   uint8_t attrsOf(const std::string& host, const struct stat& st, bool& noXattr);
