@@ -54,51 +54,15 @@ int64_t epochFromStamp(DosStamp s) {
   return localToEpoch(t);
 }
 
-int Dos::Impl::criticalOf(int err) {
-  switch (err) {
-    case EROFS:
-      return critical::kWriteProtect;
-    case ENOMEDIUM:
-    case ENXIO:
-    case ENODEV:
-      return critical::kNotReady;
-    case EIO:
-      return critical::kGeneralFailure;
-    default:
-      return -1;
-  }
-}
-
 int Dos::Impl::raise(int number) {
   if (critical) critical(number);
   return 19 + number;
 }
 
 int Dos::Impl::fromErrno(int err, int missing) {
-  int c = criticalOf(err);
+  int c = criticalOfErrno(err);
   if (c >= 0) return raise(c);
-  switch (err) {
-    case ENOENT:
-      return missing;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EBADF:
-      return kInvalidHandle;
-    case EXDEV:
-      return kNotSameDevice;
-    case EEXIST:
-      return kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    default:
-      return kAccessDenied;
-  }
+  return dosCodeOfErrno(err, missing);
 }
 
 int Dos::Impl::checkDrive(int n, struct stat* rootSt) {
@@ -231,33 +195,6 @@ bool Dos::mediaReadable(int n) const {
   bool ok = errno == 0;
   ::closedir(d);
   return ok;
-}
-
-const char* dosErrorText(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "File not found";
-    case kPathNotFound:
-    case kInvalidDrive:
-      return "Path not found";
-    case kTooManyOpenFiles:
-      return "Too many files";
-    case kAccessDenied:
-    case kWriteProtect:
-    case kSharingViolation:
-    case kLockViolation:
-      return "Permission denied";
-    case kDriveNotReady:
-      return "Disk not ready";
-    case kGeneralFailure:
-      return "Device I/O error";
-    case kDiskFull:
-      return "Disk full";
-    case kFileExists:
-      return "File already exists";
-    default:
-      return "Path/File access error";
-  }
 }
 
 int Dos::freeSpace(int n, DiskFree& out) {

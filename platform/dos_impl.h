@@ -27,6 +27,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/dosattrib.h"
+#include "platform/doserrno.h"
 #include "platform/dosnames.h"
 #include "platform/le.h"
 
@@ -236,8 +237,6 @@ struct Dos::Impl {
   std::unordered_map<FileKey, int, FileKeyHash> sharers;
   CriticalHandler critical;
 
-  // The critical error of an errno, or -1.
-  static int criticalOf(int err);
   int raise(int number);
   // errno as a DOS code; missing means "file" or "path" not found.
   int fromErrno(int err, int missing = kFileNotFound);
