@@ -152,16 +152,17 @@ void Dos::Impl::markArchive(const std::string& host) {
 
 // ---- Dos
 
-Dos::Dos(std::vector<Drive> drives, int currentDrive)
-    : drives_(std::move(drives)), impl_(std::make_unique<Impl>(*this)) {
-  std::sort(drives_.begin(), drives_.end(),
+Dos::Dos(std::vector<Drive> drives, int currentDrive) : impl_(std::make_unique<Impl>(*this)) {
+  impl_->drives = std::move(drives);
+  std::sort(impl_->drives.begin(), impl_->drives.end(),
             [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-  for (auto& d : drives_) {
+  for (auto& d : impl_->drives) {
     d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(d.letter)));
     while (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
   }
-  current_ =
-      driveValid(currentDrive) ? currentDrive : (drives_.empty() ? 2 : drives_[0].letter - 'A');
+  impl_->current = driveValid(currentDrive)
+                       ? currentDrive
+                       : (impl_->drives.empty() ? 2 : impl_->drives[0].letter - 'A');
 }
 
 Dos::~Dos() {
@@ -169,14 +170,18 @@ Dos::~Dos() {
     if (impl_->handle(h)) close(h);
 }
 
+int Dos::currentDrive() const {
+  return impl_->current;
+}
+
 const Drive* Dos::drive(int n) const {
-  for (auto& d : drives_)
+  for (auto& d : impl_->drives)
     if (d.letter - 'A' == n) return &d;
   return nullptr;
 }
 
 int Dos::selectDrive(int n) {
-  if (driveValid(n)) current_ = n;
+  if (driveValid(n)) impl_->current = n;
   return 26;
 }
 
@@ -214,7 +219,7 @@ int Dos::freeSpace(int n, DiskFree& out) {
 }
 
 int Dos::getCurrentDir(int drv, std::string& path) {
-  int n = drv == 0 ? current_ : drv - 1;
+  int n = drv == 0 ? impl_->current : drv - 1;
   if (!driveValid(n)) return kInvalidDrive;
   path.clear();
   for (auto& p : impl_->cwd[static_cast<size_t>(n)]) path += (path.empty() ? "" : "\\") + p;
@@ -274,7 +279,7 @@ bool Dos::enterHostDir(const std::string& hostDir) {
   int best = -1;
   size_t bestLen = 0;
   std::string bestRoot;
-  for (auto& d : drives_) {
+  for (auto& d : impl_->drives) {
     std::string root = realPath(d.root);
     if (root.empty() || !under(real, root)) continue;
     if (best < 0 || root.size() > bestLen) {
@@ -301,7 +306,7 @@ bool Dos::enterHostDir(const std::string& hostDir) {
     parts.push_back(l->alias[i]);
     dir = joinHost(dir, name);
   }
-  current_ = best;
+  impl_->current = best;
   impl_->cwd[static_cast<size_t>(best)] = parts;
   return true;
 }

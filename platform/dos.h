@@ -157,7 +157,7 @@ class Dos {
   // ---- Drives
   const Drive* drive(int n) const;  // 0 = A; nullptr when not mapped
   bool driveValid(int n) const { return drive(n) != nullptr; }
-  int currentDrive() const { return current_; }
+  int currentDrive() const;
   // Select a drive (an invalid one changes nothing); returns the number of
   // drive letters (26), as DOS does.
   int selectDrive(int n);
@@ -319,9 +319,7 @@ class Dos {
 
  private:
   int attributeTarget(const std::string& path, Resolved& r, struct stat& st);
-  std::vector<Drive> drives_;
-  int current_ = 2;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> impl_;  // all the state: drives, directories, caches, handles
 };
 
 // The bytes a medium's files and directories take in 512-byte units, and

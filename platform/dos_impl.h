@@ -211,6 +211,9 @@ struct Dos::Impl {
   Dos& dos;
   explicit Impl(Dos& d) : dos(d) {}
 
+  std::vector<Drive> drives;  // sorted by letter
+  int current = 2;            // the current drive, 0 = A
+
   std::vector<std::vector<std::string>> cwd = std::vector<std::vector<std::string>>(26);
   using Listings = std::list<std::shared_ptr<Listing>>;
   Listings listings;  // most recent first

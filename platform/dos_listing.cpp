@@ -70,7 +70,7 @@ int Dos::Impl::read(int drive, const std::string& dir, const struct stat& st,
   auto l = std::make_shared<Listing>();
   l->drive = drive;
   l->dir = dir;
-  l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
+  l->root = dir == drives[static_cast<size_t>(rootIndex(drive))].root;
   l->stamp(st);
   l->racy = racyStamp(st.st_ctim);
   l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -128,8 +128,8 @@ void Dos::Impl::trim() {
 }
 
 int Dos::Impl::rootIndex(int drive) const {
-  for (size_t i = 0; i < dos.drives_.size(); ++i)
-    if (dos.drives_[i].letter - 'A' == drive) return static_cast<int>(i);
+  for (size_t i = 0; i < drives.size(); ++i)
+    if (drives[i].letter - 'A' == drive) return static_cast<int>(i);
   return -1;
 }
 

@@ -6,7 +6,7 @@ using namespace doserr;
 
 int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::string>& parts) {
   std::string p = path;
-  drive = dos.current_;
+  drive = current;
   if (p.size() >= 2 && p[1] == ':') {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
     if (c < 'A' || c > 'Z') return kInvalidDrive;
