@@ -2,11 +2,15 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux
+            libvterm-dev libinih-dev tmux groff-base man-db dpkg-dev
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
+# companions and DOS utilities in PREFIX/lib/corvelle, manual pages, docs.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test test-unit test-asan bench format clean
+.PHONY: all deps build run test test-unit test-asan bench install deb format clean
 
 all: build
 
@@ -37,6 +41,14 @@ test-asan: deps
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test: test-unit test-asan
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+deb: build
+	cd build && cpack -G DEB
+	@ls build/corvelle_*.deb
 
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done

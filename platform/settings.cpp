@@ -125,13 +125,11 @@ void createDefault(Settings& s, const std::string& iniPath) {
   if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
   std::string cfg = c + "/CRV.CFG";
   if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
-  std::string bin = programDir();
   for (const OwnProgram& own : ownPrograms()) {
     if (!own.home) continue;
-    const char* prog = own.file;
-    std::string target = bin + "/" + prog;
-    if (::access(target.c_str(), X_OK) != 0) continue;
-    std::string name = prog;
+    std::string target = ownProgramFile(own);
+    if (target.empty()) continue;
+    std::string name = own.file;
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     std::string link = home + "/" + name + ".EXE";
     char buf[PATH_MAX];

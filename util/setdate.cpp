@@ -35,7 +35,7 @@ void drawField(int row, int col, const std::string& text, bool active, int fg, i
 }
 
 std::string twoChars(int n, bool zeroPad) {
-  char buf[8];
+  char buf[12];  // room for any int, so that no call can cut the text
   std::snprintf(buf, sizeof buf, zeroPad ? "%02d" : "%2d", n);
   return buf;
 }
