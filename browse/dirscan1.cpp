@@ -6,7 +6,7 @@
 #include "browse/listing.h"
 #include "disk/hardware.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"

@@ -3,7 +3,7 @@
 #include "browse/dirscan1.h"
 #include "browse/listing.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"

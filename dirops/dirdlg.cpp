@@ -1,7 +1,7 @@
 #include "dirops/dirdlg.h"
 
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 

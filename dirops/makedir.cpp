@@ -3,7 +3,6 @@
 #include "dirops/dirops.h"
 #include "fileops/picked.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/drives.h"

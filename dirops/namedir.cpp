@@ -10,7 +10,6 @@
 #include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/drives.h"

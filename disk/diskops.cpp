@@ -6,7 +6,7 @@
 #include "disk/radio.h"
 #include "platform/command.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/center.h"

@@ -6,7 +6,7 @@
 #include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "util/readdir.h"
 

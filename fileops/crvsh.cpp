@@ -9,7 +9,7 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"

@@ -4,7 +4,7 @@
 
 #include "browse/dirscan1.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
 #include "util/parsefsp.h"

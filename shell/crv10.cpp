@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shell/menuslct.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "util/fastprnt.h"
 #include "util/showtims.h"
@@ -107,22 +108,6 @@ MenuTable loadMenuTable() {
     }
   }
   return t;
-}
-
-void MOUSECALL(int& fn, int& b, int& c, int& d) {
-  pc().mouse.call(fn, b, c, d);
-}
-
-void MOUSEON() {
-  for (int i = 0; i < 3; ++i) {
-    int fn = 1, b = 0, c = 0, d = 0;
-    MOUSECALL(fn, b, c, d);
-  }
-}
-
-void MOUSEOFF() {
-  int fn = 2, b = 0, c = 0, d = 0;
-  MOUSECALL(fn, b, c, d);
 }
 
 void CRV10START() {

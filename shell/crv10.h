@@ -1,5 +1,5 @@
-// The shell's main program module: start-up, the menu table, the idle loop
-// at the menu bar, and the mouse pointer calls that every command uses.
+// The shell's main program module: start-up, the menu table and the idle
+// loop at the menu bar.
 //
 // A program runs CRV10START() once (yellow on blue, the whole screen
 // cleared) and then MAINMENU with its command tail. MAINMENU never returns:
@@ -39,13 +39,5 @@ using Dispatcher = std::function<void(int menu, int item)>;
 // The same with a dispatcher of the caller's choosing (the idle loop and the
 // restart are exercised this way with commands of a test's own).
 [[noreturn]] void MAINMENU(const std::string& commandTail, const Dispatcher& dispatch);
-
-// The mouse driver call of the main procedure: function number in fn, the
-// driver's answers come back in all four. It ignores the mouse flag.
-void MOUSECALL(int& fn, int& b, int& c, int& d);
-// Show the pointer (three show calls, so that it is visible again after up
-// to three MOUSEOFF calls) and hide it (one hide call).
-void MOUSEON();
-void MOUSEOFF();
 
 }  // namespace crv

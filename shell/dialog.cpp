@@ -1,7 +1,7 @@
 #include "shell/dialog.h"
 
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/center.h"

@@ -10,7 +10,7 @@
 #include "fileops/filecmds.h"
 #include "fileops/fileattr.h"
 #include "platform/machine.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/dispatch.h"
 #include "shell/miscops.h"
 #include "shell/wipe.h"

@@ -1,7 +1,7 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shell/clrscr.h"
-#include "shell/crv10.h"
+#include "shell/mouse.h"
 #include "shell/miscops.h"
 #include "util/center.h"
 

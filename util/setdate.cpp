@@ -35,7 +35,7 @@ void drawField(int row, int col, const std::string& text, bool active, int fg, i
 }
 
 std::string twoChars(int n, bool zeroPad) {
-  char buf[12];  // room for any int, so that no call can cut the text
+  char buf[12];  // room for any int, though the fields hold two digits
   std::snprintf(buf, sizeof buf, zeroPad ? "%02d" : "%2d", n);
   return buf;
 }
