@@ -110,7 +110,9 @@ static int printed(const char* name, const std::string& text) {
 
 std::optional<int> standardOptions(const char* name, int argc, char** argv, std::string* tail) {
   std::string rest;
-  bool options = true;
+  // Started by our command interpreter, a program is in the DOS world, where
+  // every argument is the program's own: "CRVFV --READ.ME" views that file.
+  bool options = !onPcScreen();
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options && arg.starts_with("--")) {

@@ -15,7 +15,8 @@ std::string commandTail(int argc, char** argv);
 
 // The options every program takes from a host shell, looked for in every
 // argument before a lone "--" and before anything else happens, so that they
-// need no terminal and touch no settings: --help prints the usage (from the
+// need no terminal and touch no settings (not at all in a program that our
+// command interpreter started, whose arguments are all DOS ones): --help prints the usage (from the
 // program's line in the table of products.cpp) and --version the version
 // line, both to standard output with exit status 0; any other argument that
 // starts with "--" is refused with one line on standard error and status 2.

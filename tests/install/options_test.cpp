@@ -42,12 +42,13 @@ class ProgramOptions : public ::testing::Test {
   void TearDown() override { fs::remove_all(home); }
 
   test::RunResult run(const OwnProgram& p, std::vector<std::string> args,
-                      const std::string& outFile = "") {
+                      const std::string& outFile = "", std::vector<std::string> env = {}) {
     args.insert(args.begin(), std::string(CRV_BIN_DIR) + "/" + p.file);
     test::RunOptions o;
-    o.env = {"HOME=" + home.string()};
-    o.unset = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "CORVELLE_DRIVES",
-               "CORVELLE_STATE"};
+    o.env = std::move(env);
+    o.env.push_back("HOME=" + home.string());
+    o.unset = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",  "XDG_STATE_HOME",
+               "CORVELLE_DRIVES", "CORVELLE_STATE", "CORVELLE_PC_SCREEN"};
     o.outFile = outFile;
     return test::runCaptured(args, o);
   }
@@ -123,6 +124,20 @@ TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(p.file) + ": Corvelle must be run in a terminal\n");
+  }
+}
+
+// Started by the command interpreter (in its PC screen), a program takes
+// every argument as its own, as DOS programs do: nothing is an option.
+TEST_F(ProgramOptions, InsideThePcScreenEveryArgumentIsTheProgramsOwn) {
+  for (const OwnProgram& p : ownPrograms()) {
+    for (const char* arg : {"--help", "--version", "--bogus"}) {
+      SCOPED_TRACE(std::string(p.file) + " " + arg);
+      test::RunResult r = run(p, {arg}, "", {"CORVELLE_PC_SCREEN=1"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, std::string(p.file) + ": Corvelle must be run in a terminal\n");
+    }
   }
 }
 
