@@ -2,7 +2,7 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux groff-base man-db dpkg-dev
+            libvterm-dev libinih-dev tmux groff-base man-db dpkg-dev lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the

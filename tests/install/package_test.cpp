@@ -122,6 +122,15 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
 }
 
+// Debian's package checker finds no error and no warning (the notes it
+// gives at information level are listed in the README).
+TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
+  test::RunResult r = test::runCaptured({"lintian", "--fail-on", "error,warning", *deb_});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const std::string& line : split(r.out, '\n'))
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+}
+
 // The package unpacked as a prefix: its shell's first run in an empty home
 // makes the default drives and links each home program from its installed
 // place, the companions from usr/lib/corvelle and not from usr/bin.
