@@ -2,7 +2,8 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux groff-base man-db dpkg-dev lintian
+            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev groff-base man-db \
+            dpkg-dev lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
@@ -10,7 +11,9 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-unit test-asan bench install deb format clean
+FUZZ_SECONDS ?= 600
+
+.PHONY: all deps build run test test-unit test-asan bench fuzz install deb format clean
 
 all: build
 
@@ -53,8 +56,16 @@ deb: build
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The terminal input fuzz target with the menu engine behind it (clang, libFuzzer).
+fuzz: deps
+	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target terminput_fuzz
+	mkdir -p build-fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/terminput_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -max_len=512 build-fuzz/corpus
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -9,6 +9,7 @@
 #include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "util/readdir.h"
+#include "util/showtims.h"
 
 namespace crv {
 namespace {
@@ -39,13 +40,20 @@ std::string askWhole(int row, const char* prompt) {
   return pc().wholeLineInput();
 }
 
-// The message centred on row 6 for 2 s, then the whole screen cleared.
+// The whole screen cleared and the desktop's title line (row 25) drawn
+// again: the command cleared it, and nothing else redraws it.
+void giveBackScreen() {
+  clearScreen(kDlgFg, kDlgBg);
+  SHOWTITLE();
+  MOUSEON();
+}
+
+// The message centred on row 6 for 2 s, then the screen given back.
 void tell(const char* message, bool clearFirst) {
   if (clearFirst) clearScreen(kDlgFg, kDlgBg);
   say(message, 6);
   pauseFor(2);
-  clearScreen(kDlgFg, kDlgBg);
-  MOUSEON();
+  giveBackScreen();
 }
 
 // The difference file, written through a block so that any size of input
@@ -146,8 +154,7 @@ void COMPARE() {
   say("File differences were written to " + upperText(output), 6);
   say("Press any key to continue.", 25);
   pauseFor(0);
-  clearScreen(kDlgFg, kDlgBg);
-  MOUSEON();
+  giveBackScreen();
 }
 
 }  // namespace crv

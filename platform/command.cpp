@@ -188,10 +188,7 @@ int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
         static_cast<uint16_t>(static_cast<uint8_t>(rec[22]) | static_cast<uint8_t>(rec[23]) << 8);
     e.stamp.date =
         static_cast<uint16_t>(static_cast<uint8_t>(rec[24]) | static_cast<uint8_t>(rec[25]) << 8);
-    e.size = static_cast<uint32_t>(static_cast<uint8_t>(rec[26])) |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[27])) << 8 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[28])) << 16 |
-             static_cast<uint32_t>(static_cast<uint8_t>(rec[29])) << 24;
+    e.size = dos().foundSize(rec);
     e.name = std::string(rec.c_str() + 30);
     if (!(e.attr & attr::kVolume)) out.push_back(e);
   } while (dos().findNext(rec) == doserr::kOk);

@@ -178,8 +178,9 @@ void dir(const std::string& tail, Output& out) {
       std::snprintf(b, sizeof b, "%-8s %-3s     <DIR>  %s  %s", base.c_str(), ext.c_str(),
                     stampDate(e.stamp).c_str(), stampTime(e.stamp).c_str());
     else
-      std::snprintf(b, sizeof b, "%-8s %-3s %10u %s  %s", base.c_str(), ext.c_str(), e.size,
-                    stampDate(e.stamp).c_str(), stampTime(e.stamp).c_str());
+      std::snprintf(b, sizeof b, "%-8s %-3s %10llu %s  %s", base.c_str(), ext.c_str(),
+                    static_cast<unsigned long long>(e.size), stampDate(e.stamp).c_str(),
+                    stampTime(e.stamp).c_str());
     emit(b);
   }
   if (bare) return;

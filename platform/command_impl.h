@@ -93,7 +93,7 @@ std::string criticalText(int code, const std::string& path, bool writing);
 struct Entry {
   std::string name;  // 8.3, as listed
   uint8_t attr = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;
   DosStamp stamp;
 };
 // Every entry find first / find next gives for the spec and mask; the DOS

@@ -1117,6 +1117,20 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
+uint64_t Dos::foundSize(const std::string& record) {
+  if (record.size() != kSearchRecordSize) return 0;
+  const uint32_t field = getLE32(record, 26);
+  if (field != 0xFFFFFFFFu) return field;
+  // The record's next position is 4 + the index of the listing entry it holds.
+  const uint32_t next = getLE32(record, 17);
+  auto l = impl_->byId(getLE32(record, 13));
+  if (!l || next < 4 || next - 4 >= l->host.size()) return field;
+  struct stat st;
+  if (::fstatat(l->dirfd, l->host[next - 4].c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+    return field;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 // ---- Attributes
 
 // The entry whose attributes are read or set: one existing file or

@@ -163,6 +163,10 @@ class Dos {
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
+  // The size of the entry a search record holds. The record's own field
+  // has 32 bits and reads FFFFFFFFh for anything from 4 GB up; this is the
+  // file's real size (the field's value when the entry is gone).
+  uint64_t foundSize(const std::string& record);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);

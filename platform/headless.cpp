@@ -53,6 +53,12 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       return false;
     }
   }
+  if (script_.empty() && input_.pending()) {
+    // What the last read left waits only for the ESC delay.
+    input_.expire();
+    for (const InputEvent& ev : input_.take()) deliver(m, ev);
+    return false;
+  }
   if (script_.empty()) {
     if (deadlineMono < 0) throw ScriptExhausted();
     if (clock_.monoMs() < deadlineMono) clock_.advance(deadlineMono - clock_.monoMs());
@@ -77,6 +83,11 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       clock_.advance(e.ms);
       break;
     case ScriptEvent::kWaitText:  // taken care of above
+      break;
+    case ScriptEvent::kTerminalBytes:
+      input_.feed(e.key);
+      if (e.delayPasses) input_.expire();
+      for (const InputEvent& ev : input_.take()) deliver(m, ev);
       break;
   }
   return false;
@@ -121,6 +132,13 @@ HeadlessBackend& HeadlessBackend::waitText(int row, int col, const std::string& 
   e.key = text;
   e.row = row;
   e.col = col;
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::terminal(const std::string& bytes, bool delayPasses) {
+  ScriptEvent& e = add(ScriptEvent::kTerminalBytes);
+  e.key = bytes;
+  e.delayPasses = delayPasses;
   return *this;
 }
 

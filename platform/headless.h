@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/terminput.h"
 
 namespace crv {
 
@@ -18,8 +19,9 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance, kWaitText } kind = kKey;
-  Key key;
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance, kWaitText, kTerminalBytes } kind = kKey;
+  Key key;                  // kTerminalBytes: the bytes
+  bool delayPasses = true;  // kTerminalBytes
   int row = 0, col = 0, buttons = 0;
   int64_t ms = 0;
 };
@@ -41,6 +43,10 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& altTap();
   HeadlessBackend& mouse(int row, int col, int buttons);
   HeadlessBackend& advance(int64_t ms);
+  // Bytes as one read from a terminal, through the terminal input parser.
+  // With delayPasses the ESC delay runs out after them; without, a sequence
+  // they leave unfinished may be completed by the next read.
+  HeadlessBackend& terminal(const std::string& bytes, bool delayPasses = true);
   // Hold the rest of the script until the screen shows text at row, col. Only
   // a real program behind the wait's extra descriptor can change the screen
   // meanwhile; after kWaitTextLimitMs of real time the wait throws.
@@ -57,6 +63,7 @@ class HeadlessBackend : public Backend {
 
   ManualClock& clock_;
   std::deque<ScriptEvent> script_;
+  TermInput input_;
   bool mono_ = false;
   long frames_ = 0;
 };

@@ -7,7 +7,11 @@ namespace crv {
 static constexpr size_t kMaxQueued = 4096;
 
 void Keyboard::push(const Key& key) {
-  if (queue_.size() < kMaxQueued) queue_.push_back(key);
+  // A key typed after Alt went down (or behind a held letter) comes after the
+  // menu has opened on a PC, so it is held back with the letters: F10 and
+  // Enter in one read open the bar and then the box.
+  std::deque<Key>& to = (shift17_ & kAltBit) || !held_.empty() ? held_ : queue_;
+  if (to.size() < kMaxQueued) to.push_back(key);
 }
 
 void Keyboard::pushAltLetter(char letter) {

@@ -31,7 +31,8 @@ class Keyboard {
  public:
   static constexpr uint8_t kAltBit = 0x08;  // bit 3 of 40h:17h
 
-  // A key typed by the user.
+  // A key typed by the user. While the Alt bit is on (or letters are held
+  // back) it joins the held keys, since it was typed after Alt went down.
   void push(const Key& key);
 
   // Alt held with a letter: the Alt bit goes on and the letter is held back

@@ -25,6 +25,11 @@ Key Machine::inkey() {
   return k ? *k : Key{};
 }
 
+bool Machine::keyWaiting() {
+  backend.pump(*this);
+  return !keyboard.empty() || (keyboard.shift17() & Keyboard::kAltBit);
+}
+
 bool Machine::waitEvent(int64_t deadlineMono, int extraFd) {
   backend.present(*this);
   return backend.wait(*this, deadlineMono, extraFd);

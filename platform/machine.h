@@ -35,6 +35,8 @@ class Machine {
 
   // Read one key without waiting: "" when none.
   Key inkey();
+  // Whether a key (or the Alt bit) waits, without taking it.
+  bool keyWaiting();
   // Wait for a key up to timeoutMs (-1 = for ever); "" on time-out. The key is taken.
   Key waitKey(int64_t timeoutMs = -1);
   // Pause n seconds: until a key is pressed or the time is up; the key stays

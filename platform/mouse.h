@@ -19,6 +19,9 @@ class MouseDriver {
 
   // Fed by the backend: a text cell (1-based) and the buttons now down.
   void report(int row, int col, int buttons);
+  // Fed by the backend: the terminal lost the release of buttons it had
+  // reported down; only stillDown stay down, and no release is counted.
+  void lose(int stillDown) { buttons_ &= stillDown; }
 
   bool installed() const { return installed_; }
   void setInstalled(bool on) { installed_ = on; }

@@ -58,6 +58,28 @@ static std::string lastScreenText(const Screen& s, const FrameEncoder* colours) 
   return out;
 }
 
+std::string reportText(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    char32_t u = 0;
+    const bool ok = decodeUtf8(text, pos, u);
+    if (ok && u >= 0x20 && u != 0x7f && !(u >= 0x80 && u < 0xa0)) {
+      out.append(text.substr(start, pos - start));
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (size_t i = start; i < pos; ++i) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 std::string versionLine(const char* name) {
   return std::string(name) + " (Corvelle " CRV_VERSION ") build " CRV_BUILD_VERSION "\n";
 }
@@ -122,7 +144,8 @@ std::optional<int> standardOptions(const char* name, int argc, char** argv, std:
       }
       if (arg == "--help") return printed(name, usageText(name));
       if (arg == "--version") return printed(name, versionLine(name));
-      std::fprintf(stderr, "%s: unknown option '%s'; try '%s --help'\n", name, argv[i], name);
+      std::fprintf(stderr, "%s: unknown option '%s'; try '%s --help'\n", name,
+                   reportText(arg).c_str(), name);
       return 2;
     }
     rest += ' ';
@@ -172,10 +195,10 @@ int runProgram(const char* name, int argc, char** argv,
     // The terminal is given back when `terminal` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
-    report = std::string(name) + ": " + e.what() + "\n";
+    report = std::string(name) + ": " + reportText(e.what()) + "\n";
     status = 1;
   } catch (const std::exception& e) {
-    report = std::string(name) + ": internal error: " + e.what() + "\n";
+    report = std::string(name) + ": internal error: " + reportText(e.what()) + "\n";
     status = 1;
   }
   std::fputs(leftOnScreen.c_str(), stdout);

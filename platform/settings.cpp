@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/errors.h"
 #include "platform/products.h"
@@ -84,6 +85,35 @@ int onIni(void* user, const char* section, const char* name, const char* value) 
   st->s->sections[section][name] = value;
   return 1;
 }
+
+bool readWhole(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return !f.bad();
+}
+
+}  // namespace
+
+// libinih as Debian builds it cuts lines at 200 bytes and reads the rest as
+// a line of its own, which splits a long path silently and puts every later
+// error on the wrong line. Its run-time switches let the line buffer grow on
+// the heap up to a limit; with the limit above the text's own length no line
+// can be cut. A NUL byte would end the text early, so a line holding one is
+// reported as damaged rather than half read.
+int parseIni(const std::string& text, Settings& s) {
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos)
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
+  ini_use_stack = false;
+  ini_allow_realloc = true;
+  ini_max_line = static_cast<int>(std::min<size_t>(text.size() + 3, INT_MAX));
+  if (ini_max_line < INI_MAX_LINE) ini_max_line = INI_MAX_LINE;
+  IniState st{&s, ""};
+  return ::ini_parse_string(text.c_str(), onIni, &st);
+}
+
+namespace {
 
 // Build the drive map out of the [drive X] sections.
 void drivesFromSections(Settings& s) {
@@ -214,9 +244,9 @@ Settings loadSettings() {
   }
   s.file = xdg("XDG_CONFIG_HOME", ".config") + "/corvelle/corvelle.ini";
   if (::access(s.file.c_str(), F_OK) == 0) {
-    IniState st{&s, ""};
-    int rc = ::ini_parse(s.file.c_str(), onIni, &st);
-    if (rc < 0) throw FatalError("Cannot read " + s.file);
+    std::string text;
+    if (!readWhole(s.file, text)) throw FatalError("Cannot read " + s.file);
+    int rc = parseIni(text, s);
     if (rc > 0)
       throw FatalError("Settings file " + s.file + ": error in line " + std::to_string(rc));
     s.stateDir = s.get("state", "dir", xdg("XDG_STATE_HOME", ".local/state") + "/corvelle");

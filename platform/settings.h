@@ -49,6 +49,10 @@ struct Settings {
 // drive map that names no drive) are reported with FatalError.
 Settings loadSettings();
 
+// Read settings-file text into s.sections: 0, or the number of the first
+// line that cannot be read (lines may be of any length).
+int parseIni(const std::string& text, Settings& s);
+
 // Parse a CORVELLE_DRIVES value; false when an entry is malformed.
 bool parseDriveList(const std::string& text, std::vector<Drive>& drives);
 

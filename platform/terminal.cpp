@@ -151,14 +151,24 @@ struct Mode {
   bool ownScreen = false;  // the alternate screen: not when drawing on a PC screen
 };
 constexpr Mode kModes[] = {
-    {"\x1b[?1049h", "\x1b[?1049l", true, true},  // alternate screen
-    {"", "\x1b[0m\x1b[?25h", true},              // colours and cursor as found
-    {"\x1b[?7l", "\x1b[?7h", true},              // autowrap off: the last cell never scrolls
-    {"\x1b[?1000h\x1b[?1002h\x1b[?1006h",        // mouse: press, drag, SGR reports
+    // The alternate screen. Leaving, the cursor first goes to the start of a
+    // fresh line at the bottom: on a terminal without an alternate screen
+    // (GNU screen's default) that is where the next output begins; with one,
+    // it happens on the alternate screen and the main screen's cursor comes back.
+    {"\x1b[?1049h", "\x1b[999;1H\n\x1b[?1049l", true, true},
+    {"", "\x1b[0m\x1b[?25h", true},        // colours and cursor as found
+    {"\x1b[?7l", "\x1b[?7h", true},        // autowrap off: the last cell never scrolls
+    {"\x1b[?1000h\x1b[?1002h\x1b[?1006h",  // mouse: press, drag, SGR reports
      "\x1b[?1006l\x1b[?1002l\x1b[?1000l", true},
+    // Focus reports: a button held when the terminal loses the focus is
+    // never reported released, so the focus-out stands for its release.
+    {"\x1b[?1004h", "\x1b[?1004l", true},
     {"\x1b[?2004h", "\x1b[?2004l", true},  // bracketed paste
-    {"\x1b[>4;1m", "\x1b[>4m", false},     // modifyOtherKeys: Ctrl+Enter
-    {"\x1b[>1u", "\x1b[<u", false},        // kitty keyboard, disambiguate
+    // xterm's "meta sends escape", saved and restored as the user had it:
+    // without it stock xterm sends Alt+F as one 8-bit byte.
+    {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r", false},
+    {"\x1b[>4;1m", "\x1b[>4m", false},  // modifyOtherKeys: Ctrl+Enter
+    {"\x1b[>1u", "\x1b[<u", false},     // kitty keyboard, disambiguate
 };
 
 struct Tty {
@@ -333,6 +343,13 @@ bool TerminalBackend::open(std::string* error) {
     return false;
   };
   if (open_ || g_tty.in >= 0) return fail("the terminal is already in use");
+  // A terminal that cannot place the cursor gets no screen-drawing sequences
+  // at all, only this.
+  const char* termType = std::getenv("TERM");
+  if (!termType || !*termType || std::strcmp(termType, "dumb") == 0)
+    return fail(std::string("Corvelle needs a terminal that can show its screen, and ") +
+                (termType && *termType ? "TERM=dumb cannot" : "TERM is not set") +
+                "; set TERM to the terminal's type (xterm-256color, say)");
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     g_tty.in = g_tty.out = fd;
@@ -364,8 +381,7 @@ bool TerminalBackend::open(std::string* error) {
 
   // The Linux console reads CSI > ... u as "restore cursor" and knows
   // neither keyboard protocol, so those stay off there.
-  const char* term = std::getenv("TERM");
-  const bool linuxConsole = term && std::strncmp(term, "linux", 5) == 0;
+  const bool linuxConsole = std::strncmp(termType, "linux", 5) == 0;
   // Run by a Corvelle program, the terminal is that program's PC screen:
   // draw on it directly, so that what is drawn stays there afterwards, as
   // a program's screen stays on a PC.
@@ -465,13 +481,16 @@ void TerminalBackend::handleSignals(Machine&) {
   }
 }
 
+bool TerminalBackend::tooSmall(const Machine& m) const {
+  return (termCols_ > 0 && termCols_ < Screen::kCols) ||
+         (termRows_ > 0 && termRows_ < m.screen.rows());
+}
+
 void TerminalBackend::present(Machine& m) {
   if (!open_ || !g_tty.entered) return;
   handleSignals(m);
   std::string out;
-  const bool tooSmall = (termCols_ > 0 && termCols_ < Screen::kCols) ||
-                        (termRows_ > 0 && termRows_ < m.screen.rows());
-  if (tooSmall) {
+  if (tooSmall(m)) {
     if (!tooSmallShown_) {
       // Autowrap on just for the message, so that it can be read on a
       // narrow terminal too.
@@ -517,7 +536,9 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     if (now - pendingSince_ >= kEscDelayMs) input_.expire();
   }
   if (!input_.pending()) pendingSince_ = -1;
-  for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+  for (InputEvent& ev : input_.take())
+    if (queued_.size() < kMaxQueued) queued_.push_back(std::move(ev));
+  handleSignals(m);  // a resize that came meanwhile decides what may be delivered
   deliverQueued(m, waited);
 }
 
@@ -527,7 +548,12 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
 // button was let go. After each mouse report delivery pauses until the
 // program has asked the mouse driver again, or has finished a pass and
 // waits (a program that never looks at the mouse still gets its keys).
+//
+// While the terminal is too small to show the screen nothing is delivered:
+// keys acted on unseen could open a box or replace the program. They wait
+// until the screen fits again.
 void TerminalBackend::deliverQueued(Machine& m, bool waited) {
+  if (tooSmall(m)) return;
   if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtReport_) return;
   heldForMouse_ = false;
   while (!queued_.empty()) {
@@ -555,7 +581,7 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     if (extraFd < 0 && t < 0) return false;
     return ::poll(&pfd, extraFd >= 0 ? 1 : 0, static_cast<int>(t)) > 0;
   }
-  if (!queued_.empty()) {
+  if (!queued_.empty() && !tooSmall(m)) {
     // Input already read is still to be handed over: no waiting.
     readInput(m, /*waited=*/true);
     return false;

@@ -2,11 +2,10 @@
 // terminal's keys and mouse turned into PC input.
 //
 // The terminal is set up as a stack of modes (alternate screen, autowrap off,
-// mouse reports, bracketed paste, the keyboard protocols that can report
-// Ctrl+Enter) on top of raw mode, and taken down again by one path that is
-// safe inside a signal handler: on a normal end, an error report, SIGTERM,
-// SIGHUP, SIGINT, SIGQUIT, a crash, a stop (SIGTSTP) and before another
-// program takes the terminal.
+// mouse and focus reports, bracketed paste, xterm's meta-sends-escape, the
+// keyboard protocols that can report Ctrl+Enter) on top of raw mode, and taken down again by one
+// path that is safe inside a signal handler: on a normal end, an error report, SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT, a crash, a stop (SIGTSTP) and before another program takes the terminal.
 //
 // Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
 // VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
@@ -103,6 +102,9 @@ class TerminalBackend : public Backend {
   void readInput(Machine& m, bool waited);
   void deliverQueued(Machine& m, bool waited);
   void writeAll(const std::string& bytes);
+  bool tooSmall(const Machine& m) const;
+  // Input read while it cannot be delivered is kept up to this many events.
+  static constexpr size_t kMaxQueued = 4096;
 
   TerminalOptions options_;
   FrameEncoder encoder_;

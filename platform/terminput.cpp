@@ -69,6 +69,9 @@ void deliver(Machine& m, const InputEvent& ev) {
       m.mouse.report(std::min(ev.row, m.screen.rows()), std::min(ev.col, Screen::kCols),
                      ev.buttons);
       break;
+    case InputEvent::kButtonsLost:
+      m.mouse.lose(ev.buttons);
+      break;
   }
 }
 
@@ -191,13 +194,13 @@ ParseResult TermInput::parseEscape(ByteSource& src) {
   if (c == 'O') {
     ParseResult r = parseSs3(src);
     if (r == ParseResult::kRejected && src.starved() && final_) {
-      events_.push_back(InputEvent::ofAltLetter('O'));  // ESC O alone is Alt+Shift+O
+      keyboardEvent(InputEvent::ofAltLetter('O'));  // ESC O alone is Alt+Shift+O
       return ParseResult::kAccepted;
     }
     return r;
   }
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-    events_.push_back(InputEvent::ofAltLetter(static_cast<char>(c)));
+    keyboardEvent(InputEvent::ofAltLetter(static_cast<char>(c)));
     return ParseResult::kAccepted;
   }
   if (c >= '1' && c <= '9') {
@@ -295,7 +298,7 @@ ParseResult TermInput::parseSs3(ByteSource& src) {
       }
       if (c < 0x40 || c > 0x7e) {
         src.unget();  // not a key: ESC O was Alt+Shift+O
-        events_.push_back(InputEvent::ofAltLetter('O'));
+        keyboardEvent(InputEvent::ofAltLetter('O'));
         return ParseResult::kAccepted;
       }
       return ParseResult::kIgnored;
@@ -403,7 +406,7 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
       if (scan)
         key(keys::ext(scan));
       else
-        events_.push_back(InputEvent::ofAltTap());
+        keyboardEvent(InputEvent::ofAltTap());
       return ParseResult::kAccepted;
     }
     case 'u':  // kitty: CSI code ; modifiers u
@@ -414,8 +417,11 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
     case '$':
     case '@':
       break;
+    case 'O':  // focus out: the terminal reports no mouse button from here on
+      if (params.size() == 1 && params[0] < 0) loseButtons(0);
+      return ParseResult::kIgnored;
     default:
-      return ParseResult::kIgnored;  // focus reports and the like
+      return ParseResult::kIgnored;  // focus in and the like
   }
   // rxvt puts the modifier in the final byte: ^ Ctrl, $ Shift, @ Ctrl+Shift.
   if (final == '^') mod = 5;
@@ -494,7 +500,7 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
   if (scan)
     key(keys::ext(scan));
   else
-    events_.push_back(InputEvent::ofAltTap());
+    keyboardEvent(InputEvent::ofAltTap());
   return ParseResult::kAccepted;
 }
 
@@ -524,7 +530,7 @@ void TermInput::emitCode(int code, int mod) {
     char c = static_cast<char>(code);
     if (m.shift && c >= 'a') c = static_cast<char>(c - 'a' + 'A');
     if (m.alt) {
-      events_.push_back(InputEvent::ofAltLetter(c));
+      keyboardEvent(InputEvent::ofAltLetter(c));
     } else if (m.ctrl) {
       key(keys::ch(c & 0x1f));
     } else {
@@ -577,6 +583,11 @@ ParseResult TermInput::emitMouse(int code, int col, int row, bool release) {
   if (code < 0 || (code & 64)) return ParseResult::kIgnored;  // wheel: the PC mouse had none
   static constexpr int kBit[4] = {1, 4, 2, 0};  // terminal left/middle/right -> driver bits
   const int bit = kBit[code & 3];
+  const bool motion = (code & 32) != 0;
+  // A press of a button that is down, or a motion with none down, means the
+  // terminal lost a release on the way.
+  if (!release && !motion && bit && (buttons_ & bit)) loseButtons(buttons_ & ~bit);
+  if (!release && motion && !bit) loseButtons(0);
   if (release) {
     buttons_ = bit ? buttons_ & ~bit : 0;  // X10 does not say which button went up
   } else if (bit) {
@@ -584,6 +595,22 @@ ParseResult TermInput::emitMouse(int code, int col, int row, bool release) {
   }
   events_.push_back(InputEvent::ofMouse(std::max(row, 1), std::max(col, 1), buttons_));
   return ParseResult::kAccepted;
+}
+
+// A key means the user is at the keyboard: a button that the terminal said
+// was down and never let go of is taken as lost, so that nothing can keep
+// the mouse driver waiting for a release that will not come.
+void TermInput::keyboardEvent(InputEvent ev) {
+  loseButtons(0);
+  events_.push_back(std::move(ev));
+}
+
+// The driver lets go of the lost buttons without counting releases: a lost
+// release is no click, and must not choose what lies under the pointer.
+void TermInput::loseButtons(int stillDown) {
+  if ((buttons_ & ~stillDown) == 0) return;
+  buttons_ &= stillDown;
+  events_.push_back(InputEvent::ofButtonsLost(buttons_));
 }
 
 // Inside a bracketed paste everything is text up to the end marker. Returns

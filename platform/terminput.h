@@ -17,7 +17,9 @@ namespace crv {
 class Machine;
 
 struct InputEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse };
+  // kButtonsLost: the terminal no longer reports buttons it said were down
+  // (its release went missing); buttons holds the ones still down.
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kButtonsLost };
   Kind kind = kKey;
   Key key;                            // kKey
   char letter = 0;                    // kAltLetter: the letter as typed
@@ -29,6 +31,7 @@ struct InputEvent {
   static InputEvent ofMouse(int row, int col, int buttons) {
     return {kMouse, {}, 0, row, col, buttons};
   }
+  static InputEvent ofButtonsLost(int stillDown) { return {kButtonsLost, {}, 0, 0, 0, stillDown}; }
   bool operator==(const InputEvent&) const = default;
 };
 
@@ -96,7 +99,9 @@ class TermInput {
   ParseResult starvedResult() const;
   void emitCode(int code, int mod);
   ParseResult emitMouse(int code, int col, int row, bool release);
-  void key(Key k) { events_.push_back(InputEvent::ofKey(std::move(k))); }
+  void key(Key k) { keyboardEvent(InputEvent::ofKey(std::move(k))); }
+  void keyboardEvent(InputEvent ev);
+  void loseButtons(int stillDown);
   void pasteChar(uint8_t c);
 
   std::string buf_;

@@ -193,20 +193,25 @@ void syncDir(const std::string& dirHost, const std::string& dosName) {
   }
 }
 
-// Holds a lock on the appointment file for one scope.
+// Holds a lock on the appointment file for one scope. The descriptor is
+// watched, not copied: a save closes the file before the scope ends, and the
+// close has then released the lock already; unlocking the old number would
+// hit a closed descriptor or, reused, somebody else's file.
 class FileLock {
  public:
-  FileLock(int fd, int how, const std::string& dosName) : fd_(fd) {
+  FileLock(const int& fd, int how, const std::string& dosName) : fd_(fd) {
     while (::flock(fd_, how) != 0) {
       if (errno != EINTR) failErrno(dosName);
     }
   }
-  ~FileLock() { ::flock(fd_, LOCK_UN); }
+  ~FileLock() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  int fd_;
+  const int& fd_;
 };
 
 }  // namespace

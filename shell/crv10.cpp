@@ -18,7 +18,8 @@ const char* const MenuBar =
 
 namespace {
 
-constexpr int kBarAttr = 112;  // black on light grey
+constexpr int kBarAttr = 112;                // black on light grey
+constexpr uint8_t kBelowDesktopAttr = 0x1E;  // the blank blue the mode switch leaves
 
 // The menu table as a list of numbers and texts: for each of menus 1 to 8
 // its entry count and box width, then per entry its text, hot position,
@@ -118,6 +119,16 @@ void CRV10START() {
 
 namespace {
 
+// In the tall modes the desktop keeps rows 26 and below blank; a program run
+// through the command interpreter (a long TYPE at the DOS prompt) may have
+// written there, so they are blanked whenever a command gives the screen back.
+void clearBelowDesktop() {
+  Screen& s = pc().screen;
+  const Cell blank{' ', kBelowDesktopAttr};
+  for (int r = 26; r <= s.rows(); ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) s.at(r, c) = blank;
+}
+
 // Steps 1 to 8 of the main procedure; leaves only by an exception.
 [[noreturn]] void runMainMenu(const std::string& commandTail, const Dispatcher& dispatch) {
   Machine& m = pc();
@@ -135,6 +146,7 @@ namespace {
     // area and the rows below it are blank blue.
     con.cls();
   }
+  clearBelowDesktop();
 
   MenuTable table = loadMenuTable();
   FASTPRNT(MenuBar, 1, 1, kBarAttr);
@@ -156,6 +168,7 @@ namespace {
       bool chosen = PULLDOWN(bar, 1, 1, kBarAttr, 124, 7, 79, table, sw.mouseFlag, 1, remembered, 4,
                              1, remembered, item);
       if (chosen) dispatch(remembered, item);
+      clearBelowDesktop();
       fn = 2;
       MOUSECALL(fn, b, c, d);
       FASTPRNT(MenuBar, 1, 1, kBarAttr);

@@ -120,9 +120,11 @@ class Activation {
     y_ = d;
     return b;
   }
-  // Read (and so reset) a button's release counter.
-  int releases(int button) {
-    int fn = 6, b = button, c = 0, d = 0;
+  // Read (and so reset) a button's release or press counter.
+  int releases(int button) { return counter(6, button); }
+  int presses(int button) { return counter(5, button); }
+  int counter(int fn, int button) {
+    int b = button, c = 0, d = 0;
     MOUSEDRV(fn, b, c, d, mouseFlag_);
     return mouseFlag_ == 0 ? 0 : b;
   }
@@ -314,8 +316,17 @@ void Activation::refusal() {
   pc().speaker.sound(880, 0.3);
 }
 
+// Until no button is down. A terminal can lose a release (on a focus change
+// or a pane switch), so a key or a new press ends the wait too: nothing may
+// keep the desktop waiting for a release that is not coming. The key stays
+// in the buffer for whoever reads next.
 void Activation::waitNoButton() {
-  while (mouseStatus() != 0) pc().waitEvent();
+  presses(0);
+  presses(1);
+  while (mouseStatus() != 0) {
+    if (pc().keyWaiting() || presses(0) + presses(1) > 0) return;
+    pc().waitEvent();
+  }
 }
 
 // D: the left button alone, or the right button alone.

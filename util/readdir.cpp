@@ -63,8 +63,7 @@ void DIRENTRY(const std::string& record, DirEntry& entry) {
   int day = d & 31, month = (d / 32) & 15, year = 1980 + ((d / 512) & 127);
   std::snprintf(buf, sizeof buf, "%2d-%02d-%04d", month, day, year);
   entry.date = buf;
-  entry.size = static_cast<uint32_t>(word(record, 26)) | static_cast<uint32_t>(word(record, 28))
-                                                             << 16;
+  entry.size = dos().foundSize(record);
   size_t end = record.find('\0', 30);
   entry.name = pad(record.substr(30, (end == std::string::npos ? record.size() : end) - 30), 12);
 }

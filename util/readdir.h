@@ -26,7 +26,7 @@ struct DirEntry {
   std::string date;  // " 1-05-1992"
   std::string time;  // " 9:05:32pm"
   int attr = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;  // the real size, also from 4 GB up
 };
 
 // The six-letter attribute text of an attribute byte.

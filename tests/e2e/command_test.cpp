@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/desktop.h"
@@ -116,26 +117,50 @@ TEST(CommandE2E, OfficeReplacesTheShellWithTheTerminalSane) {
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
-TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
-  test::DesktopWorld world;
-  test::PtyProgram p("crv10", world.options());
+// Printers (Alt+P) replaces the shell by its companion program; with none
+// there the shell ends with an error report. Its end status, once it has ended.
+std::optional<int> endByPrinters(test::PtyProgram& p) {
   waitForDesktop(p);
   p.send(
       "\x1b"
       "p");
   auto status = p.exitStatus();
-  ASSERT_TRUE(status) << p.dump();
   p.drain(100);
+  return status;
+}
+
+// Some row shows the text somewhere.
+bool shownAnywhere(const test::PtyProgram& p, const std::string& text) {
+  for (int r = 1; r <= 25; ++r)
+    if (p.text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
+  test::DesktopWorld world;
+  test::PtyProgram p("crv10", world.options());
+  auto status = endByPrinters(p);
+  ASSERT_TRUE(status) << p.dump();
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_NE(WEXITSTATUS(*status), 0);
-  bool found = false;
-  for (int r = 1; r <= 25; ++r)
-    found = found || p.text(r).find("File not found - C:\\CRV310\\CRVPR.EXE") != std::string::npos;
-  EXPECT_TRUE(found) << p.dump();
+  EXPECT_TRUE(shownAnywhere(p, "File not found - C:\\CRV310\\CRVPR.EXE")) << p.dump();
   EXPECT_FALSE(p.altScreen());
   termios t = p.ptyTermios();
   EXPECT_TRUE(t.c_lflag & ICANON);
   EXPECT_TRUE(t.c_lflag & ECHO);
+}
+
+// A configuration file with control characters in its first line: the
+// error report that names the program path shows them escaped, and the
+// terminal is not steered by them (no clearing, no window title). The
+// path is upper-cased on its way, as DOS does.
+TEST(CommandE2E, AnErrorReportShowsRawBytesOfTheConfigurationEscaped) {
+  test::DesktopWorld world;
+  world.put("CRV.CFG", "\x1b[2J\x1b]2;owned\x07\x01\r\n");
+  test::PtyProgram p("crv10", world.options());
+  ASSERT_TRUE(endByPrinters(p)) << p.dump();
+  EXPECT_TRUE(shownAnywhere(p, "\\x1B[2J\\x1B]2;OWNED\\x07\\x01:\\CRV310\\CRVPR.EXE")) << p.dump();
+  EXPECT_TRUE(anyRow(p, "Corvelle")) << "the last screen, printed before the report, stays";
 }
 
 }  // namespace

@@ -71,5 +71,70 @@ TEST_F(Desktop, SaneTerminalAfterKillTerm) {
   EXPECT_FALSE(p.altScreen());
 }
 
+// F10 and Enter in one read (as tmux send-keys F10 Enter sends them): the
+// bar opens and the Enter opens the File box.
+TEST_F(Desktop, F10AndEnterInOneReadOpenTheBox) {
+  test::PtyProgram p("crv10", options());
+  waitForDesktop(p);
+  p.send("\x1b[21~\r");
+  EXPECT_TRUE(p.waitFor([&] { return p.text(3, 2, 18) == "\xB3 Compare Files  \xB3"; }))
+      << p.dump();
+}
+
+// After Compare Files the desktop is whole again, its title line included.
+TEST_F(Desktop, CompareFilesGivesTheTitleLineBack) {
+  world_.put("A.TXT", "abc");
+  world_.put("B.TXT", "abd");
+  test::PtyProgram p("crv10", options());
+  waitForDesktop(p);
+  test::chooseFromMenu(p, 'f', 'c');
+  ASSERT_TRUE(p.waitForText(1, 1, "Enter File Name #1:")) << p.dump();
+  p.send("a.txt\rb.txt\rdiff.txt\r");
+  ASSERT_TRUE(p.waitFor([&] { return test::rowHas(p, 25, "Press any key"); })) << p.dump();
+  p.send(" ");
+  waitForDesktop(p);
+  EXPECT_TRUE(p.text(25).ends_with("Version 3.10")) << p.dump();
+}
+
+// In the 50-row mode the rows below the desktop stay blank: what a long
+// TYPE at the DOS prompt wrote there goes when the command gives the
+// screen back.
+TEST_F(Desktop, TallModeRowsStayBlankAfterShellToDos) {
+  std::string text;
+  for (int i = 1; i <= 70; ++i) text += "line " + std::to_string(i) + "\r\n";
+  world_.put("LONG.TXT", text);
+  test::PtyProgram::Options o = world_.options({"50"});
+  o.rows = 50;
+  test::PtyProgram p("crv10", o);
+  waitForDesktop(p);
+  test::chooseFromMenu(p, 't', 'd');
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  p.send("type long.txt\r");
+  ASSERT_TRUE(p.waitForText(48, 1, "line 70")) << p.dump();
+  ASSERT_TRUE(p.waitForText(50, 1, "C:\\>")) << p.dump();
+  p.send("exit\r");
+  waitForDesktop(p);
+  EXPECT_TRUE(p.waitFor([&] {
+    for (int r = 26; r <= 50; ++r)
+      if (p.text(r) != std::string(80, ' ')) return false;
+    return true;
+  })) << p.dump();
+}
+
+// Without an alternate screen (GNU screen's default) Exit leaves the cursor
+// at the start of a fresh line.
+TEST_F(Desktop, ExitWithoutAnAlternateScreenEndsOnAFreshLine) {
+  test::PtyProgram::Options o = options();
+  o.altScreen = false;
+  test::PtyProgram p("crv10", o);
+  waitForDesktop(p);
+  p.send("\x1bx");
+  auto status = p.exitStatus(8000);
+  ASSERT_TRUE(status) << p.dump();
+  p.drain(50);
+  EXPECT_EQ(p.screen().cursorCol(), 1) << p.dump();
+  EXPECT_EQ(p.text(p.screen().cursorRow()), std::string(80, ' ')) << p.dump();
+}
+
 }  // namespace
 }  // namespace crv

@@ -78,5 +78,20 @@ TEST(SchedulerE2E, UsageTextStaysAfterTheProgramEnds) {
   EXPECT_EQ(p.text(row + 8, 1, 28), "current date as the default.");
 }
 
+// Without an alternate screen the scheduler leaves the cursor at the start
+// of a fresh line, where the shell's prompt comes next.
+TEST(SchedulerE2E, WithoutAnAlternateScreenTheCursorEndsOnAFreshLine) {
+  test::DesktopWorld world;
+  test::PtyProgram::Options o = world.options({"2-4-1992"});
+  o.altScreen = false;
+  test::PtyProgram p("crvap", o);
+  ASSERT_TRUE(p.waitForText(1, 28, kTitle)) << p.dump();
+  p.send("x\r");
+  ASSERT_TRUE(p.exitStatus());
+  p.drain(50);
+  EXPECT_EQ(p.screen().cursorCol(), 1) << p.dump();
+  EXPECT_EQ(p.text(p.screen().cursorRow()), std::string(80, ' ')) << p.dump();
+}
+
 }  // namespace
 }  // namespace crv

@@ -236,5 +236,70 @@ TEST(TerminalE2e, NoTerminalIsReported) {
   EXPECT_EQ(text, "termprobe: Corvelle must be run in a terminal\n");
 }
 
+// Keys typed while the terminal is too small are not acted on unseen: they
+// wait until the screen fits again.
+TEST(TerminalE2e, InputWaitsWhileTheTerminalIsTooSmall) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.resize(20, 70);
+  ASSERT_TRUE(p.waitForText(1, 1, "Corvelle needs a terminal")) << p.dump();
+  p.send("aq");
+  EXPECT_FALSE(p.exitStatus(500)) << "q ended the program while it could not be seen";
+  p.resize(25, 80);
+  auto status = p.exitStatus();
+  ASSERT_TRUE(status) << p.dump();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// Stock xterm sends Alt+letter as one 8-bit byte unless "meta sends escape"
+// is on: the mode is switched on (the user's setting saved first) and the
+// saved setting put back at the end.
+TEST(TerminalE2e, MetaSendsEscapeIsSetAndRestored) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  const std::string on = "\x1b[?1036s\x1b[?1036h", back = "\x1b[?1036r";
+  const size_t at = p.output().find(on);
+  EXPECT_NE(at, std::string::npos);
+  p.send("q");
+  ASSERT_TRUE(p.exitStatus());
+  p.drain(50);
+  EXPECT_GT(p.output().rfind(back), at);
+}
+
+// A terminal that cannot show the screen is told so plainly, and gets no
+// alternate-screen, mouse or keyboard-protocol sequences.
+TEST(TerminalE2e, DumbTerminalIsToldPlainly) {
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    PtyProgram::Options o;
+    o.env = {term};
+    PtyProgram p(kProbe, o);
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status) << term;
+    p.drain(50);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << term;
+    EXPECT_EQ(p.output().find("\x1b["), std::string::npos) << testing::PrintToString(p.output());
+    EXPECT_NE(p.output().find("needs a terminal that can show its screen"), std::string::npos)
+        << p.output();
+  }
+}
+
+// On a terminal without an alternate screen (GNU screen's default) the
+// programs leave the cursor at the start of a fresh line, where the shell's
+// next output begins, not at the bottom right of what they drew.
+TEST(TerminalE2e, WithoutAnAlternateScreenTheCursorEndsOnAFreshLine) {
+  PtyProgram::Options o;
+  o.altScreen = false;
+  PtyProgram p(kProbe, o);
+  ASSERT_TRUE(p.waitFor([&] { return titleShown(p); })) << p.dump();
+  p.send("v");  // the cursor shown in the middle of the screen
+  ASSERT_TRUE(p.waitForText(3, 1, "k118 ")) << p.dump();
+  p.send("q");
+  ASSERT_TRUE(p.exitStatus());
+  p.drain(50);
+  EXPECT_EQ(p.screen().cursorCol(), 1) << p.dump();
+  EXPECT_EQ(p.text(p.screen().cursorRow()), std::string(80, ' ')) << p.dump();
+  EXPECT_TRUE(p.cursorVisible());
+}
+
 }  // namespace
 }  // namespace crv::test

@@ -152,6 +152,17 @@ TEST(Interpreter, DirCdMdRdRenAndDriveChange) {
   EXPECT_EQ(t.text(2, 1, 13), "LONGFI~1.TEX ");
 }
 
+// DIR shows a file of 4 GB and more at its size, and counts it in the total.
+TEST(Interpreter, DirShowsSizesFrom4GbUp) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "A.TXT", "12345");
+  fs::resize_file(d.host('C', "A.TXT"), uintmax_t{5} << 30);  // sparse
+  runCommand("dir");
+  EXPECT_TRUE(rowStartsWith(t, "A        TXT 5368709120 ")) << t.dump();
+  EXPECT_TRUE(rowStartsWith(t, "        1 file(s)     5368709120 bytes")) << t.dump();
+}
+
 TEST(Interpreter, ProgramsAreFoundAndGetTheTailAsArguments) {
   TestMachine t;
   TestDrives d(t);

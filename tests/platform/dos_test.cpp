@@ -263,6 +263,7 @@ TEST_F(DosTest, SearchRecordFields) {
   EXPECT_EQ(dos.findNext(rec), kNoMoreFiles);
   ASSERT_EQ(dos.findFirst("C:\\BIG.DAT", 0, rec), kOk);
   EXPECT_EQ(u32(26), 0xFFFFFFFFu);
+  EXPECT_EQ(dos.foundSize(rec), uint64_t{5} << 30);  // the real size, for listings
   std::string bad = "short";
   EXPECT_EQ(dos.findNext(bad), kNoMoreFiles);
 }

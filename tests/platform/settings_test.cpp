@@ -171,5 +171,55 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
   }
 }
 
+// A home directory of any length: the first run writes its path into the
+// settings file and every later run reads it back whole.
+TEST_F(SettingsTest, PathsOfAnyLengthSurviveTheSecondRun) {
+  std::string deep = home;
+  // Parts holding ':' and '=', which a cut line would have read as a new key.
+  while (deep.size() < home.size() + 300) deep += "/part=with:odd" + std::to_string(deep.size());
+  ASSERT_TRUE(fs::create_directories(deep));
+  ::setenv("HOME", deep.c_str(), 1);
+  Settings first = loadSettings();
+  Settings again = loadSettings();
+  ASSERT_EQ(again.drives.size(), 2u);
+  EXPECT_EQ(again.drives[0].root, deep + "/.local/share/corvelle/c");
+  EXPECT_EQ(again.drives[1].root, deep);
+  EXPECT_EQ(again.stateDir, first.stateDir);
+  EXPECT_EQ(again.sections.size(), first.sections.size());
+}
+
+// A line that cannot be read is reported with its own number, wherever it
+// stands after long lines; nothing of the file is used then.
+TEST_F(SettingsTest, DamagedLinesAreReportedWithTheirNumber) {
+  const std::string longPath = "/" + std::string(300, 'p');
+  struct Case {
+    std::string text;
+    int line;
+  } cases[] = {
+      {"[drive C]\npath = " + longPath + "\nkind = fixed\n", 0},
+      {"; " + std::string(400, 'c') + " = x\n[drive C]\npath = " + longPath + "\n", 0},
+      {"[drive C]\npath = " + longPath + " ; note: a = b\n", 0},
+      {"[drive C]\npath = " + longPath + "\nno equals sign here\n", 3},
+      {"[drive C]\npath = " + longPath + "\n\n[drive D\npath = /d\n", 4},
+      {"[drive C]\npath = /c\nlabel = A" + std::string(1, '\0') + "B\nkind = fixed\n", 3},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    EXPECT_EQ(parseIni(c.text, s), c.line) << c.text;
+    if (c.line == 0) {
+      EXPECT_EQ(s.get("drive C", "path"), longPath) << c.text;
+    }
+  }
+  ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+  fs::create_directories(home + "/cfg/corvelle");
+  { std::ofstream(home + "/cfg/corvelle/corvelle.ini") << cases[3].text; }
+  try {
+    loadSettings();
+    ADD_FAILURE() << "a damaged settings file was used";
+  } catch (const FatalError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(": error in line 3")) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -12,7 +12,7 @@ namespace {
 
 // Events written compactly so that a table row reads like the keys:
 // "c65" character 65, "x72" extended key with scan code 72, "alt:f",
-// "tap" (the Alt tap), "m:row,col,buttons".
+// "tap" (the Alt tap), "m:row,col,buttons", "lost:buttons still down".
 std::string describe(const std::vector<InputEvent>& evs) {
   std::string out;
   for (const InputEvent& e : evs) {
@@ -34,6 +34,9 @@ std::string describe(const std::vector<InputEvent>& evs) {
       case InputEvent::kMouse:
         out += "m:" + std::to_string(e.row) + "," + std::to_string(e.col) + "," +
                std::to_string(e.buttons);
+        break;
+      case InputEvent::kButtonsLost:
+        out += "lost:" + std::to_string(e.buttons);
         break;
     }
   }
@@ -206,6 +209,27 @@ TEST(TermInput, Mouse) {
   });
 }
 
+// A release the terminal never sent: a key, a focus-out or a new press of
+// the same button lets go of what it held, without a release of its own.
+TEST(TermInput, LostReleasesLetTheButtonsGo) {
+  const std::string press = "\x1b[<0;60;20M";
+  runTable({
+      {press + "\x1b[O", "m:20,60,1 lost:0"},
+      {press + "a", "m:20,60,1 lost:0 c97"},
+      {press + "\x1b"
+               "f",
+       "m:20,60,1 lost:0 alt:f"},
+      {press + "\x1b[21~", "m:20,60,1 lost:0 tap"},
+      {press + "\x1b[<0;5;6M\x1b[<0;5;6m", "m:20,60,1 lost:0 m:6,5,1 m:6,5,0"},
+      {press + "\x1b[<2;1;1M\x1b[<0;2;2M", "m:20,60,1 m:1,1,3 lost:2 m:2,2,3"},
+      {press + "\x1b[<35;7;7M", "m:20,60,1 lost:0 m:7,7,0"},  // motion with no button
+      {press + "\x1b[<32;61;20M\x1b[<0;61;20m"
+               "a",
+       "m:20,60,1 m:20,61,1 m:20,61,0 c97"},
+      {"\x1b[Oa", "c97"},  // nothing held: nothing lost
+  });
+}
+
 TEST(TermInput, BracketedPasteIsTypedText) {
   runTable({
       {"\x1b[200~ab\x1b[201~", "c97 c98"},
@@ -286,6 +310,13 @@ TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
   for (const InputEvent& e : in.take()) deliver(t.m, e);
   EXPECT_TRUE(t.m.keyboard.shift17() & Keyboard::kAltBit);
   EXPECT_TRUE(t.m.keyboard.empty());
+
+  // The F10 let go of the button held since the press beyond the screen,
+  // and no release was counted for it.
+  EXPECT_EQ(t.m.mouse.buttons(), 0);
+  int fn = 6, b = 0, c = 0, d = 0;
+  t.m.mouse.call(fn, b, c, d);
+  EXPECT_EQ(b, 0);
 }
 
 }  // namespace

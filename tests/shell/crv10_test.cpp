@@ -270,3 +270,43 @@ TEST(MainMenu, TallModeOnAMonochromeDisplayIsAnError) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// F10 and Enter arrive in one read (tmux send-keys F10 Enter does that):
+// the Enter came after the bar opened, so it opens the start menu's box
+// rather than being thrown away with the idle type-ahead.
+TEST(MainMenu, EveryKeyOfOneReadIsHandled) {
+  TestMachine t;
+  Commands commands;
+  t.backend.keys("x").terminal("\x1b[21~\r");
+  runShell("", commands);
+  EXPECT_EQ(t.ch(2, 2), 0xDA) << t.dump();  // File's box
+  EXPECT_EQ(t.attr(3, 3), 7);               // Compare Files highlighted
+  // And a second Enter in the same read chooses it.
+  TestMachine u;
+  Commands chosen;
+  chosen.action = [](int, int) { throw Stop{}; };
+  u.backend.terminal("\x1b[21~\r\r");
+  runShell("", chosen);
+  EXPECT_EQ(chosen.chosen, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
+// In the tall modes rows 26 and below stay blank: whatever a command left
+// there (a program's output through the interpreter) goes when it returns.
+TEST(MainMenu, TallModesBlankTheRowsBelowTheDesktopAfterACommand) {
+  TestMachine t({1992, 2, 4, 9, 30, 0}, 50);
+  Commands commands;
+  commands.action = [&](int, int) {
+    for (int r = 1; r <= 50; ++r) FASTPRNT(std::string(80, 'x'), r, 1, 0x07);
+  };
+  t.backend.alt('f').keys("c").altTap();
+  runShell("50", commands);
+  ASSERT_EQ(commands.chosen.size(), 1u);
+  EXPECT_TRUE(t.allAttr(26, 1, 50, 80, 0x1E)) << t.dump();
+  for (int r = 26; r <= 50; ++r) EXPECT_EQ(t.text(r), std::string(80, ' ')) << r;
+}
+
+}  // namespace
+}  // namespace crv

@@ -559,5 +559,62 @@ TEST(VideoType, AnswersFromTheDisplay) {
   }
 }
 
+// A terminal that loses a button's release (on a focus change, a pane
+// switch) must not leave the engine waiting for it: a key, a focus-out or a
+// new press ends the wait, and a lost release is never taken as a click.
+TEST(PullDown, LostReleaseNeverHangsTheEngine) {
+  const std::string press = "\x1b[<0;60;20M";  // row 20, away from bar and box
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+    bool chosen;
+    int item;
+  } cases[] = {
+      {"press away, then Esc", {"f", press, "\x1b"}, false, 0},
+      {"press on an entry, focus out, then Esc", {"f", "\x1b[<0;5;4M", "\x1b[O", "\x1b"}, false, 0},
+      {"press on the bar, then Esc", {"\x1b[<0;20;1M", "\x1b"}, false, 0},
+      {"drag to an entry, then Enter", {"f", "\x1b[<0;5;5M", "\r"}, true, 3},
+      {"press twice (the first release lost), then Esc",
+       {"f", press, "\x1b[<0;5;6M", "\x1b"},
+       false,
+       0},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    desktop();
+    for (const std::string& r : c.reads) t.backend.terminal(r);
+    Result r = activate();
+    EXPECT_TRUE(r.ended) << c.what;
+    EXPECT_EQ(r.chosen, c.chosen) << c.what;
+    EXPECT_EQ(r.item, c.item) << c.what;
+    EXPECT_EQ(t.m.mouse.buttons(), 0) << c.what;
+    // The keys work again: the next activation opens the Disk box by its letter.
+    t.backend.terminal("d");
+    Result next = activate(1);
+    EXPECT_FALSE(next.ended) << c.what;
+    EXPECT_EQ(t.text(3, 20, 14), " Backup Drive ") << c.what << "\n" << t.dump();
+  }
+}
+
+// Without a terminal behind the driver (another backend), a key or a new
+// press still ends the wait for the release; the key stays for the next reader.
+TEST(PullDown, KeyOrNewPressEndsTheWaitForARelease) {
+  for (bool byKey : {true, false}) {
+    TestMachine t;
+    desktop();
+    t.backend.keys("f").mouse(20, 60, 1).key(keys::ch(keys::kEsc));
+    if (byKey)
+      t.backend.keys("x");
+    else
+      t.backend.mouse(20, 60, 3);  // the right button goes down as well
+    Result r = activate();
+    EXPECT_TRUE(r.ended) << byKey;
+    EXPECT_FALSE(r.chosen);
+    if (byKey) {
+      EXPECT_EQ(t.m.inkey(), "x");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -46,13 +46,14 @@ static const VTermScreenCallbacks kScreenCallbacks = {
     VtCallbacks::bell, nullptr, nullptr, nullptr,
 };
 
-VtScreen::VtScreen(int rows, int cols) : rows_(rows), cols_(cols) {
+VtScreen::VtScreen(int rows, int cols, bool altScreen)
+    : rows_(rows), cols_(cols), altScreenKnown_(altScreen) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, VtCallbacks::output, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, altScreen ? 1 : 0);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -61,6 +62,17 @@ VtScreen::~VtScreen() {
 }
 
 void VtScreen::feed(std::string_view bytes) {
+  if (!altScreenKnown_) {
+    // A terminal without an alternate screen (GNU screen's default) ignores
+    // the mode entirely, its saving and restoring of the cursor included.
+    std::string kept(bytes);
+    for (const char* seq : {"\x1b[?1049h", "\x1b[?1049l"})
+      for (size_t at; (at = kept.find(seq)) != std::string::npos;)
+        kept.erase(at, std::string_view(seq).size());
+    vterm_input_write(vt_, kept.data(), kept.size());
+    vterm_screen_flush_damage(screen_);
+    return;
+  }
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }
@@ -149,7 +161,7 @@ bool dropFromEnvironment(const std::string& entry) {
 }  // namespace
 
 PtyProgram::PtyProgram(const std::string& program, Options options)
-    : vt_(options.rows, options.cols) {
+    : vt_(options.rows, options.cols, options.altScreen) {
   const std::string path =
       program.starts_with("/") ? program : std::string(CRV_BIN_DIR) + "/" + program;
 
@@ -302,6 +314,7 @@ bool PtyProgram::step(int ms) {
       ssize_t r = ::read(master_, buf, sizeof buf);
       if (r > 0) {
         bytesRead_ += static_cast<uint64_t>(r);
+        output_.append(buf, static_cast<size_t>(r));
         vt_.feed(std::string_view(buf, static_cast<size_t>(r)));
         continue;
       }

@@ -31,7 +31,9 @@ struct VtCell {
 // A terminal emulator screen fed with output bytes.
 class VtScreen {
  public:
-  explicit VtScreen(int rows = 25, int cols = 80);
+  // Without altScreen the terminal has none (as GNU screen by default): the
+  // program draws on the main screen, and what it leaves stays there.
+  explicit VtScreen(int rows = 25, int cols = 80, bool altScreen = true);
   ~VtScreen();
   VtScreen(const VtScreen&) = delete;
   VtScreen& operator=(const VtScreen&) = delete;
@@ -62,6 +64,7 @@ class VtScreen {
   int rows_, cols_;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  bool altScreenKnown_ = true;  // the terminal has an alternate screen at all
   int bells_ = 0;
   std::string replies_;
 };
@@ -73,6 +76,7 @@ class PtyProgram {
     std::vector<std::string> env;   // "NAME=value", added to (and overriding) the test's own
     int rows = 25;
     int cols = 80;
+    bool altScreen = true;  // the terminal has an alternate screen
   };
 
   // Start CRV_BIN_DIR/<program> (or an absolute path). Throws on failure to start.
@@ -116,6 +120,8 @@ class PtyProgram {
   void setPtyTermios(const termios& t);
   // Output bytes read from the program so far.
   uint64_t bytesRead() const { return bytesRead_; }
+  // Every byte the program wrote, for checks on the sequences themselves.
+  const std::string& output() const { return output_; }
 
  private:
   // Wait up to ms for output or the program's end and take what came; false
@@ -131,6 +137,7 @@ class PtyProgram {
   bool outputOpen_ = true;
   std::optional<int> status_;
   uint64_t bytesRead_ = 0;
+  std::string output_;
 };
 
 }  // namespace crv::test

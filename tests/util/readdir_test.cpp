@@ -1,11 +1,15 @@
 #include "util/readdir.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "tests/support/fixture.h"
 #include "util/drives.h"
+#include "util/filelist.h"
 
 namespace crv {
 namespace {
@@ -37,6 +41,9 @@ std::string record(uint16_t time, uint16_t date, uint32_t size, int attr, const 
 }
 
 TEST(DirEntry, DecodesTheSearchRecord) {
+  // A record of no search: the size field is all there is to read.
+  test::TestMachine t;
+  test::TestDrives drives(t);
   struct Case {
     int h, m, s, year, month, day;
     const char *time, *date;
@@ -199,6 +206,28 @@ TEST_F(ReadDirTest, GetAndSetAttributes) {
   EXPECT_EQ(a, "");
   SETATTR("C:\\NONE.TXT", "R", ok);
   EXPECT_EQ(ok, 0);
+}
+
+// The search record's size field stops at FFFFFFFFh; the listing shows a
+// file of 4 GB and more at its real size (the pick list scales it to fit).
+TEST_F(ReadDirTest, FilesFrom4GbUpShowTheirRealSize) {
+  drives.put('C', "BIG/SMALL.TXT", "abc");
+  for (auto [name, size] : {std::pair{"FOUR.DAT", int64_t{4} << 30}, {"FIVE.DAT", int64_t{5} << 30}}) {
+    int fd = ::open(drives.host('C', std::string("BIG/") + name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  }
+  DirTable table = makeDirTable(255);
+  std::string spec = "C:\\BIG\\*.*";
+  int count = 0;
+  READDIR(spec, table, "A", count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(table[1][kDirName], "FIVE.DAT    ");
+  EXPECT_EQ(table[1][kDirSize], " 5368709120");
+  EXPECT_EQ(sizeField(table[1][kDirSize], table[1][kDirAttr]), "  5120M");
+  EXPECT_EQ(table[2][kDirSize], " 4294967296");
+  EXPECT_EQ(table[3][kDirSize], " 3");
 }
 
 }  // namespace
