@@ -1,13 +1,15 @@
 #include "browse/dirscan1.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <vector>
 
 #include "browse/listing.h"
 #include "disk/hardware.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/drives.h"
@@ -20,6 +22,7 @@ namespace crv {
 
 std::string FILESPEC;
 std::array<std::string, 256> PICKNAMES;
+std::array<Pin, 256> pickedPins;
 
 namespace {
 
@@ -56,11 +59,27 @@ void printCountAt(int row, int col, long long n, std::string_view word) {
 }
 
 // The names of the tagged rows, in list order, into PICKNAMES from entry 1.
-void collectTagged(const DirTable& table, int count, const std::string& tags) {
+//
+// Each row's name pinned to the entry it named when the list was read:
+// what the user sees and tags.
+std::vector<Pin> pinRows(const DirTable& table, int count) {
+  std::vector<Pin> pins(static_cast<size_t>(std::max(count, 0)) + 1);
+  const std::string dir = FILESPEC.substr(0, FILESPEC.find_last_of("\\/") + 1);
+  for (int i = 1; i <= count && i <= kTableRows; ++i)
+    pc().dos->pin(dir + unpadded(table[static_cast<size_t>(i)][kDirName]),
+                  pins[static_cast<size_t>(i)]);
+  return pins;
+}
+
+// The names of the tagged rows, with their pins.
+void collectTagged(const DirTable& table, int count, const std::string& tags,
+                   const std::vector<Pin>& pins) {
   size_t next = 1;
   for (int i = 1; i <= count && i <= kTableRows; ++i)
-    if (static_cast<size_t>(i) <= tags.size() && tags[static_cast<size_t>(i - 1)] == '1')
+    if (static_cast<size_t>(i) <= tags.size() && tags[static_cast<size_t>(i - 1)] == '1') {
+      pickedPins[next] = pins[static_cast<size_t>(i)];
       PICKNAMES[next++] = table[static_cast<size_t>(i)][kDirName];
+    }
 }
 
 }  // namespace
@@ -120,6 +139,7 @@ void FLOPPYCHK() {
 void runSelector(const SelectorForm& form) {
   Console& con = pc().console;
   PICKNAMES.fill(std::string());
+  pickedPins.fill(Pin{});
   DirTable table = makeDirTable(kTableRows);
   MOUSEOFF();
   messageBox(4, 11, 8, 68, {"Enter a drive\\directory :", form.example});
@@ -142,6 +162,7 @@ void runSelector(const SelectorForm& form) {
   if (count > kTableRows)
     giveUp(4, 19, 7, 61, {"This directory has over 255 entries", "and cannot be shown."});
   if (count == 0) giveUp(4, 20, 6, 61, {"This directory has no entries in it."});
+  const std::vector<Pin> pins = pinRows(table, count);
 
   WIPE(2, 8, 1, 80, kDlgBg);
   con.color(kDlgFg, kDlgBg);
@@ -157,7 +178,7 @@ void runSelector(const SelectorForm& form) {
   int selected = 0;
   std::string tags = "Y";
   FILELIST(2, 10, kDlgFg, kDlgFg, kDlgBg, 2, 3, 17, table, selected, tags);
-  collectTagged(table, count, tags);
+  collectTagged(table, count, tags, pins);
 
   con.color(kDlgFg, kDlgBg);
   clearWorkArea();

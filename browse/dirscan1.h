@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos.h"
+
 namespace crv {
 
 // The listed pattern ("C:\WORK\*.*"); while a dialogue runs, the answer.
@@ -19,6 +21,11 @@ extern std::string FILESPEC;
 // the last name are empty. Drop the padding (unpadded) before handing a name
 // to the file system; messages show it padded.
 extern std::array<std::string, 256> PICKNAMES;
+
+// What each tagged name meant when the list was left, parallel to
+// PICKNAMES: a command acting on a name later refuses it when the name has
+// come to mean another file meanwhile.
+extern std::array<Pin, 256> pickedPins;
 
 // The file selector. Returns with the work area cleared and the pointer
 // shown; on a floppy that is not ready, too many entries or an empty

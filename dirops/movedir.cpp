@@ -63,11 +63,12 @@ std::vector<std::string> filesIn(const std::string& dir) {
 
 // True when the copy holds the same bytes as the source and is another file
 // (a destination that is the source directory under another name holds the
-// source itself).
+// source itself). The copy is then put on disk before the source may go.
 bool copiedIntact(const std::string& source, const std::string& copy) {
   Dos& dos = *pc().dos;
-  Resolved a, b;
-  if (dos.resolve(source, a) || dos.resolve(copy, b) || !a.exists || !b.exists) return false;
+  Pin a, b;
+  if (dos.pin(source, a) || dos.pin(copy, b) || !a.exists || !b.exists || sameEntry(a, b))
+    return false;
   std::error_code ec;
   if (std::filesystem::equivalent(a.host, b.host, ec) || ec) return false;
   int ha = -1, hb = -1;
@@ -84,27 +85,36 @@ bool copiedIntact(const std::string& source, const std::string& copy) {
     }
     if (gotX == 0) break;
   }
+  if (same && failedCall(dos.commit(hb))) same = false;
   if (ha >= 0) dos.close(ha);
   if (hb >= 0) dos.close(hb);
   return same;
 }
 
-// Delete each file of the source whose intact copy the destination holds;
-// true when every one of them had such a copy. A file that cannot be
-// deleted (read-only) stays, as with the delete command.
+// Delete each file of the source whose intact copy the destination holds
+// under the same host name; true when every one of them had such a copy
+// and was deleted. A file that cannot be deleted (read-only, a
+// write-protected drive) stays, and the move is not reported as done.
 bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
   TRAPON();
   bool all = true;
-  std::vector<std::string> copied;
+  std::vector<Pin> copied;
+  Dos& dos = *pc().dos;
   for (const std::string& name : filesIn(sourceDir)) {
-    if (copiedIntact(sourceDir + name, destDir + name))
-      copied.push_back(name);
+    Resolved r;
+    std::string copy;
+    Pin p;
+    if (dos.resolve(sourceDir + name, r) == doserr::kOk &&
+        dos.entryNamed(destDir, r.hostName(), copy) == doserr::kOk &&
+        copiedIntact(sourceDir + name, copy) && dos.pin(sourceDir + name, p) == doserr::kOk)
+      copied.push_back(p);
     else
       all = false;
   }
-  for (const std::string& name : copied) {
+  for (const Pin& p : copied) {
     int ok = 0;
-    FILEDELETE(sourceDir + name, ok);
+    if (dos.pinHolds(p)) FILEDELETE(p.dos, ok);
+    if (!ok) all = false;
   }
   TRAPOFF();
   return all;

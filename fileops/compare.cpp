@@ -6,8 +6,8 @@
 #include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "util/readdir.h"
 #include "util/showtims.h"
 
@@ -94,7 +94,9 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
     dos.close(a);
     return kCannotOpen;
   }
-  if (dos.create(output, 0, out) != kOk) {
+  // Written beside the output and put in its place when complete, so that
+  // an old output stays whole until the new list of differences is.
+  if (dos.createTemp(output, out) != kOk) {
     dos.close(a);
     dos.close(b);
     return kCannotWrite;
@@ -118,15 +120,19 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
       if (x[i] != y[i]) w.line(hex(offset) + "  " + hex(x[i]) + "  " + hex(y[i]));
   }
   w.flush();
-  dos.close(a);
-  dos.close(b);
-  bool closed = dos.close(out) == kOk;
-  if (!readOk || !w.ok || !closed) {
+  if (!readOk || !w.ok) {
     // An incomplete list of differences would read as a finished one.
-    dos.remove(output);
+    dos.discardTemp(out);
+    dos.close(a);
+    dos.close(b);
     return readOk ? kCannotWrite : kCannotOpen;
   }
-  return "";
+  // The inputs stay open denying writes until then: an output that is one
+  // of them is refused.
+  bool placed = dos.finishTemp(out, output) == kOk;
+  dos.close(a);
+  dos.close(b);
+  return placed ? "" : kCannotWrite;
 }
 
 }  // namespace

@@ -21,7 +21,11 @@ struct Verb {
 
 // Copy File(s) and Move File(s): one dialogue, the move deleting each
 // source whose copy succeeded. A copy that failed (the source copied onto
-// itself among them) keeps its source.
+// itself among them) keeps its source. A name that has come to mean
+// another file since it was tagged is not acted on; a move deletes its
+// source only once the copy is on disk, and one whose source could not be
+// deleted (a read-only drive or file) is reported as not done: the copy
+// and the source are both there.
 void copyTagged(const Verb& verb) {
   pickFiles();
   clearWorkArea();
@@ -42,13 +46,16 @@ void copyTagged(const Verb& verb) {
     clearWorkArea();
     dialogBox(3, 10, 7, 70);
     PRINTAT(4, 12, kDlgFg, kDlgBg, upperText(name) + verb.willBe + dest);
+    pc().present();  // shown while a large file is being copied, not after
     int code = 0;
-    FILECOPY(source, target, code);
-    fileOutcome(code == 0, upperText(name) + (code == 0 ? verb.done : verb.notDone));
-    if (code == 0 && verb.deleteSource) {
-      int ok = 0;
-      FILEDELETE(source, ok);
+    copyPinned(source, target, pickedPins[i], verb.deleteSource, code);
+    bool ok = code == 0;
+    if (ok && verb.deleteSource) {
+      int deleted = 0;
+      if (stillPicked(i, source)) FILEDELETE(source, deleted);
+      ok = deleted != 0;
     }
+    fileOutcome(ok, upperText(name) + (ok ? verb.done : verb.notDone));
     clearWorkArea();
   }
   endFiles();

@@ -10,7 +10,8 @@
 namespace crv {
 
 // Delete File(s): every tagged file goes, without a question; each box is
-// drawn over the one before.
+// drawn over the one before. A name that has come to mean another file
+// since it was tagged is not deleted.
 void DELFILE() {
   pickFiles();
   clearWorkArea();
@@ -21,7 +22,7 @@ void DELFILE() {
     PRINTAT(4, 12, kDlgFg, kDlgBg, name + " is being deleted from " + dir);
     int ok = 0;
     std::string path = pickedPath(dir, name);
-    if (!path.empty()) FILEDELETE(path, ok);
+    if (stillPicked(i, path)) FILEDELETE(path, ok);
     fileOutcome(ok, upperText(name) +
                         (ok ? " was successfully deleted." : " was not successfully deleted."));
   }

@@ -27,6 +27,7 @@ void FILEATTR() {
     std::string attrs;
     int ok = 0;
     GETATTR(file, attrs, ok);
+    ok = ok && stillPicked(i, file);
     if (!ok) refuse(4, 16, 5, 75, "The file could not be found.", 10);
 
     say(upperText(name) + " has the following attribute(s):", 5);
@@ -36,7 +37,9 @@ void FILEATTR() {
     say("What attributes do you wish to set?", 11);
     std::string wanted = askLine(12, 20);
 
-    SETATTR(file, upperText(wanted), ok);
+    // Only the file that was tagged gets them.
+    ok = 0;
+    if (stillPicked(i, file)) SETATTR(file, upperText(wanted), ok);
     if (!ok) refuse(4, 16, 5, 75, "There was an error in setting the attribute(s).", 10);
 
     GETATTR(file, attrs, ok);

@@ -1,8 +1,10 @@
 #include "fileops/filecopy.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fileops/crittrap.h"
+#include "fileops/picked.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -27,58 +29,91 @@ int trapped(int rc) {
   return failed ? (result ? result : kFileNotFound) : kOk;
 }
 
+// The last part of a DOS path.
+std::string leaf(const std::string& path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 // Steps 4 to 8 of the copy; returns the code.
-int copyOne(Dos& dos, const std::string& source, const std::string& target) {
+int copyOne(Dos& dos, const std::string& source, const std::string& target, const Pin* pinned,
+            bool durable) {
   int major = 0, minor = 0;
   Dos::version(major, minor);
   uint8_t mode = major >= 3 ? (openmode::kRead | openmode::kDenyWrite) : openmode::kRead;
   int in = 0;
   if (int rc = trapped(dos.open(source, mode, in))) return rc;
+  // Opened, the name must still mean the file that was picked.
+  if (pinned && !dos.pinHolds(*pinned)) {
+    dos.close(in);
+    return kFileNotFound;
+  }
+  Resolved src;
+  dos.resolve(source, src);
+  // Named like the source, the copy is the source's file again: it takes
+  // its host name, never what the alias might mean in the target directory.
+  std::string keepName;
+  if (leaf(src.dos) == leaf(upperText(target))) keepName = src.hostName();
 
   DosStamp stamp;
   if (trapped(dos.getFileTime(in, stamp))) {
     dos.close(in);
     return kFileNotFound;
   }
-  // The source is open denying writes, so a target that is the source
-  // itself (the same directory, another spelling, a link) cannot be created
-  // and the file is left whole.
   int out = 0;
-  if (trapped(dos.create(target, 0, out))) {
+  if (trapped(dos.createTemp(target, out))) {
     dos.close(in);
     return kFileNotFound;
   }
   auto fail = [&] {
-    dos.close(out);
+    dos.discardTemp(out);
     dos.close(in);
-    dos.remove(target);
     return kFileNotFound;
   };
   std::array<char, 1024> block;
-  size_t got = 0;
-  do {
-    if (trapped(dos.read(in, block.data(), block.size(), got))) return fail();
-    if (got == 0) break;
-    size_t done = 0;
-    if (trapped(dos.write(out, block.data(), got, done)) || done < got) return fail();
-  } while (got == block.size());
+  if (!copyBlocks(dos, in, out, block.data(), block.size())) return fail();
 
-  dos.close(in);
   dos.setFileTime(out, stamp);
-  int rc = trapped(dos.close(out));
-  // A close that met a full disk or a disk error leaves an incomplete copy.
-  if (rc) dos.remove(target);
-  return rc;
+  // The source stays open denying writes until the copy is in place, so a
+  // target that is the source itself (the same directory, another
+  // spelling, a link) is refused and the file is left whole.
+  int rc = trapped(dos.finishTemp(out, target, keepName, nullptr, durable));
+  dos.close(in);
+  return rc == kSharingViolation ? kFileNotFound : rc;
 }
 
 }  // namespace
+
+bool copyBlocks(Dos& dos, int in, int out, char* block, size_t size, uint64_t limit) {
+  size_t got = 0;
+  while (limit > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(size, limit));
+    if (trapped(dos.read(in, block, want, got))) return false;
+    if (got == 0) break;
+    size_t done = 0;
+    if (trapped(dos.write(out, block, got, done)) || done < got) return false;
+    limit -= got;
+    if (got < want) break;
+  }
+  return true;
+}
 
 void FILECOPY(const std::string& source, const std::string& target, int& code) {
   TRAPON();
   if (!nameFits(source) || !nameFits(target) || !pc().dos)
     code = kFileNotFound;
   else
-    code = copyOne(*pc().dos, source, target);
+    code = copyOne(*pc().dos, source, target, nullptr, false);
+  TRAPOFF();
+}
+
+void copyPinned(const std::string& source, const std::string& target, const Pin& pinned,
+                bool durable, int& code) {
+  TRAPON();
+  if (!nameFits(source) || !nameFits(target) || !pc().dos)
+    code = kFileNotFound;
+  else
+    code = copyOne(*pc().dos, source, target, &pinned, durable);
   TRAPOFF();
 }
 

@@ -1,29 +1,80 @@
 #include <string_view>
+#include <vector>
 
+#include "fileops/crittrap.h"
 #include "fileops/filecmds.h"
+#include "fileops/filecopy.h"
 #include "fileops/picked.h"
-#include "platform/command.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 
 namespace crv {
 namespace {
 
-// The answers go into a copy command line. A character the interpreter
-// reads as more than part of a name (a blank or delimiter ending it, "+"
-// joining a further file, a switch, a redirection, a pipe) would make the
-// line do something other than join the two files into the third, so such
-// an answer is refused like an empty one.
+// An answer is one name. A character DOS reads as more than part of a name
+// (a blank or delimiter ending it, "+" joining a further file, a switch, a
+// redirection, a pipe) would make it name something other than one file,
+// so such an answer is refused like an empty one.
 bool plainName(std::string_view name) {
   return !name.empty() && name.find_first_of(" \t+/<>|;=") == std::string_view::npos;
 }
 
+// The merge itself: the first file whole, but for a DOS end-of-file mark
+// (0x1A) that ends it, then the second whole, byte for byte, into a file
+// written beside the destination and put in its place in one rename. The
+// destination may be the first file (the second is appended to it); one
+// that is the second file would lose it and is refused. False when any
+// step failed; the destination is then as it was.
+bool joinFiles(Dos& dos, const std::string& first, const std::string& second,
+               const std::string& dest) {
+  Resolved a, b;
+  Pin target;
+  if (dos.resolve(first, a) || dos.resolve(second, b) || dos.pin(dest, target)) return false;
+  if (!a.exists || !b.exists || a.isDir || b.isDir || !a.device.empty() || !b.device.empty())
+    return false;
+  if (target.host == b.host && b.host != a.host) return false;
+  const uint8_t mode = openmode::kRead | openmode::kDenyWrite;
+  int in1 = 0, in2 = 0, out = 0;
+  if (dos.open(first, mode, in1)) return false;
+  if (dos.open(second, openmode::kRead | openmode::kDenyNone, in2)) {
+    dos.close(in1);
+    return false;
+  }
+  auto done = [&](bool ok) {
+    dos.close(in1);
+    dos.close(in2);
+    if (!ok && out) dos.discardTemp(out);
+    return ok;
+  };
+  int64_t size = 0, pos = 0;
+  unsigned char last = 0;
+  size_t got = 0;
+  bool ok = dos.seek(in1, 0, Seek::End, size) == doserr::kOk;
+  if (ok && size > 0)
+    ok = dos.seek(in1, size - 1, Seek::Set, pos) == doserr::kOk &&
+         dos.read(in1, &last, 1, got) == doserr::kOk && got == 1 &&
+         dos.seek(in1, 0, Seek::Set, pos) == doserr::kOk;
+  if (!ok || dos.createTemp(dest, out)) return done(false);
+  std::vector<char> block(64 * 1024);
+  uint64_t keep = static_cast<uint64_t>(size) - (size > 0 && last == 0x1A ? 1 : 0);
+  if (!copyBlocks(dos, in1, out, block.data(), block.size(), keep) ||
+      !copyBlocks(dos, in2, out, block.data(), block.size()))
+    return done(false);
+  // The inputs are closed first: the destination may be the first of them.
+  dos.close(in1);
+  dos.close(in2);
+  return dos.finishTemp(out, dest, {}, &target) == doserr::kOk;
+}
+
 }  // namespace
 
-// Merge Files: the copy command joins the first two files into the third.
-// Its outcome is not examined; the merged message follows in every case.
+// Merge Files: the two files joined into the third. The outcome is told as
+// it is: the merged message, or in the failure colour that the files could
+// not be merged (an input missing, the destination the second input, a
+// full or write-protected disk), with the destination left as it was.
 void MERGE() {
   MOUSEOFF();
   pc().console.color(kDlgFg, kDlgBg);
@@ -38,11 +89,17 @@ void MERGE() {
   if (!plainName(first) || !plainName(second) || !plainName(dest))
     refuse(4, 11, 18, 62, "File names must be entered.");
 
-  runCommand("copy " + first + "+" + second + " " + dest + " > nul");
+  TRAPON();
+  bool ok = joinFiles(*pc().dos, first, second, dest);
+  TRAPOFF();
 
   clearWorkArea();
   dialogBox(3, 10, 5, 70);
-  say("The files have been merged into " + upperText(dest) + ".", 4);
+  if (ok)
+    say("The files have been merged into " + upperText(dest) + ".", 4);
+  else
+    say("The files could not be merged into " + upperText(dest) + ".", 4, kBadFg);
+  pc().console.color(kDlgFg, kDlgBg);
   pauseFor(2);
   clearWorkArea();
   MOUSEON();

@@ -4,8 +4,8 @@
 
 #include "browse/dirscan1.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 #include "util/parsefsp.h"
 #include "util/showtims.h"
@@ -35,6 +35,12 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
   if (dir.empty()) return "";
   std::string name = unpadded(paddedName);
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+bool stillPicked(size_t i, const std::string& path) {
+  if (path.empty() || i >= pickedPins.size() || !pickedPins[i].exists) return false;
+  Pin now;
+  return pc().dos->pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
 }
 
 void pickFiles() {

@@ -18,6 +18,10 @@ std::string pickedDir();
 // "C:\A.TXT" at the root; "" when the directory is "".
 std::string pickedPath(const std::string& dir, std::string_view paddedName);
 
+// Whether entry i of PICKNAMES, as path, still means the file it meant
+// when it was tagged.
+bool stillPicked(size_t i, const std::string& path);
+
 // The opening of a command on tagged files: PICKNAMES emptied, the pointer
 // hidden, yellow on blue, the work area cleared, the file selector run (it
 // leaves FILESPEC and PICKNAMES), and the pointer hidden again for the

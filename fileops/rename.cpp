@@ -2,6 +2,7 @@
 #include "fileops/filecmds.h"
 #include "fileops/filecopy.h"
 #include "fileops/picked.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/wipe.h"
@@ -28,7 +29,11 @@ void RENAME() {
 
     const std::string dir = pickedDir();
     int code = 0;
-    FILERENAME(pickedPath(dir, name), pickedPath(dir, answer), code);
+    // Only the file that was tagged is renamed.
+    if (stillPicked(i, pickedPath(dir, name)))
+      FILERENAME(pickedPath(dir, name), pickedPath(dir, answer), code);
+    else
+      code = doserr::kFileNotFound;
 
     clearWorkArea();
     dialogBox(3, 10, 7, 70);

@@ -65,6 +65,7 @@ void Output::write(std::string_view text) {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed_ = true;
+        error_ = n < 0 ? errno : ENOSPC;
         break;
       }
       text.remove_prefix(static_cast<size_t>(n));
@@ -436,6 +437,15 @@ bool openRedirection(const std::string& name, bool output, bool append, UniqueFd
       cmd::dos().close(h);
       cmd::dos().resolve(name, r);
     }
+    // Through the drive layer's own check first: a file it would not let
+    // a program write (one sharing its data with a file off the drive) is
+    // not written here either.
+    int h = 0;
+    if (cmd::dos().open(name, openmode::kWrite, h) != doserr::kOk) {
+      message = "Access denied";
+      return false;
+    }
+    cmd::dos().close(h);
     fd = UniqueFd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
   }
   if (fd.get() < 0) {
@@ -497,6 +507,10 @@ void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
     runPart(p, in, outHost, out, depth);
+    // What the file could not take is lost: that is said, not passed over.
+    if (out.failed())
+      console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"
+                                                                  : "Write fault error");
     if (i + 1 < parts.size() && p.output.empty()) pipeIn = std::move(outFd);
   }
 }

@@ -79,6 +79,8 @@ void del(const std::string& tail, Output& out) {
       continue;
     }
     int r = dos().remove(dir + e.name);
+    if (std::string c = criticalText(r, spec, true); !c.empty())
+      return out.line(c);  // the drive refuses every one of them
     if (r == doserr::kAccessDenied)
       out.line("Access denied - " + e.name);
     else if (r)

@@ -75,9 +75,12 @@ class Copier {
   explicit Copier(Output& out) : out_(out), buf_(kChunk) {}
 
   // Write the sources, in order, into the destination. False (with the
-  // message shown) when it failed; nothing is left behind then.
+  // message shown) when it failed; nothing is left behind then. hostName,
+  // when given, is the host name the file takes in the destination's
+  // directory (that of the file it copies); expect, when given, what the
+  // destination must still be when the copy is put in place.
   bool write(const std::string& dest, const std::vector<Source>& sources, bool destText,
-             bool keepStamp) {
+             bool keepStamp, const std::string& hostName = {}, const Pin* expect = nullptr) {
     Resolved r;
     int rc = dos().resolve(dest, r);
     if (rc) return fail(rc, dest, false, "Path not found");
@@ -88,30 +91,19 @@ class Copier {
     }
     if (!r.device.empty()) return fail("Access denied");
     uint8_t a = 0;
-    if (r.exists && dos().getAttributes(dest, a) == doserr::kOk && (a & attr::kReadOnly))
+    if (hostName.empty() && r.exists && dos().getAttributes(dest, a) == doserr::kOk &&
+        (a & attr::kReadOnly))
       return fail("Access denied");
-    std::string dir = dirPart(dest), temp;
     int h = 0;
-    for (int k = 0;; ++k) {
-      if (k == 1000) return fail("File creation error");
-      char name[16];
-      std::snprintf(name, sizeof name, "CRVCP%03d.$$$", k);
-      temp = dir + name;
-      rc = dos().createNew(temp, 0, h);
-      if (rc == doserr::kFileExists) continue;
-      if (rc == doserr::kPathNotFound) return fail("Path not found");
-      if (rc)
-        return fail(rc, dest, true,
-                    rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
-      break;
-    }
-    dos().close(h);
-    Resolved t;
-    int out = -1;
-    // The file is new and empty: no O_TRUNC, which would make ext4 write it
-    // all out at close (its guard for files rewritten in place).
-    if (dos().resolve(temp, t) == doserr::kOk) out = ::open(t.host.c_str(), O_WRONLY | O_CLOEXEC);
-    bool ok = out >= 0 || fail("File creation error");
+    rc = dos().createTemp(dest, h);
+    if (rc == doserr::kPathNotFound) return fail("Path not found");
+    if (rc)
+      return fail(rc, dest, true,
+                  rc == doserr::kAccessDenied ? "Access denied" : "File creation error");
+    // The bytes go straight into the temporary file's descriptor: it is new
+    // and empty, so nothing of the drive layer's buffer is in the way.
+    int out = dos().hostFd(h);
+    bool ok = true;
     struct timespec stamp[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     for (auto& s : sources) {
       if (!ok) break;
@@ -119,15 +111,20 @@ class Copier {
     }
     if (ok && destText) ok = put(out, "\x1a", 1);
     if (ok && keepStamp) ::futimens(out, stamp);
-    if (out >= 0 && ::close(out) != 0 && ok)
-      ok = fail(errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error");
-    // Put in place with a plain rename: the drive layer's replace() also
-    // syncs the directory, which on a journalling file system writes out the
-    // whole new file first, more than doubling the time of a large copy.
-    if (ok && r.exists && dos().remove(dest) != doserr::kOk) ok = fail("Access denied");
-    if (ok && dos().rename(temp, dest) != doserr::kOk) ok = fail("File creation error");
-    if (!ok) dos().remove(temp);
-    return ok;
+    if (!ok) {
+      dos().discardTemp(h);
+      return false;
+    }
+    // One rename over the destination's host name: a failure, or a kill at
+    // any moment, leaves the old file whole. The directory is not synced:
+    // on a journalling file system that writes out the whole new file
+    // first, more than doubling the time of a large copy.
+    rc = dos().finishTemp(h, dest, hostName, expect);
+    if (rc == doserr::kDiskFull) return fail("Insufficient disk space");
+    if (rc == doserr::kAccessDenied || rc == doserr::kSharingViolation)
+      return fail("Access denied");
+    if (rc) return fail(rc, dest, true, "File creation error");
+    return true;
   }
 
  private:
@@ -185,6 +182,7 @@ class Copier {
   // One source into the descriptor (or nowhere, or the screen).
   bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
     int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0 && (errno == EACCES || errno == EPERM)) return fail("Access denied");
     if (in < 0) return fail(("File not found - " + upper(s.dos)).c_str());
     struct stat st;
     ::fstat(in, &st);
@@ -307,6 +305,18 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     return out.line("        0 file(s) copied");
   }
 
+  // A copy into a directory, or under "*.*", is the source's file again:
+  // it keeps the source's host name. A name typed for it is used as typed.
+  bool keepNames = destDir || (destWild && isAllFiles(namePart(dest->name)));
+  // The destination the line names is pinned now, before anything is read:
+  // if the name comes to mean another file meanwhile, nothing replaces it.
+  Pin destPin;
+  const Pin* expect = nullptr;
+  if (dest && !destDir && !destWild && dos().pin(dest->name, destPin) == doserr::kOk)
+    expect = &destPin;
+  else if (!dest && join && dos().pin(files[0].dos, destPin) == doserr::kOk)
+    expect = &destPin;
+
   auto target = [&](const std::string& src) {
     std::string name = namePart(src);
     if (destDir) return prefix + name;
@@ -334,7 +344,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       parts.push_back(files[i]);
     }
     for (auto& p : parts) out.line(upper(p.dos));
-    if (copier.write(destName, parts, destText, false)) copied = 1;
+    if (copier.write(destName, parts, destText, false, {}, expect)) copied = 1;
   } else {
     for (auto& f : files) {
       std::string destName = target(f.dos);
@@ -343,7 +353,8 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
         continue;
       }
       if (wildcards) out.line(upper(f.dos));
-      if (copier.write(destName, {f}, destText, true)) ++copied;
+      std::string keep = keepNames ? f.host.substr(f.host.rfind('/') + 1) : std::string();
+      if (copier.write(destName, {f}, destText, true, keep, keepNames ? nullptr : expect)) ++copied;
     }
   }
   char b[48];

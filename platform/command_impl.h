@@ -29,6 +29,10 @@ class Output {
     write("\r\n");
   }
   bool isConsole() const { return kind_ == kConsole; }
+  // A write to the file stored fewer bytes than it was given; error is the
+  // host's reason.
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
 
  private:
   enum Kind { kConsole, kNull, kFd };
@@ -36,6 +40,7 @@ class Output {
   Kind kind_;
   int fd_;
   bool failed_ = false;  // a write to the file failed (a full disk): the rest is dropped
+  int error_ = 0;
 };
 
 // Print on the PC screen as DOS's console device does: CR, LF, tab and

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -202,6 +203,7 @@ struct Listing {
   std::vector<std::string> alias;  // 8.3 names, parallel to host
   std::vector<uint8_t> dtype;
   std::vector<bool> gone;  // removed by this program since the listing was read
+  bool contested = false;  // two names met on one alias when it was read
   bool indexed = false;
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
@@ -253,6 +255,8 @@ struct Handle {
   bool dirty = false;  // buf holds data to write, else data read ahead
   bool archived = false;
   bool lost = false;  // write-behind data that the disk could not take
+  bool temp = false;  // made by createTemp: locked, and removed unless finished
+  int drive = 0;
 
   int access() const { return mode & 7; }
   bool reads() const { return access() == openmode::kRead || access() == openmode::kReadWrite; }
@@ -399,7 +403,7 @@ struct Dos::Impl {
       l->host.push_back(std::move(n));
       l->dtype.push_back(t);
     }
-    l->alias = makeAliases(l->host);
+    l->alias = makeAliases(l->host, &l->contested);
     l->gone.assign(l->host.size(), false);
     l->id = nextId++;
     // Replace an older listing of the same directory.
@@ -429,19 +433,20 @@ struct Dos::Impl {
     const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
     auto l = cached(r.drive, dir);
     if (!l) return;
-    std::string dosName = hostToCp437Upper(hostName);
+    std::string alias = naturalAlias(hostName);
     l->index();
-    if (!isValid83(dosName) || dosName.find('~') != std::string::npos ||
-        l->byAlias.count(dosName)) {
+    // A name that meets another on its alias, or a case twin, makes the
+    // aliases of the directory be worked out again from a fresh read.
+    if (l->byAlias.count(alias) || l->byHost.count(hostToCp437Upper(hostName))) {
       drop(l);
       return;
     }
     l->host.push_back(hostName);
-    l->alias.push_back(dosName);
+    l->alias.push_back(alias);
     l->dtype.push_back(isDir ? DT_DIR : DT_REG);
     l->gone.push_back(false);
-    l->byAlias.emplace(dosName, l->host.size() - 1);
-    l->byHost.emplace(dosName, l->host.size() - 1);
+    l->byAlias.emplace(alias, l->host.size() - 1);
+    l->byHost.emplace(hostToCp437Upper(hostName), l->host.size() - 1);
     touch(*l);
   }
   void removed(const Resolved& r) {
@@ -449,7 +454,9 @@ struct Dos::Impl {
     auto l = cached(r.drive, dir);
     if (!l) return;
     size_t i = l->findHost(hostName);
-    if (i == std::string::npos) {
+    // Where names met on an alias, the one that goes may free it for the
+    // other: the directory is read again.
+    if (i == std::string::npos || l->contested) {
       drop(l);
       return;
     }
@@ -463,6 +470,9 @@ struct Dos::Impl {
   void touch(Listing& l) {
     struct stat st;
     if (::stat(l.dir.c_str(), &st) == 0) l.mtime = st.st_mtim;
+  }
+  void dropCachedDir(int drive, const std::string& dir) {
+    if (auto l = cached(drive, dir)) drop(l);
   }
   void drop(const std::shared_ptr<Listing>& l) {
     retire(l);
@@ -531,6 +541,14 @@ struct Dos::Impl {
     if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     std::string target = realPath(hostPath);
     return !target.empty() && under(target, realPath(d->root));
+  }
+
+  // A file with more than one name on a drive that keeps links inside may
+  // share its data with a file outside the drive: it is not written, as a
+  // link that leads out is not followed.
+  bool sharedOutside(int drive, const struct stat& st) const {
+    const Drive* d = dos.drive(drive);
+    return d && d->linksInside && S_ISREG(st.st_mode) && st.st_nlink > 1;
   }
 
   // Resolve every part but the last to host directories.
@@ -811,7 +829,8 @@ struct Dos::Impl {
       if (exclusive) return kFileExists;
       struct stat st;
       if (::stat(r.host.c_str(), &st) != 0) return fromErrno(errno);
-      if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kAccessDenied;
+      if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || sharedOutside(r.drive, st))
+        return kAccessDenied;
       if (shareConflict(st.st_dev, st.st_ino, openmode::kReadWrite)) return kSharingViolation;
     } else {
       std::string name = r.dos.substr(r.dos.rfind('\\') + 1);
@@ -1183,7 +1202,8 @@ int Dos::open(const std::string& path, uint8_t mode, int& h) {
   struct stat st;
   if (::stat(r.host.c_str(), &st) != 0) return impl_->fromErrno(errno);
   int acc = mode & 7;
-  if (acc != openmode::kRead && !(st.st_mode & S_IWUSR)) return kAccessDenied;
+  if (acc != openmode::kRead && (!(st.st_mode & S_IWUSR) || impl_->sharedOutside(r.drive, st)))
+    return kAccessDenied;
   if (impl_->shareConflict(st.st_dev, st.st_ino, mode)) return kSharingViolation;
   int flags = acc == openmode::kRead ? O_RDONLY : acc == openmode::kWrite ? O_WRONLY : O_RDWR;
   return impl_->openHost(r, flags, mode, h);
@@ -1468,6 +1488,241 @@ int Dos::remove(const std::string& path) {
   impl_->memAttrs.erase(r.host);
   impl_->removed(r);
   return kOk;
+}
+
+// ---- Pins
+
+namespace {
+// An entry as the listing updates need it: drive and host path.
+Resolved hostEntry(int drive, const std::string& host) {
+  Resolved r;
+  r.drive = drive;
+  r.host = host;
+  return r;
+}
+
+// The identity of a host entry itself (a link is not followed).
+bool entryId(const std::string& host, dev_t& dev, ino_t& ino, int64_t& born) {
+  struct statx sx;
+  if (host.empty() ||
+      ::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
+    return false;
+  dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  ino = sx.stx_ino;
+  born = (sx.stx_mask & STATX_BTIME)
+             ? static_cast<int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
+             : 0;
+  return true;
+}
+}  // namespace
+
+int Dos::entryNamed(const std::string& dir, const std::string& hostName, std::string& path) {
+  impl_->flushAll();
+  path.clear();
+  Resolved r;
+  int rc = impl_->resolve(dir, r);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!r.exists || !r.isDir || !r.device.empty()) return kPathNotFound;
+  std::shared_ptr<Listing> l;
+  if ((rc = impl_->listing(r.drive, r.host, l))) return rc;
+  size_t i = l->findHost(hostName);
+  if (i == std::string::npos) {
+    // Made behind the listing's back within its clock tick: read it again.
+    l.reset();
+    impl_->dropCachedDir(r.drive, r.host);
+    if ((rc = impl_->listing(r.drive, r.host, l))) return rc;
+    i = l->findHost(hostName);
+  }
+  if (i == std::string::npos) return kFileNotFound;
+  path = r.dos.back() == '\\' ? r.dos + l->alias[i] : r.dos + "\\" + l->alias[i];
+  return kOk;
+}
+
+int Dos::pin(const std::string& path, Pin& out) {
+  impl_->flushAll();
+  out = Pin{};
+  out.dos = path;
+  Resolved r;
+  if (int rc = impl_->resolve(path, r)) return rc;
+  out.host = r.host;
+  out.exists = r.exists && r.device.empty() && entryId(r.host, out.dev, out.ino, out.born);
+  return kOk;
+}
+
+bool sameEntry(const Pin& a, const Pin& b) {
+  if (a.host != b.host || a.exists != b.exists) return false;
+  return !a.exists || (a.dev == b.dev && a.ino == b.ino && a.born == b.born);
+}
+
+bool Dos::pinHolds(const Pin& p) {
+  Pin now;
+  return pin(p.dos, now) == kOk && sameEntry(now, p);
+}
+
+// ---- Temporary files
+
+namespace {
+constexpr const char* kTempStem = "CRVCP";
+constexpr const char* kTempExt = ".$$$";
+
+bool isTempName(const std::string& n) {
+  return n.size() == 12 && n.compare(0, 5, kTempStem) == 0 && n.compare(8, 4, kTempExt) == 0 &&
+         std::all_of(n.begin() + 5, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A write lock on the whole file, for as long as the descriptor is open; a
+// killed program's lock goes with it.
+bool lockWhole(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+}  // namespace
+
+int Dos::createTemp(const std::string& beside, int& h) {
+  impl_->flushAll();
+  h = 0;
+  Resolved r;
+  int rc = impl_->resolve(beside, r);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!r.device.empty()) return kAccessDenied;
+  const std::string dir = hostParent(r.host);
+  // The listing as cached: a temporary file left by a kill is older than
+  // it, and one it misses is found by a later call.
+  std::shared_ptr<Listing> l;
+  if ((rc = impl_->listing(r.drive, dir, l))) return rc;
+  // Left by a program that was killed while writing: nobody holds them.
+  std::vector<std::string> stale;
+  for (size_t i = 0; i < l->host.size(); ++i)
+    if (!l->gone[i] && isTempName(l->host[i])) stale.push_back(l->host[i]);
+  for (auto& name : stale) {
+    std::string host = joinHost(dir, name);
+    int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat a, b;
+    if (lockWhole(fd) && ::fstat(fd, &a) == 0 && ::lstat(host.c_str(), &b) == 0 &&
+        a.st_ino == b.st_ino && ::unlink(host.c_str()) == 0)
+      impl_->removed(hostEntry(r.drive, host));
+    ::close(fd);
+  }
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d%s", kTempStem, k, kTempExt);
+    Resolved t = hostEntry(r.drive, joinHost(dir, name));
+    int fd = ::open(t.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return impl_->fromErrno(errno, kPathNotFound);
+    // Another program cleaning up may have taken the new file for a stale
+    // one before it was locked: then it is no longer under its name.
+    struct stat a, b;
+    if (!lockWhole(fd) || ::fstat(fd, &a) != 0 || ::lstat(t.host.c_str(), &b) != 0 ||
+        a.st_ino != b.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    auto f = std::make_unique<Handle>();
+    f->fd = fd;
+    f->mode = openmode::kReadWrite;
+    f->host = t.host;
+    f->dev = a.st_dev;
+    f->ino = a.st_ino;
+    f->archived = true;
+    f->temp = true;
+    f->drive = r.drive;
+    if ((rc = impl_->install(std::move(f), h))) {
+      ::unlink(t.host.c_str());
+      return rc;
+    }
+    impl_->added(t, false);
+    return kOk;
+  }
+  return kAccessDenied;
+}
+
+int Dos::hostFd(int h) {
+  Handle* f = impl_->handle(h);
+  if (!f) return -1;
+  impl_->flush(*f);
+  return f->fd;
+}
+
+void Dos::discardTemp(int h) {
+  Handle* f = impl_->handle(h);
+  if (!f || !f->temp) return;
+  Resolved t = hostEntry(f->drive, f->host);
+  ::unlink(f->host.c_str());  // while still locked: nobody else can take it
+  ::close(f->fd);
+  impl_->memAttrs.erase(t.host);
+  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  impl_->removed(t);
+}
+
+int Dos::finishTemp(int h, const std::string& target, const std::string& hostName,
+                    const Pin* expect, bool durable) {
+  Handle* f = impl_->handle(h);
+  if (!f || !f->temp) return kInvalidHandle;
+  auto fail = [&](int rc) {
+    discardTemp(h);
+    return rc;
+  };
+  int rc = impl_->flush(*f);
+  if (!rc && f->lost) rc = kDiskFull;
+  if (rc) return fail(rc);
+  Resolved r;
+  if ((rc = impl_->resolve(target, r))) return fail(rc == kFileNotFound ? kPathNotFound : rc);
+  if (!r.device.empty() || hasWildcards(r.dos)) return fail(kAccessDenied);
+  std::string dest = hostName.empty() ? r.host : joinHost(hostParent(r.host), hostName);
+  if (hostParent(dest) != hostParent(f->host) || hostName.find('/') != std::string::npos)
+    return fail(kAccessDenied);
+  // A new name must be one DOS can list; a kept host name is listed already.
+  if (hostName.empty() && !r.exists && !isValid83(r.dos.substr(r.dos.rfind('\\') + 1)))
+    return fail(kPathNotFound);
+  struct stat st, followed;
+  bool exists = ::lstat(dest.c_str(), &st) == 0;
+  if (exists) {
+    bool reached = ::stat(dest.c_str(), &followed) == 0;
+    if (S_ISDIR(st.st_mode) || (reached && S_ISDIR(followed.st_mode))) return fail(kAccessDenied);
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail(kAccessDenied);
+    // A file this program holds open denying writes (the source of a copy
+    // onto itself) is not replaced either.
+    if (reached && impl_->shareConflict(followed.st_dev, followed.st_ino, openmode::kReadWrite))
+      return fail(kSharingViolation);
+  }
+  if (expect) {
+    Pin now;
+    now.host = dest;
+    now.exists = entryId(dest, now.dev, now.ino, now.born);
+    if (!sameEntry(now, *expect)) return fail(kAccessDenied);
+  }
+  // Replacing a file: its new data must be on disk before the name points
+  // at it, or a crash could leave an empty file where the old one was.
+  if ((exists || durable) && ::fdatasync(f->fd) != 0 && errno != EINVAL)
+    return fail(impl_->fromErrno(errno));
+  if (::rename(f->host.c_str(), dest.c_str()) != 0)
+    return fail(impl_->fromErrno(errno, kPathNotFound));
+  Resolved t = hostEntry(f->drive, f->host), d = hostEntry(r.drive, dest);
+  auto mem = impl_->memAttrs.find(t.host);
+  if (mem != impl_->memAttrs.end()) {
+    impl_->memAttrs[dest] = mem->second;
+    impl_->memAttrs.erase(mem);
+  }
+  rc = ::close(f->fd) == 0 ? kOk : impl_->fromErrno(errno);
+  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  // A file system that reports a lost write only at close (a network
+  // file system, a quota): a new file that is incomplete does not stay
+  // under its name. (A replaced file's data was synced before the rename.)
+  if (rc && !exists) ::unlink(dest.c_str());
+  if (durable) {
+    int dfd = ::open(hostParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      if (::fsync(dfd) != 0 && !rc) rc = impl_->fromErrno(errno);
+      ::close(dfd);
+    }
+  }
+  impl_->removed(t);
+  if (!exists && !rc) impl_->added(d, false);
+  return rc;
 }
 
 Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {

@@ -8,7 +8,7 @@
 // A DOS path is resolved component by component under the drive's root;
 // ".." at a root stays at the root, so no DOS path leaves its drive.
 // Host names that are not valid 8.3 names are listed under stable aliases
-// (NAME~1.EXT), which resolve back to them.
+// (LONG~K3F.TXT, from a hash of the host name), which resolve back to them.
 #pragma once
 
 #include <sys/stat.h>
@@ -118,7 +118,27 @@ struct Resolved {
   bool exists = false;  // the last component exists
   bool isDir = false;
   std::string device;  // "NUL", "CON", ... when the name is a DOS device
+  // The host name of the last component ("long name.txt").
+  std::string hostName() const { return host.substr(host.rfind('/') + 1); }
 };
+
+// What a DOS name meant when it was picked: the host entry (path, device
+// and inode), or that nothing was there. A command that acts later checks
+// that the name still means that entry, so that a change of the directory
+// meanwhile can never make it act on another file.
+struct Pin {
+  std::string dos;  // the name as given
+  std::string host;
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // The birth time, where the file system keeps one: an inode number
+  // freed by a deletion may be given to the next new file at once.
+  int64_t born = 0;
+};
+
+// Whether two pins found the same host entry (or both nothing at one place).
+bool sameEntry(const Pin& a, const Pin& b);
 
 class Dos {
  public:
@@ -200,6 +220,37 @@ class Dos {
   // that must never be seen half written. Not a DOS service.
   int replace(const std::string& from, const std::string& to);
   int remove(const std::string& path);
+
+  // The DOS path of the entry of a directory that has exactly this host
+  // name (not a case twin of it); kFileNotFound when there is none.
+  int entryNamed(const std::string& dir, const std::string& hostName, std::string& path);
+
+  // ---- Pins (not DOS services)
+  int pin(const std::string& path, Pin& out);
+  // True while the pin's name resolves to the same host entry (or still to
+  // nothing, for a pin on a name that did not exist).
+  bool pinHolds(const Pin& p);
+
+  // ---- Whole files written beside their destination (not DOS services).
+  // A temporary file "CRVCPnnn.$$$" in the directory of `beside` (a DOS
+  // path), held locked while it is written; temporary files there that no
+  // running program holds (left by one that was killed) are removed first.
+  int createTemp(const std::string& beside, int& handle);
+  // Put a temporary file in the place of `target` in one rename over the
+  // host name, then close it. hostName, when given, is the host name the
+  // file takes in target's directory (the name of the file it was made
+  // from) instead of the entry target names. The data is synced first when
+  // an existing file is replaced, and file and directory are synced when
+  // durable is set (before a source is deleted). expect, when given, must
+  // still hold for the destination. On failure the temporary file is
+  // removed and the destination is left as it was.
+  int finishTemp(int handle, const std::string& target, const std::string& hostName = {},
+                 const Pin* expect = nullptr, bool durable = false);
+  // Give up a temporary file: closed and removed.
+  void discardTemp(int handle);
+  // The host descriptor behind a handle (-1 for a device), for bytes moved
+  // in the kernel; what is written through it bypasses the handle's buffer.
+  int hostFd(int handle);
 
   // ---- Critical errors (write-protected, not ready, general failure). The
   // handler gets the critical-error number; the failing call then returns

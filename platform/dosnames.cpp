@@ -1,7 +1,9 @@
 #include "platform/dosnames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/cp437.h"
@@ -53,8 +55,8 @@ std::string toDos(std::string_view host, bool& lossless) {
   return out;
 }
 
-uint32_t fnv1a(std::string_view s) {
-  uint32_t h = 2166136261u;
+uint32_t fnv1a(std::string_view s, uint32_t seed = 0) {
+  uint32_t h = 2166136261u ^ (seed * 0x9E3779B9u);
   for (unsigned char c : s) {
     h ^= c;
     h *= 16777619u;
@@ -140,32 +142,117 @@ std::string hostToCp437Upper(std::string_view host) {
   return toDos(host, lossless);
 }
 
-std::vector<std::string> makeAliases(const std::vector<std::string>& sorted) {
-  std::vector<std::string> out(sorted.size());
+namespace {
+
+// Base-36 digits of a hash.
+std::string base36(uint32_t h, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string out(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, h /= 36) out[static_cast<size_t>(i)] = kDigits[h % 36];
+  return out;
+}
+
+// The alias a long name gets at one level of the hash: up to four
+// characters of its own, "~" and three characters of a hash of the whole
+// host name (LONG~K3F.TXT); at the later levels, which hash differently,
+// three characters, "~", the level and three hash characters (LON~2QX7).
+// The forms of different levels never meet: "~" stands at another place
+// for the same length.
+std::string hashedAlias(std::string_view host, int level) {
+  std::string base, ext;
+  aliasFields(host, base, ext);
+  uint32_t h = fnv1a(host, static_cast<uint32_t>(level));
+  // FNV's low bits are weak for names that differ by a swap of characters;
+  // the digits come from low bits, so they are mixed through first.
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  h ^= h >> 16;
+  std::string name = level == 1 ? base.substr(0, 4) + "~" + base36(h, 3)
+                                : base.substr(0, 3) + "~" + std::to_string(level) + base36(h, 3);
+  return ext.empty() ? name : name + "." + ext;
+}
+
+// The highest level; past it (two names whose hashes meet at nine levels
+// in one directory) the names are told apart by their order instead.
+constexpr int kHashLevels = 9;
+
+}  // namespace
+
+std::string naturalAlias(std::string_view host) {
+  bool lossless = true;
+  std::string u = toDos(host, lossless);
+  if (lossless && isValid83(u)) return u;
+  return hashedAlias(host, 1);
+}
+
+std::vector<std::string> makeAliases(const std::vector<std::string>& hosts, bool* contested) {
+  std::vector<std::string> out(hosts.size());
+  if (contested) *contested = false;
+  std::unordered_map<std::string, size_t> count;
   std::unordered_set<std::string> taken;
-  taken.reserve(sorted.size() * 2);
-  for (size_t i = 0; i < sorted.size(); ++i) {
+  taken.reserve(hosts.size() * 2);
+  // A host name that is its own valid 8.3 name in upper case is that name.
+  // One that is valid only once upper-cased claims its upper-case form
+  // unless another entry has the same form: no case twin takes the other's.
+  std::vector<std::string> upperForm(hosts.size());
+  for (size_t i = 0; i < hosts.size(); ++i) {
     bool lossless = true;
-    std::string u = toDos(sorted[i], lossless);
-    if (lossless && isValid83(u) && taken.insert(u).second) out[i] = std::move(u);
-  }
-  for (size_t i = 0; i < sorted.size(); ++i) {
-    if (!out[i].empty()) continue;
-    std::string base, ext;
-    aliasFields(sorted[i], base, ext);
-    std::string tail = ext.empty() ? std::string() : "." + ext;
-    for (int n = 1; n <= 4 && out[i].empty(); ++n) {
-      std::string cand = base.substr(0, 6) + "~" + std::to_string(n) + tail;
-      if (taken.insert(cand).second) out[i] = std::move(cand);
+    std::string u = toDos(hosts[i], lossless);
+    if (!lossless || !isValid83(u)) continue;
+    if (u == hosts[i]) {
+      taken.insert(u);
+      out[i] = std::move(u);
+    } else {
+      ++count[u];
+      upperForm[i] = std::move(u);
     }
-    // Crowded names: two characters, a hash of the host name, then ~n.
-    for (uint32_t h = fnv1a(sorted[i]); out[i].empty(); ++h) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(h & 0xFFFF));
-      for (int n = 1; n <= 9 && out[i].empty(); ++n) {
-        std::string cand = base.substr(0, 2) + hex + "~" + std::to_string(n) + tail;
-        if (taken.insert(cand).second) out[i] = std::move(cand);
+  }
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    if (upperForm[i].empty()) continue;
+    if (count[upperForm[i]] == 1 && !taken.count(upperForm[i]))
+      out[i] = std::move(upperForm[i]);
+    else if (contested)
+      *contested = true;
+  }
+  for (auto& a : out)
+    if (!a.empty()) taken.insert(a);  // the upper-cased ones too
+  // Every other name: its hashed alias of level 1, or, when another entry
+  // of the directory meets it there, of the next level for both of them.
+  // An alias thus depends on the directory only when two names meet, and
+  // an alias that two names meet on names neither of them.
+  std::vector<size_t> pending;
+  for (size_t i = 0; i < hosts.size(); ++i)
+    if (out[i].empty()) pending.push_back(i);
+  for (int level = 1; level <= kHashLevels && !pending.empty(); ++level) {
+    std::unordered_map<std::string, int> seen;
+    std::vector<std::string> cand(pending.size());
+    for (size_t k = 0; k < pending.size(); ++k) {
+      cand[k] = hashedAlias(hosts[pending[k]], level);
+      ++seen[cand[k]];
+    }
+    std::vector<size_t> next;
+    for (size_t k = 0; k < pending.size(); ++k) {
+      if (seen[cand[k]] == 1 && !taken.count(cand[k])) {
+        taken.insert(cand[k]);
+        out[pending[k]] = std::move(cand[k]);
+      } else {
+        next.push_back(pending[k]);
+        if (contested) *contested = true;
       }
+    }
+    pending = std::move(next);
+  }
+  // Beyond belief, but named all the same: by order of host name.
+  std::sort(pending.begin(), pending.end(),
+            [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
+  for (size_t i : pending) {
+    std::string base, ext;
+    aliasFields(hosts[i], base, ext);
+    for (uint32_t n = 0; out[i].empty(); ++n) {
+      std::string cand = base.substr(0, 2) + "~0" + base36(n, 4) + (ext.empty() ? "" : "." + ext);
+      if (taken.insert(cand).second) out[i] = std::move(cand);
     }
   }
   return out;

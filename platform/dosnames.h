@@ -22,12 +22,20 @@ std::string deviceName(std::string_view name);
 // that code page 437 lacks become "_".
 std::string hostToCp437Upper(std::string_view host);
 
-// The 8.3 names of one directory's host names, in the order given. The
-// names must be byte-sorted so that the aliases come out the same on every
-// run. Names whose upper-case form is a valid 8.3 name claim it first (the
-// first of a case-only pair wins); every other name gets BASE~n.EXT with
-// n = 1 to 4, then a form with a hash of the host name.
-std::vector<std::string> makeAliases(const std::vector<std::string>& sortedHostNames);
+// The 8.3 names of one directory's host names, in the order given (any
+// order gives the same names). A name whose upper-case form is a valid 8.3
+// name is listed under it, unless a case twin contests it; every other
+// name gets up to four characters of its own, "~" and three characters of a
+// hash of the host name (LONG~K3F.TXT). An alias depends only on its own
+// host name: entries coming and going never move it to another file. Only
+// when two names of the directory meet on one alias do both take the next
+// level's (LON~2QX7, another hash), and the contested alias names neither;
+// *contested tells whether that happened anywhere in the directory.
+std::vector<std::string> makeAliases(const std::vector<std::string>& hostNames,
+                                     bool* contested = nullptr);
+
+// The alias a host name gets when no other entry contests it.
+std::string naturalAlias(std::string_view host);
 
 // A DOS name as DOS stores it: upper-cased, name cut to 8 and extension to 3
 // characters. Used for names that do not exist yet.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -284,8 +285,13 @@ void AppointmentFiles::countRecords() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) failErrno(appDos_);
   size_ = st.st_size;
-  // The record count is the length in records taken to the nearest whole number.
-  n_ = static_cast<int32_t>((size_ + kRecordBytes / 2) / kRecordBytes);
+  // The record count is the length in records taken to the nearest whole
+  // number. Record numbers are 32-bit in the index: a file with more records
+  // than that cannot be addressed, and is reported before anything is
+  // written, rather than counted short and cut to that size by a save.
+  const int64_t records = (size_ + kRecordBytes / 2) / kRecordBytes;
+  if (size_ < 0 || records >= INT32_MAX) fail("File too large", appDos_);
+  n_ = static_cast<int32_t>(records);
 }
 
 bool AppointmentFiles::readIndexFile(std::string& content,

@@ -247,6 +247,36 @@ TEST(MoveDirectory, DeletesOnlyWhatWasCopied) {
   }
 }
 
+// Files keep their host names; a temporary file left by a move that was
+// killed is cleared by the next; sources that cannot be deleted make the
+// move not done.
+TEST(MoveDirectory, LongNamesArriveAndWhatStaysIsReported) {
+  {
+    Rig r;
+    r.drives.put('C', "OLD/letter to the bank.txt", "letter");
+    r.drives.put('C', "OLD/.dotfile", "dot");
+    r.drives.put('D', "NEW/CRVCP000.$$$", "left by a kill");
+    r.answer("C:\\OLD").answer("D:\\NEW");
+    MOVEDIR();
+    EXPECT_TRUE(r.sawCentred(6, "C:\\OLD\\*.* was successfully moved")) << r.seenDump();
+    EXPECT_EQ(r.drives.get('D', "NEW/letter to the bank.txt"), "letter");
+    EXPECT_EQ(r.drives.get('D', "NEW/.dotfile"), "dot");
+    EXPECT_FALSE(r.drives.exists('D', "NEW/CRVCP000.$$$"));
+    EXPECT_FALSE(r.drives.exists('C', "OLD/letter to the bank.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.host('D', "NEW")), {}), 2);
+  }
+  Rig r;
+  r.drives.put('C', "RO/A.TXT", "a");
+  test::TempMount mount(r.drives.host('C', "RO"), "bind");
+  if (!mount.ok) GTEST_SKIP() << mount.error;
+  r.drives.put('D', "NEW/KEEP.TXT", "k");
+  r.answer("C:\\RO").answer("D:\\NEW");
+  MOVEDIR();
+  EXPECT_TRUE(r.sawCentred(6, "C:\\RO\\*.* was not successfully moved")) << r.seenDump();
+  EXPECT_EQ(r.drives.get('D', "NEW/A.TXT"), "a");
+  EXPECT_EQ(r.drives.get('C', "RO/A.TXT"), "a");
+}
+
 // A "/" is a path separator to the drives and a switch to the copy command:
 // the directory the existence test found is the one that moves.
 TEST(MoveDirectory, TheDirectoryTestedIsTheOneMoved) {

@@ -20,23 +20,13 @@ namespace fs = std::filesystem;
 
 const std::string kChild = std::string(CRV_BIN_DIR) + "/crvtestchild";
 
+using test::openDosPrompt;
 using test::waitForDesktop;
 
 bool anyRow(const test::PtyProgram& p, const std::string& text) {
   for (int r = 1; r <= 25; ++r)
     if (p.text(r).compare(0, text.size(), text) == 0) return true;
   return false;
-}
-
-// Tools, Shell To DOS, from the desktop; returns once the prompt is shown.
-void openDosPrompt(test::PtyProgram& p) {
-  waitForDesktop(p);
-  p.send(
-      "\x1b"
-      "t");
-  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
-  p.send("d");
-  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
 }
 
 TEST(CommandE2E, ShellToDosRunsCommandsAndProgramsUntilExit) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fileops/filecmds.h"
 #include "tests/fileops/rig.h"
 
@@ -99,6 +101,22 @@ TEST(CompareFiles, RefusedNamesReturnWithAMessage) {
     EXPECT_EQ(r.text(1), std::string(80, ' '));
     EXPECT_TRUE(r.m.mouse.visible());
   }
+}
+
+// A list of differences that does not fit leaves the old output file as it
+// was, and no partial one.
+TEST(CompareFiles, AnOutputThatCannotBeWrittenKeepsTheOldOne) {
+  FileRig r;
+  test::TempMount mnt(r.drives.root('D'), "tmpfs", "size=64k");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  r.drives.put('C', "ONE.BIN", std::string(40000, 'a'));
+  r.drives.put('C', "TWO.BIN", std::string(40000, 'b'));
+  r.drives.put('D', "DIFF.TXT", "old");
+  r.answer("one.bin").answer("two.bin").answer("d:\\diff.txt");
+  COMPARE();
+  EXPECT_TRUE(r.showedCentred(6, "The output file cannot be written")) << r.frameDump();
+  EXPECT_EQ(r.drives.get('D', "DIFF.TXT"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.root('D')), {}), 1);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fileops/filecmds.h"
 #include "platform/dos.h"
+#include "platform/dosnames.h"
 #include "shell/restart.h"
 #include "tests/fileops/rig.h"
 
@@ -10,6 +13,7 @@ namespace {
 
 using test::FileRig;
 using test::padded;
+namespace fs = std::filesystem;
 
 constexpr int kGreen = 0x1A, kRed = 0x1C;
 
@@ -43,6 +47,35 @@ TEST(DeleteFiles, RootDirectory) {
   DELFILE();
   EXPECT_FALSE(r.drives.exists('D', "TOP.TXT"));
   EXPECT_TRUE(r.showed(4, 12, padded("TOP.TXT") + " is being deleted from D:\\"));
+}
+
+// The tagged file goes, not one that appeared or took its place meanwhile.
+TEST(DeleteFiles, OnlyTheFileThatWasTaggedGoes) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "newcomer");
+    FileRig r;
+    r.drives.put('C', "WORK/Long File Name A.txt", "A");
+    r.drives.put('C', "WORK/Long File Name B.txt", "B");
+    const std::string alias = naturalAlias("Long File Name A.txt");
+    // While the list is up, before the tag and the Enter.
+    r.when(alias, [&] {
+       if (replaced) {
+         fs::remove(r.drives.host('C', "WORK/Long File Name A.txt"));
+         r.drives.put('C', "WORK/Long File Name A.txt", "impostor");
+       }
+       r.drives.put('C', "WORK/Long File Name 0.txt", "0");
+     }).pick("C:\\WORK", {alias});
+    DELFILE();
+    EXPECT_EQ(r.drives.get('C', "WORK/Long File Name 0.txt"), "0");
+    EXPECT_EQ(r.drives.get('C', "WORK/Long File Name B.txt"), "B");
+    if (replaced) {
+      EXPECT_EQ(r.drives.get('C', "WORK/Long File Name A.txt"), "impostor");
+      EXPECT_TRUE(r.showed(6, 12, padded(alias) + " was not successfully deleted.", kRed));
+    } else {
+      EXPECT_FALSE(r.drives.exists('C', "WORK/Long File Name A.txt"));
+      EXPECT_TRUE(r.showed(6, 12, padded(alias) + " was successfully deleted.", kGreen));
+    }
+  }
 }
 
 TEST(RenameFiles, EachAnswerIsTakenInTheFilesDirectory) {

@@ -3,7 +3,9 @@
 // test can read each file's line after the command has wiped it again.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browse/dirscan1.h"
@@ -20,6 +22,13 @@ class FrameBackend : public HeadlessBackend {
   void present(Machine& m) override {
     HeadlessBackend::present(m);
     if (frames.empty() || !same(frames.back(), m.screen)) frames.push_back(m.screen);
+    // Something else changing the disk while the command waits on the user.
+    if (meanwhile && shows(m.screen, meanwhileText)) std::exchange(meanwhile, nullptr)();
+  }
+  static bool shows(const Screen& s, const std::string& text) {
+    for (int row = 1; row <= s.rows(); ++row)
+      if (screenText(s, row, 1, -1).find(text) != std::string::npos) return true;
+    return false;
   }
   static bool same(const Screen& a, const Screen& b) {
     if (a.rows() != b.rows()) return false;
@@ -28,6 +37,9 @@ class FrameBackend : public HeadlessBackend {
     return true;
   }
   std::vector<Screen> frames;
+  // Run once, the first time a screen shows the text.
+  std::function<void()> meanwhile;
+  std::string meanwhileText;
 };
 
 struct FileRig {
@@ -60,6 +72,13 @@ struct FileRig {
       all += std::string(80, '=') + "\n";
     }
     return all;
+  }
+
+  // What happens on the disk the first time a screen shows text.
+  FileRig& when(const std::string& text, std::function<void()> change) {
+    backend.meanwhileText = text;
+    backend.meanwhile = std::move(change);
+    return *this;
   }
 
   FileRig& answer(const std::string& line) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/command.h"
+#include "platform/dosnames.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
@@ -10,6 +13,7 @@ namespace {
 
 using test::TestDrives;
 using test::TestMachine;
+namespace fs = std::filesystem;
 
 const std::string kBlankRow(80, ' ');
 
@@ -157,6 +161,9 @@ TEST(Copy, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
   EXPECT_EQ(d.get('D', "OLD.DAT"), "old");
   EXPECT_FALSE(d.exists('D', "NEW.DAT"));
   EXPECT_FALSE(d.exists('D', "CRVCP000.$$$"));
+  // A redirection that the disk cannot take in full says so too.
+  runCommand("type big.dat >> d:\\old.dat");
+  EXPECT_EQ(t.text(5, 1, 23), "Insufficient disk space") << t.dump();
 }
 
 TEST(Copy, DriveFailuresAreReportedInDosWords) {
@@ -232,6 +239,101 @@ TEST(Del, PatternsReadOnlyFilesAndMissingFiles) {
   runCommand("del nosuch.txt");
   EXPECT_EQ(t.text(2, 1, 14), "File not found") << t.dump();
   EXPECT_TRUE(t.backend.scriptEmpty());
+}
+
+// A name typed at the prompt means one file, and the copy goes there: an
+// alias, a case twin, the destination a source.
+TEST(Copy, ANameNeverComesToMeanAnotherFile) {
+  const std::string a = naturalAlias("Long File Name A.txt");
+  struct Case {
+    std::string line;
+    const char* file;  // host name
+    const char* expected;
+  } cases[] = {
+      {"copy " + a + "+y.txt " + a + " > nul", "Long File Name A.txt", "AY\x1a"},
+      {"copy y.txt " + a + " > nul", "Long File Name A.txt", "Y"},
+      {"copy abc.txt+y.txt abc.txt > nul", "ABC.TXT", "upperY\x1a"},
+      {"copy y.txt+" + a + " " + a + " > nul", "Long File Name A.txt", "A"},  // refused
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestMachine t;
+    TestDrives d(t);
+    d.put('C', "WORK/Long File Name A.txt", "A");
+    d.put('C', "WORK/Long File Name B.txt", "B");
+    d.put('C', "WORK/Y.TXT", "Y");
+    d.put('C', "WORK/ABC.TXT", "upper");
+    d.put('C', "WORK/abc.txt", "lower");
+    runCommand("cd work");
+    runCommand(c.line);
+    EXPECT_EQ(d.get('C', std::string("WORK/") + c.file), c.expected);
+    EXPECT_EQ(d.get('C', "WORK/Long File Name B.txt"), "B");
+    EXPECT_EQ(d.get('C', "WORK/abc.txt"), "lower");
+    EXPECT_EQ(d.get('C', "WORK/Y.TXT"), "Y");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.host('C', "WORK")), {}), 5);
+  }
+}
+
+// Copies into a directory, and under "*.*", keep the sources' host names.
+TEST(Copy, CopiesIntoADirectoryKeepTheirHostNames) {
+  for (const char* line : {"copy c:\\old\\*.* d:\\ > nul", "copy c:\\old\\*.* d:\\*.* > nul",
+                           "copy c:\\old d: > nul"}) {
+    SCOPED_TRACE(line);
+    TestMachine t;
+    TestDrives d(t);
+    d.put('C', "OLD/this is a long name.text", "long");
+    d.put('C', "OLD/.dotfile", "dot");
+    d.put('C', "OLD/PLAIN.TXT", "plain");
+    d.put('D', "this is a long name.txt", "other");
+    runCommand(line);
+    EXPECT_EQ(d.get('D', "this is a long name.text"), "long");
+    EXPECT_EQ(d.get('D', ".dotfile"), "dot");
+    EXPECT_EQ(d.get('D', "PLAIN.TXT"), "plain");
+    EXPECT_EQ(d.get('D', "this is a long name.txt"), "other");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.root('D')), {}), 4);
+  }
+}
+
+TEST(Ren, AWildcardRenamesEveryFileItMatched) {
+  TestMachine t;
+  TestDrives d(t);
+  for (const char* n :
+       {"long name one.txt", "long name two.txt", "long name three.txt", "long name four.txt"})
+    d.put('C', std::string("W/") + n, n);
+  runCommand("ren c:\\w\\*.txt *.bak");
+  EXPECT_EQ(t.text(1), kBlankRow) << t.dump();
+  int bak = 0;
+  for (auto& e : fs::directory_iterator(d.host('C', "W"))) {
+    EXPECT_EQ(e.path().extension(), ".BAK") << e.path();
+    ++bak;
+  }
+  EXPECT_EQ(bak, 4);
+}
+
+TEST(Del, AWriteProtectedDriveSaysSo) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('D', "RO/A.TXT", "a");
+  test::TempMount mnt(d.host('D', "RO"), "bind");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  runCommand("del d:\\ro\\*.txt");
+  EXPECT_EQ(t.text(1, 1, 35), "Write protect error writing drive D") << t.dump();
+  EXPECT_TRUE(d.exists('D', "RO/A.TXT"));
+}
+
+TEST(Redirection, AHardLinkOutOfAnInsideDriveIsNotWritten) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "OUTSIDE.TXT", "outside");
+  d.put('C', "A.TXT", "new");
+  ASSERT_EQ(::link(d.host('C', "OUTSIDE.TXT").c_str(), d.host('A', "IN.TXT").c_str()), 0);
+  runCommand("type a.txt > a:\\in.txt");
+  runCommand("type a.txt >> a:\\in.txt");
+  EXPECT_EQ(t.text(1, 1, 13), "Access denied") << t.dump();
+  EXPECT_EQ(t.text(2, 1, 13), "Access denied");
+  runCommand("copy a.txt a:\\in.txt > nul");
+  EXPECT_EQ(d.get('C', "OUTSIDE.TXT"), "outside");
+  EXPECT_EQ(d.get('A', "IN.TXT"), "new") << "COPY writes a new file in its place";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/command.h"
+#include "platform/dosnames.h"
 #include "platform/errors.h"
 #include "tests/support/fixture.h"
 
@@ -142,14 +143,15 @@ TEST(Interpreter, DirCdMdRdRenAndDriveChange) {
   runCommand("dir");
   EXPECT_TRUE(rowStartsWith(t, " Directory of C:\\")) << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "B        DAT          5 ")) << t.dump();
-  EXPECT_TRUE(rowStartsWith(t, "LONGFI~1 TEX ")) << t.dump();
+  const std::string alias = naturalAlias("LONG file name.text");  // LONG~xxx.TEX
+  EXPECT_TRUE(rowStartsWith(t, alias.substr(0, 8) + " TEX ")) << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "        2 file(s)              6 bytes")) << t.dump();
   runCommand("d:");
   EXPECT_EQ(d.dos->currentDrive(), 3);
   t.m.console.cls();
   runCommand("dir/b c:\\");
   EXPECT_EQ(t.text(1, 1, 6), "B.DAT ") << t.dump();
-  EXPECT_EQ(t.text(2, 1, 13), "LONGFI~1.TEX ");
+  EXPECT_EQ(t.text(2, 1, 13), alias + " ");
 }
 
 // DIR shows a file of 4 GB and more at its size, and counts it in the total.
@@ -170,9 +172,11 @@ TEST(Interpreter, ProgramsAreFoundAndGetTheTailAsArguments) {
   d.put('C', "WORK/X.TXT", "x");
   runCommand("cd work");
   fs::create_symlink(kChild, d.host('C', "BIN/long program.exe"));
-  for (const char* line :
-       {"c:\\bin\\child args 2- 4- 1992", "C:\\BIN\\CHILD.EXE args a;b /s/f",
-        "c:\\bin\\Child.com args", "c:\\bin\\child.txt args", "c:\\bin\\longpr~1 args alias"})
+  for (const std::string& line :
+       {std::string("c:\\bin\\child args 2- 4- 1992"),
+        std::string("C:\\BIN\\CHILD.EXE args a;b /s/f"), std::string("c:\\bin\\Child.com args"),
+        std::string("c:\\bin\\child.txt args"),
+        "c:\\bin\\" + naturalAlias("long program.exe") + " args alias"})
     runCommand(line);
   EXPECT_EQ(t.text(1, 1, 17), "[2-][4-][1992]   ") << t.dump();
   EXPECT_EQ(t.text(2, 1, 4 + d.host('C', "WORK").size()), "cwd=" + d.host('C', "WORK"));

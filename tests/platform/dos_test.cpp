@@ -154,7 +154,7 @@ TEST_F(DosTest, LookUpIgnoresCaseAndTakesLongNamesTypedInFull) {
   drives.put('C', "Report.Txt", "r");
   drives.put('C', "longfilename.txt", "long");
   EXPECT_EQ(readAll("c:\\REPORT.txt"), "r");
-  EXPECT_EQ(readAll("C:\\LONGFI~1.TXT"), "long");
+  EXPECT_EQ(readAll("C:\\" + naturalAlias("longfilename.txt")), "long");
   EXPECT_EQ(readAll("C:\\longfilename.txt"), "long");
   // A name nothing matches becomes an upper-case 8.3 host name.
   EXPECT_EQ(writeFile("C:\\newfile.txt", "n"), kOk);
@@ -354,7 +354,7 @@ TEST_F(DosTest, WithoutExtendedAttributesDotFilesAreHiddenAndSettingsLastTheRun)
   drives.put('D', ".profile", "p");
   drives.put('D', "PLAIN.TXT", "p");
   uint8_t a = 0;
-  ASSERT_EQ(dos.getAttributes("D:\\PROFIL~1", a), kOk);
+  ASSERT_EQ(dos.getAttributes("D:\\" + naturalAlias(".profile"), a), kOk);
   EXPECT_EQ(a, attr::kHidden | attr::kArchive);
   ASSERT_EQ(dos.setAttributes("D:\\PLAIN.TXT", attr::kSystem), kOk);
   ASSERT_EQ(dos.getAttributes("D:\\PLAIN.TXT", a), kOk);
@@ -487,7 +487,7 @@ TEST_F(DosTest, EnterHostDirMakesThatDriveAndDirectoryCurrent) {
   EXPECT_EQ(dos.currentDrive(), 3);
   std::string p;
   dos.getCurrentDir(0, p);
-  EXPECT_EQ(p, "LONGDI~1\\SUB");
+  EXPECT_EQ(p, naturalAlias("long directory") + "\\SUB");
   EXPECT_FALSE(dos.enterHostDir("/"));
   EXPECT_EQ(dos.currentDrive(), 3);
 }
@@ -580,6 +580,151 @@ TEST_F(DosTest, FullDiskGivesAShortWrite) {
   EXPECT_LT(blocks, 1000);
   EXPECT_EQ(dos.close(h), kDiskFull);
   EXPECT_EQ(std::string(dosErrorText(kDiskFull)), "Disk full");
+}
+
+// ---- Names that stay with their files
+
+// The alias a file is listed under in a directory, found by searching.
+std::string listedAs(Dos& dos, const std::string& dir, const std::string& hostName) {
+  std::string path;
+  if (dos.entryNamed(dir, hostName, path) != kOk) return "";
+  return path.substr(path.rfind('\\') + 1);
+}
+
+TEST_F(DosTest, AliasesStayWithTheirFilesWhileTheDirectoryChanges) {
+  drives.put('C', "W/Long File Name A.txt", "A");
+  drives.put('C', "W/Long File Name B.txt", "B");
+  const std::string a = listedAs(dos, "C:\\W", "Long File Name A.txt");
+  const std::string b = listedAs(dos, "C:\\W", "Long File Name B.txt");
+  ASSERT_FALSE(a.empty());
+  ASSERT_NE(a, b);
+  // Newcomers behind the drive layer's back and through it, and a removal.
+  drives.put('C', "W/Long File Name 0.txt", "0");
+  ASSERT_EQ(writeFile("C:\\W\\LONGFILE.TXT", "new"), kOk);
+  fs::remove(drives.host('C', "W/Long File Name B.txt"));
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(listedAs(dos, "C:\\W", "Long File Name A.txt"), a);
+    EXPECT_EQ(readAll("C:\\W\\" + a), "A");
+    EXPECT_EQ(readAll("C:\\W\\" + b), "<no open>") << "an alias never passes to another file";
+    auto listed = names("C:\\W\\*.*");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), a), 1);
+    dos.dropCaches();  // and read afresh
+  }
+}
+
+TEST_F(DosTest, APinTellsWhenItsNameCameToMeanAnotherFile) {
+  drives.put('C', "W/Long File Name A.txt", "A");
+  const std::string path = "C:\\W\\" + listedAs(dos, "C:\\W", "Long File Name A.txt");
+  Pin p, absent;
+  ASSERT_EQ(dos.pin(path, p), kOk);
+  ASSERT_EQ(dos.pin("C:\\W\\NEW.TXT", absent), kOk);
+  EXPECT_TRUE(p.exists);
+  EXPECT_FALSE(absent.exists);
+  EXPECT_TRUE(dos.pinHolds(p));
+  EXPECT_TRUE(dos.pinHolds(absent));
+  drives.put('C', "W/Long File Name 0.txt", "0");
+  EXPECT_TRUE(dos.pinHolds(p)) << "a newcomer changes nothing";
+  // The same host name, another file (which may even get the old one's
+  // inode number).
+  fs::remove(drives.host('C', "W/Long File Name A.txt"));
+  drives.put('C', "W/Long File Name A.txt", "other");
+  drives.put('C', "W/NEW.TXT", "n");
+  EXPECT_FALSE(dos.pinHolds(p));
+  EXPECT_FALSE(dos.pinHolds(absent));
+}
+
+// ---- Whole files put in place
+
+// The temporary files in a host directory.
+std::vector<std::string> temps(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".$$$") out.push_back(e.path().filename());
+  return out;
+}
+
+int writeTemp(Dos& dos, const std::string& beside, const std::string& content, int& h) {
+  int rc = dos.createTemp(beside, h);
+  if (rc) return rc;
+  size_t done = 0;
+  rc = dos.write(h, content.data(), content.size(), done);
+  return rc ? rc : done == content.size() ? kOk : kDiskFull;
+}
+
+TEST_F(DosTest, ATemporaryFileReplacesItsTargetInOneStep) {
+  drives.put('C', "W/Long File Name A.txt", "old");
+  const std::string alias = "C:\\W\\" + listedAs(dos, "C:\\W", "Long File Name A.txt");
+  int h = 0;
+  ASSERT_EQ(writeTemp(dos, alias, "new", h), kOk);
+  EXPECT_EQ(temps(drives.host('C', "W")).size(), 1u);
+  EXPECT_EQ(drives.get('C', "W/Long File Name A.txt"), "old") << "untouched until finished";
+  ASSERT_EQ(dos.finishTemp(h, alias), kOk);
+  EXPECT_EQ(drives.get('C', "W/Long File Name A.txt"), "new");
+  EXPECT_TRUE(temps(drives.host('C', "W")).empty());
+  // A host name kept: a new long-named file, whatever the alias meant here.
+  ASSERT_EQ(writeTemp(dos, "C:\\W\\X", "copy", h), kOk);
+  ASSERT_EQ(dos.finishTemp(h, "C:\\W\\X", "Long File Name B.txt"), kOk);
+  EXPECT_EQ(drives.get('C', "W/Long File Name B.txt"), "copy");
+  EXPECT_EQ(drives.get('C', "W/Long File Name A.txt"), "new");
+  EXPECT_FALSE(drives.exists('C', "W/X"));
+  // A destination that changed since it was pinned is not replaced.
+  Pin p;
+  ASSERT_EQ(dos.pin(alias, p), kOk);
+  fs::remove(drives.host('C', "W/Long File Name A.txt"));
+  drives.put('C', "W/Long File Name A.txt", "someone else's");
+  ASSERT_EQ(writeTemp(dos, alias, "late", h), kOk);
+  EXPECT_NE(dos.finishTemp(h, alias, {}, &p), kOk);
+  EXPECT_EQ(drives.get('C', "W/Long File Name A.txt"), "someone else's");
+  EXPECT_TRUE(temps(drives.host('C', "W")).empty());
+}
+
+TEST_F(DosTest, AFailedWriteLeavesTheOldFileAndNoTemporaryOne) {
+  test::TempMount mnt(drives.root('D'), "tmpfs", "size=64k");
+  if (!mnt.ok) GTEST_SKIP() << mnt.error;
+  drives.put('D', "BIG.BIN", std::string(20 * 1024, 'o'));
+  int h = 0;
+  int rc = writeTemp(dos, "D:\\BIG.BIN", std::string(200 * 1024, 'n'), h);
+  if (rc == kOk)
+    rc = dos.finishTemp(h, "D:\\BIG.BIN");
+  else
+    dos.discardTemp(h);
+  EXPECT_EQ(rc, kDiskFull);
+  EXPECT_EQ(drives.get('D', "BIG.BIN"), std::string(20 * 1024, 'o'));
+  EXPECT_TRUE(temps(drives.root('D')).empty());
+}
+
+TEST_F(DosTest, TemporaryFilesLeftByAKilledProgramAreCleanedUp) {
+  // One that a running program holds stays.
+  Dos other({*dos.drive(2)}, 2);
+  int held = 0;
+  drives.put('C', "W/A.TXT", "a");
+  ASSERT_EQ(writeTemp(other, "C:\\W\\A.TXT", "busy", held), kOk);
+  drives.put('C', "W/CRVCP001.$$$", "left by a kill");
+  drives.put('C', "W/CRVCP002.$$$", "also");
+  drives.put('C', "W/CRVCPX.$$$", "not ours");
+  const std::vector<std::string> before = temps(drives.host('C', "W"));
+  ASSERT_EQ(before.size(), 4u);
+  int h = 0;
+  ASSERT_EQ(writeTemp(dos, "C:\\W\\B.TXT", "b", h), kOk);
+  ASSERT_EQ(dos.finishTemp(h, "C:\\W\\B.TXT"), kOk);
+  auto after = temps(drives.host('C', "W"));
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, (std::vector<std::string>{"CRVCP000.$$$", "CRVCPX.$$$"}));
+  ASSERT_EQ(other.finishTemp(held, "C:\\W\\A.TXT"), kOk);
+  EXPECT_EQ(drives.get('C', "W/A.TXT"), "busy");
+}
+
+TEST_F(DosTest, AHardLinkOnAnInsideDriveIsNotWrittenThrough) {
+  drives.put('C', "OUTSIDE.TXT", "outside");
+  ASSERT_EQ(::link(drives.host('C', "OUTSIDE.TXT").c_str(), drives.host('A', "IN.TXT").c_str()), 0);
+  int h = 0;
+  EXPECT_EQ(dos.open("A:\\IN.TXT", openmode::kWrite, h), kAccessDenied);
+  EXPECT_EQ(dos.create("A:\\IN.TXT", 0, h), kAccessDenied);
+  EXPECT_EQ(readAll("A:\\IN.TXT"), "outside") << "reading it is fine";
+  ASSERT_EQ(writeTemp(dos, "A:\\IN.TXT", "new", h), kOk);
+  ASSERT_EQ(dos.finishTemp(h, "A:\\IN.TXT"), kOk) << "a whole new file breaks the link";
+  EXPECT_EQ(drives.get('A', "IN.TXT"), "new");
+  EXPECT_EQ(drives.get('C', "OUTSIDE.TXT"), "outside");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <unordered_map>
 
 namespace crv {
 namespace {
@@ -30,62 +32,138 @@ TEST(DosNames, DeviceNames) {
   EXPECT_EQ(deviceName("CONFIG.SYS"), "");
 }
 
-// Awkward host names and the 8.3 names they are listed under.
+// Awkward host names and the 8.3 names they are listed under: a valid name
+// is itself; any other is a stem of its own, "~", three hash characters and
+// its extension.
 TEST(DosNames, AliasesOfAwkwardHostNames) {
   struct Case {
     const char* host;
-    const char* alias;
+    const char* stem;  // nullptr: the alias is the name itself
+    const char* ext;
   } cases[] = {
-      {"README", "README"},          // valid names claim themselves ...
-      {"a.b.c", "AB~1.C"},           // embedded dots dropped, extension from the last
-      {"a+b.txt", "A_B~1.TXT"},      // forbidden characters replaced
-      {"nul.txt", "NUL~1.TXT"},      // a device name is never a file's name
-      {".bashrc", "BASHRC~1"},       // leading dots dropped
-      {"readme", "README~1"},        // ... and the later one of a case-only pair gets an alias
-      {"readme.txt", "README.TXT"},  // lower case alone is fine
-      {"test [x]", "TEST_X~1"},      // blanks dropped, brackets replaced
-      {"trail ", "TRAIL~1"},         // a trailing blank
-      {"trail.", "TRAIL~2"},         // a trailing dot
-      {"\xc3\xa9t\xc3\xa9.txt", "\x90T\x90.TXT"},    // "été": CP437 has É
-      {"\xf0\x9f\x98\x80", "_~1"},                   // an emoji has no CP437 byte
-      {"\xe6\x97\xa5\xe6\x9c\xac.doc", "__~1.DOC"},  // nor does Japanese
-      {"longfilename.text", "LONGFI~1.TEX"},
+      {"README", nullptr, ""},      // valid names claim themselves ...
+      {"a.b.c", "AB", ".C"},        // embedded dots dropped, extension from the last
+      {"a+b.txt", "A_B", ".TXT"},   // forbidden characters replaced
+      {"nul.txt", "NUL", ".TXT"},   // a device name is never a file's name
+      {".bashrc", "BASH", ""},      // leading dots dropped
+      {"readme", "READ", ""},       // ... and the case twin of a valid name gets an alias
+      {"readme.txt", nullptr, ""},  // lower case alone is fine
+      {"test [x]", "TEST", ""},     // blanks dropped, brackets replaced
+      {"trail ", "TRAI", ""},       // a trailing blank
+      {"trail.", "TRAI", ""},       // a trailing dot
+      {"\xc3\xa9t\xc3\xa9.txt", nullptr, ""},          // "été": CP437 has É
+      {"\xf0\x9f\x98\x80", "_", ""},                   // an emoji has no CP437 byte
+      {"\xe6\x97\xa5\xe6\x9c\xac.doc", "__", ".DOC"},  // nor does Japanese
+      {"longfilename.text", "LONG", ".TEX"},
   };
   std::vector<std::string> hosts;
   for (auto& c : cases) hosts.push_back(c.host);
-  std::sort(hosts.begin(), hosts.end());
   auto aliases = makeAliases(hosts);
-  for (auto& c : cases) {
-    size_t i = std::find(hosts.begin(), hosts.end(), c.host) - hosts.begin();
-    EXPECT_EQ(aliases[i], c.alias) << c.host;
-    EXPECT_TRUE(isValid83(aliases[i])) << aliases[i];
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string& a = aliases[i];
+    EXPECT_TRUE(isValid83(a)) << a;
+    if (!c.stem) {
+      EXPECT_EQ(a, hostToCp437Upper(c.host)) << c.host;
+      continue;
+    }
+    std::string stem = c.stem;
+    ASSERT_EQ(a.size(), stem.size() + 4 + std::string(c.ext).size()) << c.host << " " << a;
+    EXPECT_EQ(a.substr(0, stem.size() + 1), stem + "~") << c.host;
+    EXPECT_EQ(a.substr(stem.size() + 4), c.ext) << c.host;
   }
+  EXPECT_EQ(hostToCp437Upper("\xc3\xa9t\xc3\xa9.txt"), "\x90T\x90.TXT");
   std::sort(aliases.begin(), aliases.end());
   EXPECT_EQ(std::adjacent_find(aliases.begin(), aliases.end()), aliases.end()) << "aliases repeat";
 }
 
-TEST(DosNames, CrowdedAliasesFallBackToHashesAndStayUnique) {
-  std::vector<std::string> hosts;
-  for (int i = 0; i < 40; ++i) hosts.push_back("long name number " + std::to_string(i) + ".txt");
-  std::sort(hosts.begin(), hosts.end());
-  auto aliases = makeAliases(hosts);
-  for (int n = 1; n <= 4; ++n) EXPECT_EQ(aliases[n - 1], "LONGNA~" + std::to_string(n) + ".TXT");
-  EXPECT_NE(aliases[4].find('~'), std::string::npos);
-  EXPECT_EQ(aliases[4].substr(0, 2), "LO");
-  for (auto& a : aliases) EXPECT_TRUE(isValid83(a)) << a;
-  auto sorted = aliases;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-  EXPECT_EQ(makeAliases(hosts), aliases) << "same listing, same aliases";
+// Two host names of one directory whose level-1 aliases meet.
+std::pair<std::string, std::string> meetingNames() {
+  std::unordered_map<std::string, std::string> seen;
+  for (int i = 0;; ++i) {
+    std::string host = "long name " + std::to_string(i) + ".txt";
+    auto [it, fresh] = seen.emplace(naturalAlias(host), host);
+    if (!fresh) return {it->second, host};
+  }
 }
 
-TEST(DosNames, AValidNameLaterInTheListingKeepsItsOwnName) {
-  // "FOO~1.TXT" is a real host name: the long name must not take it.
-  std::vector<std::string> hosts = {"FOO~1.TXT", "foo bar.txt"};
-  std::sort(hosts.begin(), hosts.end());
-  auto aliases = makeAliases(hosts);
-  EXPECT_EQ(aliases[0], "FOO~1.TXT");
-  EXPECT_EQ(aliases[1], "FOOBAR~1.TXT");
+// An alias depends on its own name only: whatever else the directory holds
+// (names added, names removed, any order), a name that is not contested
+// keeps its alias, and no alias ever names two different host names, but
+// for the one two names meet on, which names only one of them at a time.
+TEST(DosNames, AliasesStayWithTheirNamesWhateverTheDirectoryHolds) {
+  std::vector<std::string> pool;
+  std::unordered_map<std::string, int> natural;
+  for (int i = 0; pool.size() < 300; ++i) {
+    std::string host = "Long File Name " + std::to_string(i) + ".txt";
+    if (++natural[naturalAlias(host)] == 1) pool.push_back(host);
+  }
+  auto [x, y] = meetingNames();
+  const std::string met = naturalAlias(x);
+  pool.push_back(x);
+  pool.push_back(y);
+  pool.push_back("LONG~000.TXT");  // a real 8.3 name of the hashed form
+  std::mt19937 rng(12);
+  std::unordered_map<std::string, std::string> owner;  // alias -> the host name it meant
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> dir;
+    for (auto& p : pool)
+      if (rng() % 3 == 0) dir.push_back(p);
+    std::shuffle(dir.begin(), dir.end(), rng);
+    bool contested = false;
+    auto aliases = makeAliases(dir, &contested);
+    bool meet = std::count(dir.begin(), dir.end(), x) && std::count(dir.begin(), dir.end(), y);
+    EXPECT_EQ(contested, meet);
+    for (size_t i = 0; i < dir.size(); ++i) {
+      if (meet) {
+        EXPECT_NE(aliases[i], met);
+      }
+      if (aliases[i] == met) continue;
+      auto [it, fresh] = owner.emplace(aliases[i], dir[i]);
+      EXPECT_EQ(it->second, dir[i]) << "alias " << aliases[i] << " moved";
+      if (dir[i] != x && dir[i] != y) {
+        EXPECT_EQ(aliases[i], naturalAlias(dir[i]));
+      }
+    }
+  }
+}
+
+TEST(DosNames, NamesThatMeetOnAnAliasBothLeaveIt) {
+  auto [x, y] = meetingNames();
+  const std::string met = naturalAlias(x);
+  bool contested = false;
+  auto both = makeAliases({x, y, "other.txt"}, &contested);
+  EXPECT_TRUE(contested);
+  EXPECT_NE(both[0], met);
+  EXPECT_NE(both[1], met);
+  EXPECT_NE(both[0], both[1]);
+  EXPECT_EQ(both[0].substr(0, 5), "LON~2") << both[0];
+  EXPECT_EQ(both[2], "OTHER.TXT");
+  EXPECT_EQ(makeAliases({y, x})[0], both[1]) << "the order of the listing does not matter";
+  EXPECT_EQ(makeAliases({x})[0], met) << "alone again, it has its own";
+}
+
+TEST(DosNames, CaseTwinsNeverTakeEachOthersName) {
+  EXPECT_EQ(makeAliases({"abc.txt"})[0], "ABC.TXT");
+  auto exact = makeAliases({"abc.txt", "ABC.TXT"});
+  EXPECT_EQ(exact[1], "ABC.TXT") << "the name that is its own 8.3 name keeps it";
+  EXPECT_NE(exact[0], "ABC.TXT");
+  bool contested = false;
+  auto twins = makeAliases({"abc.txt", "Abc.txt"}, &contested);
+  EXPECT_TRUE(contested);
+  EXPECT_NE(twins[0], "ABC.TXT");
+  EXPECT_NE(twins[1], "ABC.TXT");
+  EXPECT_NE(twins[0], twins[1]);
+}
+
+TEST(DosNames, AValidNameKeepsItsOwnNameBeforeAnyAlias) {
+  // A real host name of the hashed form: the long name must not take it.
+  const std::string longName = "foo bar.txt";
+  const std::string own = naturalAlias(longName);
+  auto aliases = makeAliases({longName, own});
+  EXPECT_EQ(aliases[1], own);
+  EXPECT_NE(aliases[0], own);
+  EXPECT_TRUE(isValid83(aliases[0]));
 }
 
 TEST(DosNames, Truncate83) {

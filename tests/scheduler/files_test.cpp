@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tuple>
 
@@ -144,6 +145,27 @@ TEST(AppointmentFiles, DamagedIndexIsReportedAndNothingChanges) {
     EXPECT_EQ(d.app(), c.app);
     EXPECT_EQ(d.ndx(), c.ndx);
   }
+}
+
+// A data file with more records than the index can number (sparse here)
+// is reported by name; neither file is touched.
+TEST(AppointmentFiles, AFileTooLargeToAddressIsReportedAndKept) {
+  Diary d;
+  Diary::put(d.ndxPath(), "33637,1\r\n");
+  const off_t size = off_t{600} * (off_t{1} << 32) + 600;
+  { std::ofstream(d.appPath(), std::ios::binary) << Diary::record({{0, "one"}}); }
+  ASSERT_EQ(::truncate(d.appPath().c_str(), size), 0);
+  d.t.backend.keys("7\rx\rx\ry");
+  try {
+    CRVAP(" 2-4-1992");
+    ADD_FAILURE() << "a file of " << size << " bytes was taken";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("crv310.app"), std::string::npos) << e.what();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(d.appPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  EXPECT_EQ(d.ndx(), "33637,1\r\n");
 }
 
 TEST(AppointmentFiles, IndexReaderToleratesBlanksBareLineFeedsAndExtraLines) {

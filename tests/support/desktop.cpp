@@ -22,6 +22,16 @@ void chooseFromMenu(PtyProgram& p, char menu, char entry) {
   p.send(std::string(1, entry));
 }
 
+void openDosPrompt(PtyProgram& p) {
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "t");
+  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
+  p.send("d");
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+}
+
 bool rowHas(const PtyProgram& p, int row, const std::string& text) {
   return p.text(row).find(text) != std::string::npos;
 }

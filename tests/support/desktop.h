@@ -24,6 +24,9 @@ void waitForDesktop(PtyProgram& p);
 // before that are thrown away), the entry's hot letter.
 void chooseFromMenu(PtyProgram& p, char menu, char entry);
 
+// Tools, Shell To DOS, from the desktop; returns once the prompt is shown.
+void openDosPrompt(PtyProgram& p);
+
 // The row shows the text somewhere.
 bool rowHas(const PtyProgram& p, int row, const std::string& text);
 
