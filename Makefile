@@ -2,8 +2,9 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev groff-base man-db \
-            dpkg-dev lintian
+            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
+            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick groff-base \
+            man-db dpkg-dev lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
@@ -24,7 +25,7 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
-	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	  $$SUDO apt-get update && $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
 
 build: deps
@@ -41,6 +42,7 @@ test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRV_SANITIZE=ON -DCRV_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test: test-unit test-asan

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -41,6 +42,21 @@ inline void runHost(const std::vector<std::string>& args, bool quiet = false) {
     ::waitpid(pid, &status, 0);
   }
   posix_spawn_file_actions_destroy(&fa);
+}
+
+// CPU time of another process (all its threads), in nanoseconds; -1 when
+// it cannot be read.
+inline int64_t cpuNs(pid_t pid) {
+  clockid_t id;
+  timespec ts{};
+  if (clock_getcpuclockid(pid, &id) != 0 || clock_gettime(id, &ts) != 0) return -1;
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+inline int64_t monoNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
 }
 
 // crv10 in a world of its own.

@@ -14,21 +14,9 @@
 
 namespace {
 
+using crv::bench::cpuNs;
+using crv::bench::monoNs;
 using crv::bench::Shell;
-
-// CPU time of another process, in nanoseconds.
-int64_t cpuNs(pid_t pid) {
-  clockid_t id;
-  timespec ts{};
-  if (clock_getcpuclockid(pid, &id) != 0 || clock_gettime(id, &ts) != 0) return -1;
-  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
-}
-
-int64_t monoNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
-}
 
 // The shell sits at its desktop for ten seconds with the clock ticking; the
 // share of one core it used (the target is at most 0.05 %).

@@ -9,6 +9,12 @@ set(CRV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvelle)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/package/copyright
         DESTINATION ${CRV_DOCDIR})
 
+# The launcher of desktop environments: the shell in a window of its own.
+install(FILES ${CMAKE_SOURCE_DIR}/package/corvelle.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/package/corvelle.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+
 # A Debian changelog of one entry, compressed as Debian installs it, for the
 # build being packaged.
 # Dated with the build's date rather than today's, so that the same source
@@ -45,6 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies come from the shared libraries the programs link, as
 # dpkg-shlibdeps finds them, never from a list kept by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window draws with the Linux console fonts, data files that no library
+# dependency brings; the terminal needs neither, so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

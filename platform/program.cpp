@@ -11,12 +11,14 @@
 
 #include "crv_version.h"
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/products.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace crv {
 
@@ -108,8 +110,11 @@ std::string usageText(const char* name) {
   std::string usage = p && *p->usage ? std::string(" ") + p->usage : std::string();
   std::string text = "Usage: " + std::string(name) + usage + "\n";
   if (p) text += wrapped(p->about, 79);
+  text += "\n";
+  // The DOS utilities work on standard input and output, never in a window.
+  if (!p || p->kind != ProgramKind::DosUtility)
+    text += "  --window   show the PC screen in a window of its own, not in the terminal\n";
   text +=
-      "\n"
       "  --help     print this help and exit\n"
       "  --version  print the version and exit\n"
       "  --         end of options: what follows goes to the program as it is\n"
@@ -157,6 +162,8 @@ std::optional<int> standardOptions(const char* name, int argc, char** argv, std:
 
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body) {
+  // --window belongs to every program and is no part of the command tail.
+  const bool windowOption = takeWindowOption(argc, argv);
   std::string tail;
   if (std::optional<int> done = standardOptions(name, argc, argv, &tail)) return *done;
   int status = 0;
@@ -170,10 +177,23 @@ int runProgram(const char* name, int argc, char** argv,
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
-    TerminalBackend terminal(options);
+    const bool inWindow =
+        chooseDisplay(displayRequest(windowOption, settings.get("screen", "display"))) ==
+        DisplayKind::kWindow;
+    std::unique_ptr<Backend> backend;
     std::string error;
-    if (!terminal.open(&error)) throw FatalError(error);
-    Machine machine(terminal, clock);
+    if (inWindow) {
+      WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
+      windowOptions.title = name;
+      auto window = std::make_unique<WindowBackend>(windowOptions);
+      if (!window->open(&error)) throw FatalError(error);
+      backend = std::move(window);
+    } else {
+      auto terminal = std::make_unique<TerminalBackend>(options);
+      if (!terminal->open(&error)) throw FatalError(error);
+      backend = std::move(terminal);
+    }
+    Machine machine(*backend, clock);
     machine.dos = dos.get();
     // Whatever ends the body, its last screen is kept for the main screen.
     const FrameEncoder colours(options.truecolor);
@@ -181,18 +201,21 @@ int runProgram(const char* name, int argc, char** argv,
       Machine& m;
       std::string& out;
       const FrameEncoder* colours;
-      // Inside another program's PC screen the drawing itself stays there.
+      bool keep;
+      // Inside another program's PC screen the drawing itself stays there;
+      // a window's screen goes with the window.
       ~KeepScreen() {
-        if (!onPcScreen()) out = lastScreenText(m.screen, colours);
+        if (keep) out = lastScreenText(m.screen, colours);
       }
-    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr};
+    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr,
+           !onPcScreen() && !inWindow};
     try {
       body(tail);
     } catch (const ProgramExit& e) {
       status = e.code;
     }
     machine.present();
-    // The terminal is given back when `terminal` goes out of scope, before
+    // The terminal is given back when `backend` goes out of scope, before
     // an error report below is printed.
   } catch (const FatalError& e) {
     report = std::string(name) + ": " + reportText(e.what()) + "\n";

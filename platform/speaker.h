@@ -1,8 +1,9 @@
 // The PC speaker. Every tone is logged as (frequency, ticks of the 18.2 Hz
-// timer) so that tests can read what was sounded; the backend renders the
-// tones of one frame as at most one terminal bell, or nothing.
+// timer) so that tests can read what was sounded; the terminal backend
+// renders the tones of one frame as at most one bell, the window plays them.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace crv {
@@ -22,10 +23,12 @@ class Speaker {
     rendered_ = 0;
   }
   // True once per batch of tones not yet rendered.
-  bool takeUnrendered() {
-    bool any = rendered_ < log_.size();
+  bool takeUnrendered() { return !takeUnrenderedTones().empty(); }
+  // The tones not yet rendered, oldest first; they count as rendered now.
+  std::vector<Tone> takeUnrenderedTones() {
+    std::vector<Tone> fresh(log_.begin() + static_cast<std::ptrdiff_t>(rendered_), log_.end());
     rendered_ = log_.size();
-    return any;
+    return fresh;
   }
 
  private:

@@ -115,6 +115,20 @@ TEST_F(ProgramOptions, HelpVersionAndUnknownOptions) {
   EXPECT_TRUE(fs::is_empty(home)) << "an option made settings or drives";
 }
 
+// --window is an option of every program with a PC screen, taken out of the
+// arguments before the others are looked at.
+TEST_F(ProgramOptions, WindowIsKnownWhereThereIsAScreen) {
+  for (const OwnProgram& p : ownPrograms()) {
+    if (p.kind == ProgramKind::DosUtility) continue;
+    SCOPED_TRACE(p.file);
+    test::RunResult r = run(p, {"--window", "--version"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = run(p, {"--help"});
+    EXPECT_NE(r.out.find("\n  --window "), std::string::npos) << r.out;
+  }
+}
+
 // A lone "--" ends the options: what follows is the program's, so the
 // program goes on to want its terminal.
 TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {

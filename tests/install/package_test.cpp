@@ -109,8 +109,11 @@ TEST_F(Package, HoldsEveryProgramAndPageAndNothingElseRunnable) {
     ASSERT_TRUE(list.contains(path)) << path;
     EXPECT_EQ(list.at(path), "-rw-r--r--") << path;
   }
-  for (const char* doc : {"copyright", "changelog.gz", "README.md"})
-    EXPECT_TRUE(list.contains(std::string("/usr/share/doc/corvelle/") + doc)) << doc;
+  for (const char* file :
+       {"/usr/share/doc/corvelle/copyright", "/usr/share/doc/corvelle/changelog.gz",
+        "/usr/share/doc/corvelle/README.md", "/usr/share/applications/corvelle.desktop",
+        "/usr/share/icons/hicolor/scalable/apps/corvelle.svg"})
+    EXPECT_TRUE(list.contains(file)) << file;
 }
 
 TEST_F(Package, ControlFieldsAndComputedDependencies) {
@@ -118,8 +121,10 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
   EXPECT_EQ(field("Version"), CRV_BUILD_VERSION "\n");
   // dpkg-shlibdeps names the libraries the programs link, with versions.
   const std::string depends = field("Depends");
-  for (const char* lib : {"libc6 (>=", "libvterm0 (>=", "libinih1 (>="})
+  for (const char* lib : {"libc6 (>=", "libvterm0 (>=", "libinih1 (>=", "libsdl2-2.0-0 (>="})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
+  // The window's fonts are data, which no library brings.
+  EXPECT_EQ(field("Recommends"), "console-data, console-setup-linux\n");
 }
 
 // Debian's package checker finds no error and no warning (the notes it
