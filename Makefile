@@ -52,6 +52,7 @@ install: build
 
 # The Debian package of the same install rules, in build/ (corvelle_*.deb).
 deb: build
+	rm -f build/corvelle_*.deb
 	cd build && cpack -G DEB
 	@ls build/corvelle_*.deb
 
