@@ -3,8 +3,9 @@
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
-            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick groff-base \
-            man-db dpkg-dev lintian
+            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
+            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev groff-base man-db dpkg-dev \
+            lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the

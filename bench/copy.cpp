@@ -65,14 +65,7 @@ void BM_CopyAgainstCp(benchmark::State& state) {
       ::sync();
       return hostCp(src, d.host('C', "CP.DAT"));
     };
-    double copy, cp;
-    if (state.iterations() % 2) {
-      cp = timeCp();
-      copy = timeCopy();
-    } else {
-      copy = timeCopy();
-      cp = timeCp();
-    }
+    const auto [copy, cp] = crv::bench::sideBySide(state, timeCopy, timeCp);
     if (fs::file_size(d.host('C', "OUT.DAT")) != mib << 20) state.SkipWithError("copy incomplete");
     totalCopy += copy;
     totalCp += cp;

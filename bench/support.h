@@ -10,7 +10,9 @@
 #include <time.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/desktop.h"
@@ -57,6 +59,20 @@ inline int64_t monoNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// Our side and the peer's timed in one iteration, in an order that
+// alternates with the iterations so that neither always runs second;
+// seconds, ours first.
+inline std::pair<double, double> sideBySide(const benchmark::State& state,
+                                            const std::function<double()>& ours,
+                                            const std::function<double()>& peer) {
+  if (state.iterations() % 2) {
+    const double p = peer();
+    return {ours(), p};
+  }
+  const double o = ours();
+  return {o, peer()};
 }
 
 // crv10 in a world of its own.

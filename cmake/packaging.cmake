@@ -54,6 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window draws with the Linux console fonts, data files that no library
 # dependency brings; the terminal needs neither, so they are recommended.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
+# SCAN reads virus signatures and never fetches them; Debian's updater does.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "clamav-freshclam")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

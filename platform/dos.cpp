@@ -939,6 +939,7 @@ int Dos::freeSpace(int n, DiskFree& out) {
   uint64_t cluster = out.sectorsPerCluster * 512;
   out.totalClusters = static_cast<uint64_t>(vs.f_blocks) * frsize / cluster;
   out.freeClusters = static_cast<uint64_t>(vs.f_bavail) * frsize / cluster;
+  if (drive(n)->capacity) limitToCapacity(drive(n)->root, drive(n)->capacity, out);
   return kOk;
 }
 
@@ -1148,6 +1149,14 @@ uint64_t Dos::foundSize(const std::string& record) {
   if (::fstatat(l->dirfd, l->host[next - 4].c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
     return field;
   return static_cast<uint64_t>(st.st_size);
+}
+
+std::string Dos::foundHostPath(const std::string& record) {
+  if (record.size() != kSearchRecordSize) return {};
+  auto l = impl_->byId(getLE32(record, 13));
+  const uint32_t next = getLE32(record, 17);
+  if (!l || next < 4 || next - 4 >= l->host.size()) return {};
+  return joinHost(l->dir, l->host[next - 4]);
 }
 
 // ---- Attributes

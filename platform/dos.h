@@ -73,7 +73,13 @@ struct Drive {
   // Symbolic links are followed only while their target stays under the
   // root. Floppies hold foreign media, so this is on for them by default.
   bool linksInside = false;
+  // What the medium holds, in bytes (a floppy's 1440K); 0 for the host file
+  // system's own size. The free-space service reports within it.
+  uint64_t capacity = 0;
 };
+
+// The capacity floppy-kind drives have unless their settings give a size.
+constexpr uint64_t kDefaultFloppyBytes = 1440 * 1024;
 
 // A file's time and date in the packed DOS form.
 struct DosStamp {
@@ -187,6 +193,10 @@ class Dos {
   // has 32 bits and reads FFFFFFFFh for anything from 4 GB up; this is the
   // file's real size (the field's value when the entry is gone).
   uint64_t foundSize(const std::string& record);
+  // The host path of the entry the record last found ("" for "." and "..",
+  // the volume label, or none): for a program that walks a whole tree, so
+  // that it need not look every name up again. Not a DOS service.
+  std::string foundHostPath(const std::string& record);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);
@@ -272,6 +282,12 @@ class Dos {
   int current_ = 2;
   std::unique_ptr<Impl> impl_;
 };
+
+// The bytes a medium's files and directories take in 512-byte units, and
+// the free-space figures of a drive with a capacity cut down to it (the
+// host's free room still limits them).
+uint64_t mediumUsedBytes(const std::string& root);
+void limitToCapacity(const std::string& root, uint64_t capacity, DiskFree& out);
 
 // The error report for a DOS code, in the words the programs' run-time
 // messages use ("File not found", "Path not found", "Disk not ready", ...).

@@ -27,6 +27,25 @@ constexpr OwnProgram kPrograms[] = {
      "given; HELP shows the date formats."},
     {"crvai", true, Main, "",
      "The month calendar: moves by day, week, month and year, opens a day in the scheduler."},
+    {"backup", false, DosUtility,
+     "source:[path][name] target: [/S] [/F] [/M] [/A] [/D:date] [/L[:file]]",
+     "BACKUP: copies a drive's files into a backup set, diskette after diskette or into "
+     "\\BACKUP of a fixed drive; /S subdirectories too, /M only files with the archive bit, "
+     "/A adds to the set, /D files changed on or after the date, /L a log."},
+    {"restore", false, DosUtility,
+     "backup: target:[path][name] [/S] [/P] [/M] [/N] [/B:date] [/A:date]",
+     "RESTORE: puts the files of a set that BACKUP made back where they came from, each file "
+     "whole or not at all; /P asks before replacing, /M and /N only changed or missing files, "
+     "/B and /A by the date of the backup."},
+    {"chkdsk", false, DosUtility, "[drive:][path] [/F] [/V]",
+     "CHKDSK: DOS's report on a drive, then what its host directory hides from DOS; /V lists "
+     "every file, /F removes our programs' stale temporary files and nothing else."},
+    {"diskcopy", false, DosUtility, "[source: [target:]] [/1] [/V]",
+     "DISKCOPY: copies a whole floppy-kind drive onto another of its size, or onto itself with "
+     "the diskettes swapped, and reads the copy back to compare."},
+    {"scan", false, DosUtility, "drive: [drive: ...] | path ... [/options]",
+     "SCAN: a virus scan of drives and paths with the signature database of CORVELLE_SCAN_DB or "
+     "[scan] database in the settings file; it never downloads."},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {

@@ -69,6 +69,33 @@ bool parseKind(const std::string& s, Drive& d) {
   return true;
 }
 
+// A medium's size: bytes, "720K", "1440K", "1.44M" (diskettes count a
+// megabyte as 1000K), or "none" for the host file system's own size.
+bool parseSize(const std::string& s, uint64_t& bytes) {
+  if (s == "none" || s == "0") {
+    bytes = 0;
+    return true;
+  }
+  size_t used = 0;
+  double n = 0;
+  try {
+    n = std::stod(s, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::string unit = s.substr(used);
+  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  double factor = unit == "" ? 1 : unit == "K" ? 1024 : unit == "M" ? 1000 * 1024 : 0;
+  if (factor == 0 || !(n > 0) || n * factor > 1e15) return false;
+  bytes = static_cast<uint64_t>(n * factor);
+  return bytes >= 512;
+}
+
+// Floppies have a size unless they were given none.
+void defaultCapacity(Drive& d, bool sizeGiven) {
+  if (!sizeGiven && d.kind == DriveKind::Floppy) d.capacity = kDefaultFloppyBytes;
+}
+
 char driveLetter(const std::string& s) {
   if (s.size() != 1) return 0;
   char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
@@ -134,6 +161,11 @@ void drivesFromSections(Settings& s) {
       throw FatalError("Settings file " + s.file + ": [" + section + "] links is any or inside");
     auto label = keys.find("label");
     if (label != keys.end()) d.label = label->second.substr(0, 11);
+    auto size = keys.find("size");
+    if (size != keys.end() && !parseSize(size->second, d.capacity))
+      throw FatalError("Settings file " + s.file + ": [" + section +
+                       "] size is a number of bytes, K or M (1440K), or none");
+    defaultCapacity(d, size != keys.end());
     s.drives.push_back(d);
   }
   std::sort(s.drives.begin(), s.drives.end(),
@@ -211,15 +243,21 @@ bool parseDriveList(const std::string& text, std::vector<Drive>& drives) {
     Drive d;
     d.letter = driveLetter(item.substr(0, eq));
     std::string path = item.substr(eq + 1);
-    // Trailing ":word" options, as long as they are known words.
+    // Trailing ":word" options, as long as they are known words or sizes.
+    bool sizeGiven = false;
     for (;;) {
       size_t colon = path.rfind(':');
       if (colon == std::string::npos) break;
       Drive probe = d;
-      if (!parseKind(path.substr(colon + 1), probe)) break;
+      const std::string word = path.substr(colon + 1);
+      if (parseSize(word, probe.capacity))
+        sizeGiven = true;
+      else if (!parseKind(word, probe))
+        break;
       d = probe;
       path = path.substr(0, colon);
     }
+    defaultCapacity(d, sizeGiven);
     if (!d.letter || path.empty() || path[0] != '/') return false;
     for (auto& other : drives)
       if (other.letter == d.letter) return false;

@@ -4,7 +4,8 @@
 //      settings file is read or written and no default is created.
 //      CORVELLE_DRIVES="C=/tmp/t/c;D=/tmp/t/d;A=/tmp/t/a:floppy" (a ":floppy"
 //      or ":fixed" tail gives the kind; ":inside" keeps symbolic links under
-//      the root); CORVELLE_STATE="/tmp/t/state".
+//      the root; a size such as ":720K" or ":none" the medium's capacity);
+//      CORVELLE_STATE="/tmp/t/state".
 //   2. $XDG_CONFIG_HOME/corvelle/corvelle.ini (~/.config when unset).
 //   3. The built-in default, created on first run and then written to the
 //      settings file: drive C: at $XDG_DATA_HOME/corvelle/c (~/.local/share)
@@ -19,6 +20,9 @@
 //   kind = fixed          ; or floppy
 //   label = CORVELLE      ; volume label, optional
 //   links = any           ; or inside
+//   size = 1440K          ; what the medium holds: bytes, K, M (1.44M) or
+//                         ; none; floppies default to 1440K, fixed drives
+//                         ; to the host file system's size
 //   [state]
 //   dir = /home/me/.local/state/corvelle
 // Other sections are kept as read, for the parts that own them.

@@ -129,15 +129,27 @@ TEST_F(ProgramOptions, WindowIsKnownWhereThereIsAScreen) {
   }
 }
 
-// A lone "--" ends the options: what follows is the program's, so the
-// program goes on to want its terminal.
-TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {
-  for (const OwnProgram& p : ownPrograms()) {
-    SCOPED_TRACE(p.file);
-    test::RunResult r = run(p, {"--", "--help"});
+// The program itself ran with the arguments, rather than the options: a
+// program with a screen goes on to want its terminal; a DOS utility, a line
+// program, does its work or says what is wrong with its arguments.
+void expectTheProgramRan(const OwnProgram& p, const test::RunResult& r) {
+  if (p.kind != ProgramKind::DosUtility) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string(p.file) + ": Corvelle must be run in a terminal\n");
+    return;
+  }
+  EXPECT_NE(r.status, -1) << "still running";
+  EXPECT_FALSE(r.out.starts_with("Usage: ")) << r.out;
+  EXPECT_EQ(r.out.find("(Corvelle 3.10)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << r.err;
+}
+
+// A lone "--" ends the options: what follows is the program's.
+TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {
+  for (const OwnProgram& p : ownPrograms()) {
+    SCOPED_TRACE(p.file);
+    expectTheProgramRan(p, run(p, {"--", "--help"}));
   }
 }
 
@@ -147,10 +159,7 @@ TEST_F(ProgramOptions, InsideThePcScreenEveryArgumentIsTheProgramsOwn) {
   for (const OwnProgram& p : ownPrograms()) {
     for (const char* arg : {"--help", "--version", "--bogus"}) {
       SCOPED_TRACE(std::string(p.file) + " " + arg);
-      test::RunResult r = run(p, {arg}, "", {"CORVELLE_PC_SCREEN=1"});
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, std::string(p.file) + ": Corvelle must be run in a terminal\n");
+      expectTheProgramRan(p, run(p, {arg}, "", {"CORVELLE_PC_SCREEN=1"}));
     }
   }
 }

@@ -125,6 +125,7 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
   // The window's fonts are data, which no library brings.
   EXPECT_EQ(field("Recommends"), "console-data, console-setup-linux\n");
+  EXPECT_EQ(field("Suggests"), "clamav-freshclam\n");
 }
 
 // Debian's package checker finds no error and no warning (the notes it

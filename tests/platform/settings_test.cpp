@@ -125,6 +125,21 @@ TEST_F(SettingsTest, DriveLists) {
   ASSERT_TRUE(parseDriveList("C=/a:b:floppy", d));
   EXPECT_EQ(d[0].root, "/a:b") << "only known words after the last colon are options";
   EXPECT_EQ(d[0].kind, DriveKind::Floppy);
+
+  // What a medium holds: floppies 1440K unless told, fixed drives the host's.
+  struct Size {
+    const char* text;
+    uint64_t capacity;
+  } sizes[] = {
+      {"A=/a:floppy", 1474560},       {"A=/a:floppy:720K", 737280}, {"A=/a:720K:floppy", 737280},
+      {"A=/a:floppy:1.44M", 1474560}, {"A=/a:floppy:none", 0},      {"C=/c", 0},
+      {"C=/c:2880K", 2949120},        {"A=/a:floppy:100", 0},
+  };
+  for (auto& c : sizes) {
+    ASSERT_TRUE(parseDriveList(c.text, d)) << c.text;
+    EXPECT_EQ(d[0].capacity, c.capacity) << c.text;
+  }
+  EXPECT_EQ(d[0].root, "/a:floppy:100") << "a size below one sector is no size";
 }
 
 TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
@@ -134,7 +149,7 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
   {
     std::ofstream f(home + "/cfg/corvelle/corvelle.ini");
     f << "[drive d]\npath = " << home << "/dd\nlabel = DATADISK\n"
-      << "[drive A]\npath = /media/floppy\nkind = floppy\n"
+      << "[drive A]\npath = /media/floppy\nkind = floppy\nsize = 720K\n"
       << "[colours]\npalette = vga\n"
       << "[state]\ndir = " << home << "/st\n";
   }
@@ -142,7 +157,9 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives[0].letter, 'A');
   EXPECT_EQ(s.drives[0].kind, DriveKind::Floppy);
+  EXPECT_EQ(s.drives[0].capacity, 737280u);
   EXPECT_EQ(s.drives[1].letter, 'D');
+  EXPECT_EQ(s.drives[1].capacity, 0u);
   EXPECT_EQ(s.drives[1].label, "DATADISK");
   EXPECT_EQ(s.get("colours", "palette"), "vga");
   EXPECT_EQ(s.get("colours", "missing", "x"), "x");
@@ -160,11 +177,9 @@ TEST_F(SettingsTest, SettingsFileGivesDrivesAndKeepsOtherSections) {
 
   struct Bad {
     const char* text;
-  } bad[] = {{"[drive C]\nkind = fixed\n"},
-             {"[drive C]\npath = /c\nkind = tape\n"},
-             {"[drive CC]\npath = /c\n"},
-             {"[state]\ndir = /s\n"},
-             {"[drive C\npath = /c\n"}};
+  } bad[] = {{"[drive C]\nkind = fixed\n"}, {"[drive C]\npath = /c\nkind = tape\n"},
+             {"[drive CC]\npath = /c\n"},   {"[state]\ndir = /s\n"},
+             {"[drive C\npath = /c\n"},     {"[drive A]\npath = /a\nsize = big\n"}};
   for (auto& b : bad) {
     { std::ofstream(home + "/cfg/corvelle/corvelle.ini") << b.text; }
     EXPECT_THROW(loadSettings(), FatalError) << b.text;

@@ -1,0 +1,6 @@
+// backup: the BACKUP utility of our DOS.
+#include "dosutil/backup.h"
+
+int main(int argc, char** argv) {
+  return crv::runUtility("backup", argc, argv, crv::kBackupAborted, crv::BACKUP);
+}

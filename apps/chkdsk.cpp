@@ -1,0 +1,6 @@
+// chkdsk: the CHKDSK utility of our DOS.
+#include "dosutil/chkdsk.h"
+
+int main(int argc, char** argv) {
+  return crv::runUtility("chkdsk", argc, argv, crv::kChkdskAborted, crv::CHKDSK);
+}

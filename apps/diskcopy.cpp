@@ -1,0 +1,6 @@
+// diskcopy: the DISKCOPY utility of our DOS.
+#include "dosutil/diskcopy.h"
+
+int main(int argc, char** argv) {
+  return crv::runUtility("diskcopy", argc, argv, crv::kDiskcopyAborted, crv::DISKCOPY);
+}

@@ -1,0 +1,6 @@
+// restore: the RESTORE utility of our DOS.
+#include "dosutil/restore.h"
+
+int main(int argc, char** argv) {
+  return crv::runUtility("restore", argc, argv, crv::kRestoreAborted, crv::RESTORE);
+}

@@ -1,0 +1,106 @@
+// What DOS's disk utilities share: line output and one-key questions on the
+// console (standard output and input, as a DOS program's console is), their
+// command tail split into words and switches, and the one way a utility
+// starts and ends.
+//
+// The utilities are line programs: they write lines that scroll, as DOS's
+// own utilities did, instead of drawing a screen of cells. Run by the
+// command interpreter their output lands in the PC screen's pseudo-terminal
+// and stays there; run at a shell prompt they write to the terminal as any
+// command-line tool does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+
+namespace crv {
+
+struct Settings;
+
+// Ctrl+C or Ctrl+Break at a question, or the end of the input: the user
+// ends the utility.
+struct UtilAbort {};
+
+class UtilConsole {
+ public:
+  // Reads keys from `in`, writes to `out`. On a terminal `in` is put into
+  // one-key mode only while a key is awaited, and given back at once.
+  UtilConsole(int in, int out);
+  ~UtilConsole();
+  UtilConsole(const UtilConsole&) = delete;
+  UtilConsole& operator=(const UtilConsole&) = delete;
+
+  // Text with "\n" as line ends; written as CR LF, as DOS writes them.
+  void print(std::string_view text);
+  void line(std::string_view text = "") {
+    print(text);
+    print("\n");
+  }
+  void flush();
+
+  // One key, without echo (the first byte of what the key sends). Ctrl+C,
+  // Ctrl+Break and the end of the input throw UtilAbort.
+  int key();
+  // "Press any key to continue . . ." and a key.
+  void pressAnyKey();
+  // "Strike any key when ready . . ." and a key.
+  void strikeAnyKey();
+  // The question, then Y or N (other keys are ignored); the answer is echoed.
+  bool yesNo(std::string_view question);
+
+ private:
+  int in_, out_;
+  std::string pending_;
+};
+
+// A command tail as DOS utilities read it: words split at blanks, switches
+// split off at every "/" ("a:/s/f" is "a:", "/S", "/F").
+struct UtilArgs {
+  struct Switch {
+    std::string name;                  // upper case, without the "/": "S", "L", "D"
+    std::optional<std::string> value;  // after a colon: "/L:LOG.TXT" gives "LOG.TXT"
+  };
+  std::vector<std::string> words;
+  std::vector<Switch> switches;
+
+  // Whether every switch is one of the names given (a space-separated list).
+  bool onlySwitches(std::string_view names) const;
+  const Switch* find(std::string_view name) const;
+  bool has(std::string_view name) const { return find(name) != nullptr; }
+};
+UtilArgs parseUtilArgs(std::string_view tail);
+
+// A date typed the DOS way (MM-DD-YY, MM-DD-YYYY, "/" or "." between the
+// parts); false when it is no date DOS holds.
+bool parseDosDate(std::string_view text, DosStamp& date);
+
+// A number with DOS's thousands separators ("1,457,664"), right-aligned in
+// a field of `width`.
+std::string groupedNumber(uint64_t n, int width = 0);
+
+// A drive given as "A:" (or "a:"); -1 when the word is no drive letter.
+int driveOfWord(std::string_view word);
+
+// What a utility works with.
+struct UtilContext {
+  Dos& dos;
+  UtilConsole& con;
+  Clock& clock;
+  const Settings* settings = nullptr;  // null in tests that need none
+};
+
+// One utility's main(): settings and drives, the DOS clock, the console on
+// standard input and output; then body(context, tail-as-args). Returns the
+// errorlevel the body returned, `abortLevel` when the user ended it, and
+// 1 after an error report on standard error.
+int runUtility(const char* name, int argc, char** argv, int abortLevel,
+               const std::function<int(UtilContext&, const UtilArgs&)>& body);
+
+}  // namespace crv

@@ -1,0 +1,141 @@
+#include "dosutil/dostree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace crv {
+
+std::string upperText(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+DosEntry entryOfRecord(const std::string& dir, const std::string& record) {
+  DosEntry e;
+  auto u16 = [&](size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(record[at]) |
+                                 static_cast<uint8_t>(record[at + 1]) << 8);
+  };
+  e.attrs = static_cast<uint8_t>(record[21]);
+  e.stamp.time = u16(22);
+  e.stamp.date = u16(24);
+  e.size = static_cast<uint32_t>(u16(26)) | static_cast<uint32_t>(u16(28)) << 16;
+  e.name = std::string(record.c_str() + 30, strnlen(record.c_str() + 30, 13));
+  e.path = dir + e.name;
+  return e;
+}
+
+int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
+                const std::function<bool(DosEntry&)>& visit) {
+  std::string record;
+  int rc = dos.findFirst(dir + "*.*", mask | (recurse ? attr::kDirectory : 0), record);
+  if (rc) return rc == doserr::kNoMoreFiles ? 0 : rc;
+  std::vector<std::string> subdirs;
+  const bool wantDirs = mask & attr::kDirectory;
+  do {
+    DosEntry e = entryOfRecord(dir, record);
+    if (e.name == "." || e.name == "..") continue;
+    e.host = dos.foundHostPath(record);
+    if (!e.dir()) {
+      visit(e);
+      continue;
+    }
+    std::string sub = e.path + "\\";
+    bool enter = recurse;
+    if (wantDirs) enter = visit(e) && recurse;
+    if (enter) subdirs.push_back(std::move(sub));
+  } while (dos.findNext(record) == doserr::kOk);
+  for (const std::string& sub : subdirs) walkDosTree(dos, sub, mask, recurse, visit);
+  return 0;
+}
+
+std::string hostRelative(Dos& dos, const std::string& dosPath) {
+  Resolved r;
+  if (dos.resolve(dosPath, r) != doserr::kOk) return {};
+  return hostRelative(dos, r);
+}
+
+std::string hostRelative(Dos& dos, const Resolved& r) {
+  return hostRelative(dos, r.drive, r.host);
+}
+
+std::string hostRelative(Dos& dos, int drive, const std::string& host) {
+  const Drive* d = dos.drive(drive);
+  if (!d) return {};
+  std::string root = d->root;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (host.compare(0, root.size(), root) != 0 || host.size() <= root.size() + 1 ||
+      host[root.size()] != '/')
+    return {};
+  return host.substr(root.size() + 1);
+}
+
+bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, size_t n,
+                  std::string& dosDir, std::string& hostDir) {
+  dosDir = std::string(1, static_cast<char>('A' + drive)) + ":";
+  Resolved r;
+  if (dos.resolve(dosDir + "\\", r)) return false;
+  hostDir = r.host;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string next = dosDir + "\\" + parts[i];
+    if (dos.resolve(next, r) || (r.exists && !r.isDir)) return false;
+    if (!r.exists) {
+      // Made inside the directory the drive layer resolved, so it stays
+      // on the drive.
+      const std::string made = hostDir + "/" + parts[i];
+      if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      if (dos.resolve(next, r) || !r.exists) return false;
+    }
+    dosDir = r.dos;
+    hostDir = r.host;
+  }
+  return true;
+}
+
+int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int& handle,
+                    std::string& temp) {
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%.5s%03d.$$$", prefix, k);
+    temp = dosDir + "\\" + name;
+    int rc = dos.createNew(temp, 0, handle);
+    if (rc != doserr::kFileExists) return rc;
+  }
+  return doserr::kFileExists;
+}
+
+bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
+              const std::string& hostName) {
+  Resolved t;
+  if (dos.resolve(temp, t) || !t.exists) return false;
+  const std::string dest = hostDir + "/" + hostName;
+  if (::link(t.host.c_str(), dest.c_str()) != 0) return false;
+  ::unlink(t.host.c_str());
+  dos.dropCaches();
+  return true;
+}
+
+bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds) {
+  Resolved r;
+  if (dos.resolve(dosPath, r) || !r.exists) return false;
+  struct timespec ts[2];
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1].tv_sec = static_cast<time_t>(seconds);
+  ts[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, r.host.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int64_t hostMtime(Dos& dos, const std::string& dosPath) {
+  Resolved r;
+  struct stat st;
+  if (dos.resolve(dosPath, r) || ::stat(r.host.c_str(), &st) != 0) return 0;
+  return st.st_mtime;
+}
+
+}  // namespace crv

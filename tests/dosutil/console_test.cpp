@@ -1,0 +1,102 @@
+// The pure parts the utilities share: command tails, DOS dates, numbers,
+// and the backup set's control file.
+#include "dosutil/console.h"
+
+#include <gtest/gtest.h>
+
+#include "dosutil/backupset.h"
+
+namespace crv {
+namespace {
+
+TEST(UtilArgs, WordsAndSwitchesAsDosSplitsThem) {
+  struct Case {
+    const char* tail;
+    std::vector<std::string> words;
+    std::vector<std::string> switches;  // name=value
+  } cases[] = {
+      {"c:\\ a: /s /f /l", {"c:\\", "a:"}, {"S=", "F=", "L="}},
+      {"a:/s/F", {"a:"}, {"S=", "F="}},
+      {"  c:\\work   a:  ", {"c:\\work", "a:"}, {}},
+      {"c: /l:c:\\log.txt /d:12-24-92", {"c:"}, {"L=c:\\log.txt", "D=12-24-92"}},
+      {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    UtilArgs a = parseUtilArgs(c.tail);
+    EXPECT_EQ(a.words, c.words) << c.tail;
+    std::vector<std::string> got;
+    for (auto& s : a.switches) got.push_back(s.name + "=" + s.value.value_or(""));
+    EXPECT_EQ(got, c.switches) << c.tail;
+  }
+  EXPECT_TRUE(parseUtilArgs("/s /M").onlySwitches("S F M"));
+  EXPECT_FALSE(parseUtilArgs("/s /x").onlySwitches("S F M"));
+  EXPECT_FALSE(parseUtilArgs("/sf").onlySwitches("S F"));
+}
+
+TEST(UtilArgs, DosDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int year, month, day;
+  } cases[] = {
+      {"12-24-92", true, 1992, 12, 24},  {"1/2/2026", true, 2026, 1, 2},
+      {"02.29.2024", true, 2024, 2, 29}, {"02-29-2023", false, 0, 0, 0},
+      {"13-01-92", false, 0, 0, 0},      {"12-24", false, 0, 0, 0},
+      {"01-01-1979", false, 0, 0, 0},    {"1-1-79", true, 2079, 1, 1},
+      {"x-1-92", false, 0, 0, 0},        {"", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DosStamp d;
+    ASSERT_EQ(parseDosDate(c.text, d), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(1980 + (d.date >> 9), c.year) << c.text;
+    EXPECT_EQ((d.date >> 5) & 15, c.month) << c.text;
+    EXPECT_EQ(d.date & 31, c.day) << c.text;
+  }
+}
+
+TEST(UtilArgs, GroupedNumbers) {
+  EXPECT_EQ(groupedNumber(0), "0");
+  EXPECT_EQ(groupedNumber(999), "999");
+  EXPECT_EQ(groupedNumber(1457664), "1,457,664");
+  EXPECT_EQ(groupedNumber(1000, 8), "   1,000");
+}
+
+TEST(BackupControl, TextRoundTripsAndForeignTextIsRefused) {
+  BackupControl c;
+  c.set = "1798-42";
+  c.disk = 3;
+  c.last = true;
+  c.source = "C:\\WORK";
+  c.date = "12-24-2026";
+  c.time = "04:39:18";
+  c.bytes = 1469440;
+  c.checksum = 0x7e0c3cf4a1b2c3d4ull;
+  c.entries = 16;
+  c.continuesAt = 52224;
+  c.continuesTotal = 100000;
+  BackupControl back;
+  ASSERT_TRUE(parseBackupControl(backupControlText(c), back));
+  EXPECT_EQ(back.set, c.set);
+  EXPECT_EQ(back.disk, 3);
+  EXPECT_TRUE(back.last);
+  EXPECT_EQ(back.source, c.source);
+  EXPECT_EQ(back.bytes, c.bytes);
+  EXPECT_EQ(back.checksum, c.checksum);
+  EXPECT_EQ(back.entries, c.entries);
+  EXPECT_EQ(back.continuesAt, c.continuesAt);
+  EXPECT_EQ(back.continuesTotal, c.continuesTotal);
+  EXPECT_FALSE(back.continued);
+  EXPECT_EQ(backupArchiveName(3), "BACKUP.003");
+  EXPECT_EQ(backupControlName(12), "CONTROL.012");
+  for (const char* bad :
+       {"", "[backup]\nformat = 2\nset = x\ndisk = 1\n",
+        "[backup]\nformat = 1\nset = x\ndisk = 0\n", "[backup]\nformat = 1\ndisk = 1\n",
+        "[backup]\nformat = 1\nset = x\ndisk = 1\n[archive]\nbytes = 12x\n"}) {
+    BackupControl x;
+    EXPECT_FALSE(parseBackupControl(bad, x)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace crv
