@@ -1137,6 +1137,45 @@ int Dos::findNext(std::string& record) {
   return kNoMoreFiles;
 }
 
+int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick) {
+  out.clear();
+  impl_->flushAll();
+  std::string spec = dosDir;
+  if (spec.empty() || (spec.back() != '\\' && spec.back() != '/' && spec.back() != ':'))
+    spec += '\\';
+  Impl::Walk w;
+  int rc = impl_->walk(spec + "*.*", w);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  std::shared_ptr<Listing> l;
+  rc = impl_->listing(w.drive, w.hostDir, l, true);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  out.reserve(l->host.size());
+  for (size_t i = 0; i < l->host.size(); ++i) {
+    if (l->gone[i]) continue;
+    uint8_t t = l->dtype[i];
+    bool dir = t == DT_DIR;
+    if (t == DT_LNK || t == DT_UNKNOWN) {
+      std::string host = joinHost(l->dir, l->host[i]);
+      if (!impl_->linkAllowed(l->drive, host, t)) continue;
+      struct stat st;
+      dir = ::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (pick && !dir && !pick(l->alias[i], l->host[i])) continue;
+    out.push_back({l->alias[i], l->host[i], dir});
+    Name& n = out.back();
+    if (pick && !dir) {
+      struct stat st;
+      if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) == 0 ||
+          ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        n.detailed = true;
+        n.size = n.dir ? 0 : static_cast<uint64_t>(st.st_size);
+        n.stamp = stampFromEpoch(st.st_mtim.tv_sec);
+      }
+    }
+  }
+  return kOk;
+}
+
 uint64_t Dos::foundSize(const std::string& record) {
   if (record.size() != kSearchRecordSize) return 0;
   const uint32_t field = getLE32(record, 26);

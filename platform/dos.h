@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace crv {
@@ -185,6 +186,25 @@ class Dos {
   int resolve(const std::string& path, Resolved& out);
   // The host directory of a drive's current directory ("" when invalid).
   std::string hostCurrentDir(int drive);
+
+  // ---- Whole-tree walks
+  // The entries of a directory (a DOS path) as its listing holds them: the
+  // 8.3 name, the host name and whether it is a directory, without reading
+  // each entry's inode. With pick, only the directories and the files pick
+  // chooses (by 8.3 and host name) are listed, the files with their size
+  // and stamp: a tree walk reads the inodes of what it reports and nothing
+  // else. Symbolic links count as what they lead to; links a drive does not
+  // follow are left out.
+  struct Name {
+    std::string alias;
+    std::string host;
+    bool dir = false;
+    bool detailed = false;  // size and stamp below were read
+    uint64_t size = 0;
+    DosStamp stamp{};
+  };
+  using NamePick = std::function<bool(std::string_view alias, std::string_view host)>;
+  int listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick = {});
 
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);

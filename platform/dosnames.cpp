@@ -37,7 +37,16 @@ std::string toDos(std::string_view host, bool& lossless) {
   std::string out;
   lossless = true;
   size_t pos = 0;
+  out.reserve(host.size());
   while (pos < host.size()) {
+    // Printable ASCII is the same byte in code page 437: no decoding needed
+    // for the names most directories are made of.
+    const auto c = static_cast<unsigned char>(host[pos]);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c));
+      ++pos;
+      continue;
+    }
     char32_t u = 0;
     if (!decodeUtf8(host, pos, u)) {
       out.push_back('_');

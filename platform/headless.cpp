@@ -79,6 +79,9 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     case ScriptEvent::kMouse:
       m.mouse.report(e.row, e.col, e.buttons);
       break;
+    case ScriptEvent::kWheel:
+      m.mouse.wheel(e.buttons);
+      break;
     case ScriptEvent::kAdvance:
       clock_.advance(e.ms);
       break;
@@ -124,6 +127,11 @@ HeadlessBackend& HeadlessBackend::mouse(int row, int col, int buttons) {
   e.row = row;
   e.col = col;
   e.buttons = buttons;
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::wheel(int notches) {
+  add(ScriptEvent::kWheel).buttons = notches;
   return *this;
 }
 

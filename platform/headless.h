@@ -19,7 +19,16 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kAdvance, kWaitText, kTerminalBytes } kind = kKey;
+  enum Kind {
+    kKey,
+    kAltLetter,
+    kAltTap,
+    kMouse,
+    kWheel,
+    kAdvance,
+    kWaitText,
+    kTerminalBytes
+  } kind = kKey;
   Key key;                  // kTerminalBytes: the bytes
   bool delayPasses = true;  // kTerminalBytes
   int row = 0, col = 0, buttons = 0;
@@ -42,6 +51,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& alt(char letter);
   HeadlessBackend& altTap();
   HeadlessBackend& mouse(int row, int col, int buttons);
+  HeadlessBackend& wheel(int notches);
   HeadlessBackend& advance(int64_t ms);
   // Bytes as one read from a terminal, through the terminal input parser.
   // With delayPasses the ESC delay runs out after them; without, a sequence

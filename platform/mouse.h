@@ -23,6 +23,17 @@ class MouseDriver {
   // reported down; only stillDown stay down, and no release is counted.
   void lose(int stillDown) { buttons_ &= stillDown; }
 
+  // Fed by the backend: wheel notches, negative away from the user (up).
+  void wheel(int notches) {
+    if (installed_) wheel_ += notches;
+  }
+  // The wheel's notches since the last call (later drivers' wheel counter;
+  // the button status of call 3 stays as the standard interface gives it).
+  int takeWheel() {
+    int n = wheel_;
+    wheel_ = 0;
+    return n;
+  }
   bool installed() const { return installed_; }
   void setInstalled(bool on) { installed_ = on; }
   bool visible() const { return counter_ >= 0; }
@@ -42,6 +53,7 @@ class MouseDriver {
   int counter_ = -1;  // the pointer is hidden after a reset
   int buttons_ = 0;
   int x_ = 0, y_ = 0;
+  int wheel_ = 0;
   Counter press_[3], release_[3];
   uint64_t calls_ = 0;
 };

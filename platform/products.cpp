@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
+#include <filesystem>
 
 #include "platform/settings.h"
 
@@ -21,12 +23,25 @@ constexpr OwnProgram kPrograms[] = {
     {"crv10", true, Main, "[BW] [IM] [43 | 50]",
      "The Corvelle desktop: a menu bar with pull-down menus for files, directories, disks and "
      "the companion programs. IM: the menus ignore the mouse; 43 or 50: that many screen rows; "
-     "BW is accepted and changes nothing."},
+     "BW is accepted and changes nothing. crv10 --install links the programs into the home "
+     "directory of the drive map (making C:\\CRV.CFG and \\CRV310 where missing) and says what "
+     "it did."},
     {"crvap", true, Main, "[MM-DD-YY | MM-DD-YYYY | MM-DD | HELP]",
      "The scheduler: one day's appointments in twelve hourly slots, today's when no date is "
      "given; HELP shows the date formats."},
     {"crvai", true, Main, "",
      "The month calendar: moves by day, week, month and year, opens a day in the scheduler."},
+    {"crvfv", true, Companion, "[d:][path]file",
+     "File View: shows a file of a DOS drive as text (code page 437 or UTF-8) or as hex, paged "
+     "on demand so that files of any size open at once; F1 lists its keys."},
+    {"crvff", true, Companion, "pattern [d: | d:\\dir ...] [/N] [/P]",
+     "File Find: looks for files by a DOS wildcard pattern on every fixed drive or in the "
+     "places given and prints each match as it is found; /N leaves out subdirectories, /P "
+     "stops after each full screen."},
+    {"crvav", true, Companion, "[d:][path]archive",
+     "Archive Viewer: lists an archive's entries and lets the user view, tag, extract and test "
+     "them; without an archive it asks with the shell's file selector, and it starts the shell "
+     "again at the end."},
     {"backup", false, DosUtility,
      "source:[path][name] target: [/S] [/F] [/M] [/A] [/D:date] [/L[:file]]",
      "BACKUP: copies a drive's files into a backup set, diskette after diskette or into "
@@ -74,13 +89,51 @@ const OwnProgram* findOwnProgram(std::string_view file) {
 
 std::string ownProgramDir(ProgramKind kind, const std::string& binDir) {
   if (kind == Main) return binDir;
-  std::string installed = binDir + "/" CRV_PRIVATE_REL;
+  // binDir is the running program's real directory, so ".." may be taken
+  // lexically; the links in the home directory then read /usr/lib/corvelle.
+  std::string installed = (std::filesystem::path(binDir) / CRV_PRIVATE_REL).lexically_normal();
   return isDir(installed) ? installed : binDir;
 }
 
 std::string ownProgramFile(const OwnProgram& program) {
   std::string path = ownProgramDir(program.kind, programDir()) + "/" + program.file;
   return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+std::vector<LinkResult> linkHomePrograms(const std::string& hostDir) {
+  std::vector<LinkResult> out;
+  for (const OwnProgram& own : kPrograms) {
+    if (!own.home) continue;
+    std::string name = own.file;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    name += ".EXE";
+    const std::string target = ownProgramFile(own);
+    const std::string link = hostDir + "/" + name;
+    if (target.empty()) {
+      out.push_back({name, LinkOutcome::Missing});
+      continue;
+    }
+    struct stat st;
+    if (::lstat(link.c_str(), &st) == 0) {
+      char buf[PATH_MAX];
+      ssize_t n = S_ISLNK(st.st_mode) ? ::readlink(link.c_str(), buf, sizeof buf - 1) : -1;
+      if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == target) {
+        out.push_back({name, LinkOutcome::Present});
+        continue;
+      }
+      // A link that leads nowhere (the programs were moved) is ours to
+      // renew; anything else is the user's.
+      struct stat to;
+      if (!S_ISLNK(st.st_mode) || ::stat(link.c_str(), &to) == 0) {
+        out.push_back({name, LinkOutcome::Kept});
+        continue;
+      }
+      ::unlink(link.c_str());
+    }
+    bool ok = ::symlink(target.c_str(), link.c_str()) == 0;
+    out.push_back({name, ok ? LinkOutcome::Linked : LinkOutcome::Failed});
+  }
+  return out;
 }
 
 std::string ownProgramPath(std::string_view dosName) {

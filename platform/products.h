@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace crv {
 
@@ -41,6 +42,25 @@ std::string ownProgramDir(ProgramKind kind, const std::string& binDir);
 // The host path of a program of the table, for the running program's
 // directory; empty when its file is missing or not executable.
 std::string ownProgramFile(const OwnProgram& program);
+
+// What linking a program into the home directory did.
+enum class LinkOutcome {
+  Linked,   // the link NAME.EXE was made (or a dangling one replaced)
+  Present,  // the link was there already
+  Kept,     // a file of that name that is not our link is there and stays
+  Missing,  // the program is not where it is installed
+  Failed,   // the link could not be made
+};
+struct LinkResult {
+  std::string name;  // "CRVFV.EXE"
+  LinkOutcome outcome;
+};
+
+// Link every program marked home into the host directory as NAME.EXE,
+// pointing at the program where it is installed (ownProgramFile). Only missing names are
+// added, and a link whose target is gone is renewed; a user's own file or
+// link of the same name is never replaced.
+std::vector<LinkResult> linkHomePrograms(const std::string& hostDir);
 
 // The host path of the product's program that a DOS name ("CRVAP",
 // "BACKUP.EXE", "chkdsk") means; empty when the name is none of ours or its

@@ -230,4 +230,37 @@ int runProgram(const char* name, int argc, char** argv,
   return status;
 }
 
+namespace {
+
+// The backend of a program without a screen: nothing to show, no input.
+class NoScreen : public Backend {
+ public:
+  void present(Machine&) override {}
+  void pump(Machine&) override {}
+  bool wait(Machine&, int64_t, int) override { throw FatalError("No terminal to read from"); }
+};
+
+}  // namespace
+
+int runWithoutScreen(const char* name, const std::function<void()>& body) {
+  try {
+    Settings settings = loadSettings();
+    std::unique_ptr<Dos> dos = makeDos(settings);
+    SystemClock clock;
+    if (!settings.stateDir.empty()) clock.attachOffsetFile(settings.stateDir + "/dos-clock");
+    NoScreen screen;
+    Machine machine(screen, clock);
+    machine.dos = dos.get();
+    body();
+    return 0;
+  } catch (const ProgramExit& e) {
+    return e.code;
+  } catch (const FatalError& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", name, e.what());
+  }
+  return 1;
+}
+
 }  // namespace crv

@@ -44,4 +44,10 @@ std::string versionLine(const char* name);
 int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body);
 
+// Run body with the settings, the drives and the DOS clock but no screen, for
+// work done from the host's command line (crv10 --install). What body
+// prints goes to standard output as it is; a wait for input is an error.
+// Returns as runProgram does.
+int runWithoutScreen(const char* name, const std::function<void()>& body);
+
 }  // namespace crv

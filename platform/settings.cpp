@@ -187,19 +187,8 @@ void createDefault(Settings& s, const std::string& iniPath) {
   if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
   std::string cfg = c + "/CRV.CFG";
   if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
-  for (const OwnProgram& own : ownPrograms()) {
-    if (!own.home) continue;
-    std::string target = ownProgramFile(own);
-    if (target.empty()) continue;
-    std::string name = own.file;
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    std::string link = home + "/" + name + ".EXE";
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
-    if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == target) continue;
-    ::unlink(link.c_str());
-    if (::symlink(target.c_str(), link.c_str()) != 0) throw FatalError("Cannot link " + link);
-  }
+  for (const LinkResult& r : linkHomePrograms(home))
+    if (r.outcome == LinkOutcome::Failed) throw FatalError("Cannot link " + home + "/" + r.name);
   s.stateDir = xdg("XDG_STATE_HOME", ".local/state") + "/corvelle";
   s.sections["drive C"] = {{"path", c}, {"kind", "fixed"}};
   s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}};

@@ -69,6 +69,9 @@ void deliver(Machine& m, const InputEvent& ev) {
       m.mouse.report(std::min(ev.row, m.screen.rows()), std::min(ev.col, Screen::kCols),
                      ev.buttons);
       break;
+    case InputEvent::kWheel:
+      m.mouse.wheel(ev.buttons);
+      break;
     case InputEvent::kButtonsLost:
       m.mouse.lose(ev.buttons);
       break;
@@ -580,7 +583,14 @@ ParseResult TermInput::parseX10Mouse(ByteSource& src) {
 }
 
 ParseResult TermInput::emitMouse(int code, int col, int row, bool release) {
-  if (code < 0 || (code & 64)) return ParseResult::kIgnored;  // wheel: the PC mouse had none
+  if (code < 0) return ParseResult::kIgnored;
+  if (code & 64) {
+    // The wheel: codes 64 (up) and 65 (down); sideways tilts and releases
+    // mean nothing here.
+    if (release || (code & 2)) return ParseResult::kIgnored;
+    events_.push_back(InputEvent::ofWheel((code & 1) ? 1 : -1));
+    return ParseResult::kAccepted;
+  }
   static constexpr int kBit[4] = {1, 4, 2, 0};  // terminal left/middle/right -> driver bits
   const int bit = kBit[code & 3];
   const bool motion = (code & 32) != 0;

@@ -19,11 +19,12 @@ class Machine;
 struct InputEvent {
   // kButtonsLost: the terminal no longer reports buttons it said were down
   // (its release went missing); buttons holds the ones still down.
-  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kButtonsLost };
+  enum Kind { kKey, kAltLetter, kAltTap, kMouse, kWheel, kButtonsLost };
   Kind kind = kKey;
   Key key;                            // kKey
   char letter = 0;                    // kAltLetter: the letter as typed
   int row = 0, col = 0, buttons = 0;  // kMouse: text cell, buttons down (1 left, 2 right, 4 middle)
+                                      // kWheel: buttons = notches, -1 up, +1 down
 
   static InputEvent ofKey(Key k) { return {kKey, std::move(k)}; }
   static InputEvent ofAltLetter(char c) { return {kAltLetter, {}, c}; }
@@ -31,6 +32,7 @@ struct InputEvent {
   static InputEvent ofMouse(int row, int col, int buttons) {
     return {kMouse, {}, 0, row, col, buttons};
   }
+  static InputEvent ofWheel(int notches) { return {kWheel, {}, 0, 0, 0, notches}; }
   static InputEvent ofButtonsLost(int stillDown) { return {kButtonsLost, {}, 0, 0, 0, stillDown}; }
   bool operator==(const InputEvent&) const = default;
 };

@@ -506,6 +506,13 @@ void WindowBackend::handle(Machine& m, const SDL_Event& e) {
       mouseAt(m, e.button.x, e.button.y, buttons);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      // SDL counts away from the user as positive; the driver's wheel
+      // counter, as terminals report it, the other way round.
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+      m.mouse.wheel(notches);
+      break;
+    }
     default:
       break;
   }

@@ -132,6 +132,8 @@ const std::vector<std::string>& desktopHelp() {
       "",
       "  crv10 [BW] [IM] [43|50]   IM turns the mouse off; 43 and 50 choose",
       "                            the taller text modes.",
+      "  crv10 --install           links the programs into the home directory",
+      "                            of your drive map and says what it did.",
   };
   return text;
 }

@@ -24,7 +24,7 @@ TEST(OwnProgramDir, InstallTreeAndBuildTree) {
     EXPECT_EQ(ownProgramDir(kind, bin), bin) << "build tree";
 
   fs::create_directories(prefix / "lib/corvelle");
-  const std::string lib = bin + "/../lib/corvelle";
+  const std::string lib = (prefix / "lib/corvelle").string();
   EXPECT_EQ(ownProgramDir(ProgramKind::Main, bin), bin);
   EXPECT_EQ(ownProgramDir(ProgramKind::Companion, bin), lib);
   EXPECT_EQ(ownProgramDir(ProgramKind::DosUtility, bin), lib);

@@ -12,7 +12,7 @@ namespace {
 
 // Events written compactly so that a table row reads like the keys:
 // "c65" character 65, "x72" extended key with scan code 72, "alt:f",
-// "tap" (the Alt tap), "m:row,col,buttons", "lost:buttons still down".
+// "tap" (the Alt tap), "m:row,col,buttons", "w:notches", "lost:buttons still down".
 std::string describe(const std::vector<InputEvent>& evs) {
   std::string out;
   for (const InputEvent& e : evs) {
@@ -34,6 +34,9 @@ std::string describe(const std::vector<InputEvent>& evs) {
       case InputEvent::kMouse:
         out += "m:" + std::to_string(e.row) + "," + std::to_string(e.col) + "," +
                std::to_string(e.buttons);
+        break;
+      case InputEvent::kWheel:
+        out += "w:" + std::to_string(e.buttons);
         break;
       case InputEvent::kButtonsLost:
         out += "lost:" + std::to_string(e.buttons);
@@ -191,7 +194,6 @@ TEST(TermInput, UnknownSequencesTypeNothing) {
       {"\x1b[?1;2c", ""},  // a device attributes reply
       {"\x1b[99~", ""},
       {"\x1b[201~", ""},                                // a paste end without its start
-      {"\x1b[<64;5;5M", ""},                            // mouse wheel
       {"\x1b[1;5\rx", "c13 c120"},                      // a control byte breaks the sequence off
       {"\x1b[" + std::string(100, '1') + "~a", "c97"},  // overlong
   });
@@ -206,6 +208,8 @@ TEST(TermInput, Mouse) {
       {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m", "m:1,1,1 m:1,1,3 m:1,1,2"},
       {"\x1b[M !!\x1b[M#!!", "m:1,1,1 m:1,1,0"},  // X10: press left, release at 1,1
       {"\x1b[M \x90!", "m:1,112,1"},
+      {"\x1b[<64;5;5M\x1b[<65;5;5M\x1b[<65;5;5M", "w:-1 w:1 w:1"},  // the wheel
+      {"\x1b[<66;5;5M\x1b[<64;5;5m", ""},  // tilted sideways; an SGR release form
   });
 }
 
@@ -305,6 +309,11 @@ TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
   for (const InputEvent& e : in.take()) deliver(t.m, e);
   EXPECT_EQ(t.m.mouse.row(), 25);
   EXPECT_EQ(t.m.mouse.col(), 80);
+
+  in.feed("\x1b[<65;9;3M\x1b[<65;9;3M");  // two notches of the wheel, counted until read
+  for (const InputEvent& e : in.take()) deliver(t.m, e);
+  EXPECT_EQ(t.m.mouse.takeWheel(), 2);
+  EXPECT_EQ(t.m.mouse.takeWheel(), 0);
 
   in.feed("\x1b[21~");
   for (const InputEvent& e : in.take()) deliver(t.m, e);

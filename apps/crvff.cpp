@@ -1,0 +1,7 @@
+// crvff, File Find: looks for the files its command line names.
+#include "filefind/crvff.h"
+
+int main(int argc, char** argv) {
+  return crv::runCompanion(crv::fileFindInfo(), argc, argv,
+                           [](const std::string& tail) { crv::CRVFF(tail); });
+}
