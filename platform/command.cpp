@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/command_impl.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/lineedit.h"
 #include "platform/machine.h"
 #include "platform/products.h"
 #include "platform/settings.h"
@@ -73,6 +76,19 @@ void Output::write(std::string_view text) {
   }
 }
 
+void PagedLines::line(const std::string& text) {
+  out_.line(text);
+  if (!paging_ || ++lines_ < pc().screen.rows() - 2) return;
+  consoleWrite("Press any key to continue . . .");
+  pc().waitKey();
+  consoleWrite("\r\n");
+  lines_ = 0;
+  if (!continuing.empty()) {
+    out_.line("(continuing " + continuing + ")");
+    ++lines_;
+  }
+}
+
 // ---- Environment
 
 std::string Environment::get(const std::string& name) const {
@@ -125,23 +141,15 @@ std::string upper(std::string_view s) {
 }
 
 std::string dirPart(const std::string& path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+  return dosDirPart(path);
 }
 
 std::string namePart(const std::string& path) {
-  size_t p = path.find_last_of("\\/:");
-  return p == std::string::npos ? path : path.substr(p + 1);
+  return dosNamePart(path);
 }
 
 std::string listSpec(const std::string& path) {
-  if (path.empty()) return "*.*";
-  char last = path.back();
-  if (last == '\\' || last == '/' || last == ':') return path + "*.*";
-  Resolved r;
-  if (dos().resolve(path, r) == doserr::kOk && r.exists && r.isDir && r.device.empty())
-    return path + "\\*.*";
-  return path;
+  return dosListSpec(dos(), path);
 }
 
 bool isAllFiles(const std::string& name) {
@@ -178,22 +186,7 @@ std::string criticalText(int code, const std::string& path, bool writing) {
 }
 
 int findAll(const std::string& spec, uint8_t mask, std::vector<Entry>& out) {
-  out.clear();
-  std::string rec;
-  int rc = dos().findFirst(spec, mask, rec);
-  if (rc) return rc;
-  do {
-    Entry e;
-    e.attr = static_cast<uint8_t>(rec[21]);
-    e.stamp.time =
-        static_cast<uint16_t>(static_cast<uint8_t>(rec[22]) | static_cast<uint8_t>(rec[23]) << 8);
-    e.stamp.date =
-        static_cast<uint16_t>(static_cast<uint8_t>(rec[24]) | static_cast<uint8_t>(rec[25]) << 8);
-    e.size = dos().foundSize(rec);
-    e.name = std::string(rec.c_str() + 30);
-    if (!(e.attr & attr::kVolume)) out.push_back(e);
-  } while (dos().findNext(rec) == doserr::kOk);
-  return out.empty() ? doserr::kNoMoreFiles : doserr::kOk;
+  return findEntries(dos(), spec, mask, out);
 }
 
 std::string applyPattern(const std::string& pattern, const std::string& name) {
@@ -231,11 +224,46 @@ using cmd::Context;
 using cmd::Output;
 using cmd::upper;
 
+// ---- Arguments of host programs
+
+}  // namespace
+
+std::vector<std::string> programArguments(std::string_view tail, bool dosProgram) {
+  std::vector<std::string> args = tailToArgv(tail);
+  if (dosProgram) return args;
+  if (!args.empty() && upper(args[0]) == "/HOST") {
+    args.erase(args.begin());
+    return args;
+  }
+  Dos& d = cmd::dos();
+  std::string cwd = d.hostCurrentDir(d.currentDrive());
+  for (std::string& a : args) {
+    // A drive alone ("C:") stays: to a host program it is no file. A word
+    // starting with "/" is a switch to DOS and a host path to Linux, never
+    // a DOS file name.
+    if (a.empty() || a[0] == '-' || a[0] == '/' || hasWildcards(a) ||
+        a.find_first_not_of('.') == std::string::npos || (a.size() == 2 && a[1] == ':'))
+      continue;
+    Resolved r;
+    if (d.resolve(a, r) != doserr::kOk || !r.exists || !r.device.empty()) continue;
+    // Already the host's own name of it, relative to where the program starts.
+    if (a.find_first_of("\\:") == std::string::npos && r.host == cwd + "/" + a) continue;
+    a = r.host;
+  }
+  return args;
+}
+
+namespace {
+
 // ---- Finding programs
 
 struct Program {
   std::string host;  // the file to execute or read
   bool batch = false;
+  // Found by a DOS program name (NAME.COM, NAME.EXE) in a DOS directory:
+  // a program of the DOS installation, which takes DOS paths. Everything
+  // else (host PATH, bare host names, scripts) is a host program.
+  bool dos = false;
 };
 
 bool executableFile(const std::string& path) {
@@ -286,11 +314,17 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
         return true;
       }
     } else if (executableFile(path)) {
-      out = {path, false};
+      out = {path, false, rank < 2 && batches};
       return true;
     }
   }
   return false;
+}
+
+bool startsWithShebang(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  char two[2];
+  return fd.get() >= 0 && ::read(fd.get(), two, 2) == 2 && two[0] == '#' && two[1] == '!';
 }
 
 std::string hostDirOf(const std::string& dosDir) {
@@ -309,10 +343,19 @@ bool findInDosDir(const std::string& dosDir, const std::string& dosName, Program
   std::string n = upper(dosName);
   size_t dot = n.rfind('.');
   std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
-  if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") return false;
   std::string prefix = dosDir;
   if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/' && prefix.back() != ':')
     prefix += '\\';
+  if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") {
+    // A host script named with its extension ("MK.SH") is a program when
+    // it may be executed and starts with "#!"; the kernel runs its interpreter.
+    Resolved r;
+    if (cmd::dos().resolve(prefix + n, r) != doserr::kOk || !r.exists || r.isDir ||
+        !r.device.empty() || !executableFile(r.host) || !startsWithShebang(r.host))
+      return false;
+    out = {r.host, false};
+    return true;
+  }
   std::vector<std::string> tries;
   if (ext.empty()) {
     tries = {n + ".COM", n + ".EXE", n + ".BAT"};
@@ -325,7 +368,7 @@ bool findInDosDir(const std::string& dosDir, const std::string& dosName, Program
         !r.device.empty())
       continue;
     if (t.ends_with(".BAT") ? readableFile(r.host) : executableFile(r.host)) {
-      out = {r.host, t.ends_with(".BAT")};
+      out = {r.host, t.ends_with(".BAT"), !t.ends_with(".BAT")};
       return true;
     }
   }
@@ -373,22 +416,6 @@ bool findProgram(const Context& ctx, const std::string& word, Program& out) {
 }
 
 // ---- Running lines
-
-class Interpreter {
- public:
-  explicit Interpreter(Context& ctx) : ctx_(ctx) {}
-
-  void runLine(const std::string& line, int depth = 0, bool pipes = true);
-  void prompt();
-
- private:
-  void runPart(const CommandPart& part, int inFd, int outFd, Output& out, int depth);
-  void runProgram(const Program& prog, const CommandPart& part, int inFd, int outFd);
-  void runBatch(const std::string& host, const CommandPart& part, int depth);
-  std::string promptText();
-
-  Context& ctx_;
-};
 
 // Open a redirection's target on the host. Devices: NUL discards, CON is the
 // screen. Returns false with the DOS message when it cannot be opened.
@@ -463,7 +490,11 @@ UniqueFd tempFile() {
   return UniqueFd(fd);
 }
 
-void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
+}  // namespace
+
+namespace cmd {
+
+void Interpreter::runLine(const std::string& line, bool pipes, bool calling) {
   ctx_.clearedScreen = false;
   std::vector<CommandPart> parts = parseCommandLine(line, pipes);
   if (parts.empty()) return;
@@ -506,7 +537,7 @@ void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
     int in = inNul ? nulFd.get() : inFd.get();
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
-    runPart(p, in, outHost, out, depth);
+    runPart(p, in, outHost, out, calling && i == 0);
     // What the file could not take is lost: that is said, not passed over.
     if (out.failed())
       console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"
@@ -515,7 +546,7 @@ void Interpreter::runLine(const std::string& line, int depth, bool pipes) {
   }
 }
 
-void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& out, int depth) {
+void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& out, bool calling) {
   std::string word = upper(part.word);
   // A bare drive letter and colon selects the drive.
   if (word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])) &&
@@ -539,17 +570,29 @@ void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& 
     return;
   }
   if (prog.batch) {
-    runBatch(prog.host, part, depth);
+    std::vector<std::string> args = splitArguments(part.tail);
+    args.insert(args.begin(), part.word);
+    if (ctx_.batch && !calling) {
+      // Named without CALL from a batch file: DOS goes on in the new file
+      // and never comes back to this one.
+      ctx_.batch->chained = true;
+      ctx_.batch->ended = true;
+      ctx_.batch->chainHost = prog.host;
+      ctx_.batch->chainArgs = std::move(args);
+      return;
+    }
+    runBatch(prog.host, args);
     return;
   }
-  runProgram(prog, part, inFd, outFd);
+  runProgram(prog.host, prog.dos || isOwnProgramFile(prog.host), part, inFd, outFd);
 }
 
-void Interpreter::runProgram(const Program& prog, const CommandPart& part, int inFd, int outFd) {
+void Interpreter::runProgram(const std::string& host, bool ours, const CommandPart& part, int inFd,
+                             int outFd) {
   ProgramRun run;
-  run.hostPath = prog.host;
-  run.argv = tailToArgv(part.tail);
-  run.argv.insert(run.argv.begin(), prog.host.substr(prog.host.rfind('/') + 1));
+  run.hostPath = host;
+  run.argv = crv::programArguments(part.tail, ours);
+  run.argv.insert(run.argv.begin(), host.substr(host.rfind('/') + 1));
   run.hostCwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
   run.stdinFd = inFd;
   run.stdoutFd = outFd;
@@ -560,72 +603,12 @@ void Interpreter::runProgram(const Program& prog, const CommandPart& part, int i
     ctx_.lastStatus = 1;
     return;
   }
-  ctx_.lastStatus = status;
+  ctx_.lastStatus = ctx_.errorLevel = status;
   // What the program did to the files is news to the drive layer's caches.
   cmd::dos().dropCaches();
-}
-
-// A batch file runs line by line in this interpreter (never a host shell):
-// "@" hides a line, %0 to %9 are the command and its arguments, %NAME% the
-// environment, REM and labels are skipped.
-void Interpreter::runBatch(const std::string& host, const CommandPart& part, int depth) {
-  if (depth > 8) return;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Output::console().line("Batch file missing");
-    return;
-  }
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  if (size_t z = text.find('\x1a'); z != std::string::npos) text.resize(z);
-  // ECHO OFF inside a batch file lasts as long as the batch: the prompt
-  // shows again afterwards.
-  struct EchoRestore {
-    bool& echo;
-    bool saved;
-    ~EchoRestore() { echo = saved; }
-  } restore{ctx_.echo, ctx_.echo};
-  std::vector<std::string> args = splitArguments(part.tail);
-  args.insert(args.begin(), part.word);
-  size_t pos = 0;
-  while (pos < text.size() && !ctx_.exitRequested) {
-    size_t e = text.find('\n', pos);
-    std::string line = text.substr(pos, e == std::string::npos ? std::string::npos : e - pos);
-    pos = e == std::string::npos ? text.size() : e + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string expanded;
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] != '%') {
-        expanded += line[i];
-        continue;
-      }
-      if (i + 1 < line.size() && line[i + 1] == '%') {
-        expanded += '%';
-        ++i;
-      } else if (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
-        size_t k = static_cast<size_t>(line[i + 1] - '0');
-        if (k < args.size()) expanded += args[k];
-        ++i;
-      } else if (size_t close = line.find('%', i + 1); close != std::string::npos) {
-        expanded += ctx_.env.get(line.substr(i + 1, close - i - 1));
-        i = close;
-      }
-    }
-    size_t b = expanded.find_first_not_of(" \t");
-    if (b == std::string::npos || expanded[b] == ':') continue;
-    bool quiet = expanded[b] == '@';
-    if (quiet) expanded.erase(0, b + 1);
-    std::vector<CommandPart> parts = parseCommandLine(expanded);
-    if (parts.empty() || upper(parts[0].word) == "REM") continue;
-    if (ctx_.echo && !quiet) {
-      cmd::consoleWrite(promptText() + expanded + "\r\n");
-    }
-    runLine(expanded, depth + 1);
-  }
-  // EXIT inside a batch file ends the interpreter, the prompt included, as in DOS.
+  // A program broken off with Ctrl+C inside a batch file asks, as DOS does
+  // (the terminal's line discipline has echoed the "^C").
+  if (status == 128 + SIGINT && ctx_.batch) askTerminate(/*showBreak=*/false);
 }
 
 std::string Interpreter::promptText() {
@@ -667,6 +650,27 @@ std::string Interpreter::promptText() {
       case '_':
         out += "\r\n";
         break;
+      case 'd':
+        out += dosDateText(pc().clock.now());
+        break;
+      case 't': {
+        DateTime t = pc().clock.now();
+        char b[16];
+        std::snprintf(b, sizeof b, "%2d:%02d:%02d.%02d", t.hour, t.minute, t.second,
+                      static_cast<int>(pc().clock.hostMs() % 1000 / 10));
+        out += b;
+        break;
+      }
+      case 'v': {
+        int major = 0, minor = 0;
+        Dos::version(major, minor);
+        out += "DOS Version " + std::to_string(major) + "." + (minor < 10 ? "0" : "") +
+               std::to_string(minor);
+        break;
+      }
+      case 'h':
+        if (!out.empty()) out.pop_back();  // a backspace: the character before goes
+        break;
       case 'e':
         break;  // no escape sequences on the PC screen
       default:
@@ -684,8 +688,13 @@ void Interpreter::prompt() {
       cmd::consoleWrite("\r\n");
     }
     first = false;
-    if (ctx_.echo) cmd::consoleWrite(promptText());
-    std::string line = pc().wholeLineInput();
+    std::string shown = ctx_.echo ? promptText() : std::string();
+    cmd::consoleWrite(shown);
+    std::string line;
+    if (!readCommandLine(shown, line)) {
+      ctx_.clearedScreen = false;  // Ctrl+C: "^C" and a fresh prompt below
+      continue;
+    }
     if (line.find_first_not_of(" \t") == std::string::npos) {
       first = true;  // an empty line just gives the prompt again
       continue;
@@ -694,16 +703,16 @@ void Interpreter::prompt() {
   }
 }
 
-}  // namespace
+}  // namespace cmd
 
 int runCommand(const std::string& line) {
-  Context ctx;
+  cmd::Context ctx;
   ctx.env = cmd::defaultEnvironment();
-  Interpreter interp(ctx);
+  cmd::Interpreter interp(ctx);
   if (line.find_first_not_of(" \t") == std::string::npos) {
     interp.prompt();
   } else {
-    interp.runLine(line, 0, /*pipes=*/false);
+    interp.runLine(line, /*pipes=*/false);
   }
   return ctx.lastStatus;
 }

@@ -68,6 +68,20 @@ std::vector<std::string> splitArguments(std::string_view tail);
 // so that a program that joins its arguments with blanks rebuilds the tail.
 std::vector<std::string> tailToArgv(std::string_view tail);
 
+// The arguments a program started by the interpreter gets (argv[0] not
+// included): the tail split on blanks. DOS's programs (a NAME.EXE or
+// NAME.COM found in a DOS directory, the product's own programs) take DOS
+// paths and get them as typed. Any other program is a host program: each
+// argument that names an existing file or directory of a mapped drive by its
+// DOS name ("H:\NOTES.TXT", an alias such as "REPORT~1.TXT", a name in
+// another case) is given as the host path, unless it already is that path
+// relative to the working directory; switches ("-x", "/x", and so host
+// paths such as "/etc"), wildcards, a drive alone ("C:") and anything that
+// names nothing pass unchanged. A first
+// argument "/HOST" is dropped and the rest passes unchanged. Needs the
+// drive layer.
+std::vector<std::string> programArguments(std::string_view tail, bool dosProgram);
+
 // True for the device NUL in any case, with or without a colon ("nul", "NUL:").
 bool isNulDevice(std::string_view name);
 

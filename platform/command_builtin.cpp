@@ -8,8 +8,6 @@
 
 namespace crv::cmd {
 
-namespace {
-
 std::vector<std::string> names(const std::vector<std::string>& args) {
   std::vector<std::string> n;
   for (auto& a : args)
@@ -29,7 +27,6 @@ std::string trimLeft(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-// The drive a path names, 0-based; the current drive when it names none.
 int driveOf(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':')
     return std::toupper(static_cast<unsigned char>(path[0])) - 'A';
@@ -42,7 +39,10 @@ std::string currentDirText(int drive) {
   return std::string(1, static_cast<char>('A' + drive)) + ":\\" + cur;
 }
 
-// Read one of the keys Y and N from the keyboard, echoed on the screen.
+bool isBreakKey(const Key& k) {
+  return k == keys::ch(3) || k == keys::ext(0);
+}
+
 bool askYesNo() {
   for (;;) {
     Key k = pc().waitKey();
@@ -55,7 +55,7 @@ bool askYesNo() {
   }
 }
 
-void del(const std::string& tail, Output& out) {
+void delCommand(Context&, const std::string& tail, Output& out) {
   auto args = splitArguments(tail);
   auto n = names(args);
   if (n.empty()) return out.line("Required parameter missing");
@@ -88,116 +88,7 @@ void del(const std::string& tail, Output& out) {
   }
 }
 
-std::string stampDate(DosStamp s) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02u-%02u-%02u", (s.date >> 5) & 15u, s.date & 31u,
-                ((s.date >> 9) + 80u) % 100u);
-  return b;
-}
-
-std::string stampTime(DosStamp s) {
-  unsigned h = s.time >> 11, m = (s.time >> 5) & 63u;
-  char b[16];
-  std::snprintf(b, sizeof b, "%2u:%02u%c", h % 12 == 0 ? 12 : h % 12, m, h < 12 ? 'a' : 'p');
-  return b;
-}
-
-void dir(const std::string& tail, Output& out) {
-  auto args = splitArguments(tail);
-  auto n = names(args);
-  if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
-  std::string spec = n.empty() ? "*.*" : listSpec(n[0]);
-  std::string name = namePart(spec);
-  if (name.find('.') == std::string::npos && !hasWildcards(name)) spec += ".*";
-  bool wide = hasSwitch(args, 'W'), bare = hasSwitch(args, 'B'), page = hasSwitch(args, 'P');
-  bool all = hasSwitch(args, 'A');
-  int drive = driveOf(spec);
-  if (!dos().driveValid(drive)) return out.line(cmd::kInvalidDriveText);
-  if (!dos().driveReady(drive)) return out.line(criticalText(doserr::kDriveNotReady, spec, false));
-  int lines = 0;
-  auto emit = [&](const std::string& text) {
-    out.line(text);
-    if (page && out.isConsole() && ++lines >= pc().screen.rows() - 2) {
-      consoleWrite("Press any key to continue . . .");
-      pc().waitKey();
-      consoleWrite("\r\n");
-      lines = 0;
-    }
-  };
-  std::string dirText;
-  Resolved r;
-  if (dos().resolve(dirPart(spec).empty() ? "." : dirPart(spec), r) == doserr::kOk && r.isDir) {
-    dirText = r.dos;
-  } else {
-    dirText = currentDirText(drive);
-  }
-  if (!bare) {
-    const Drive* d = dos().drive(drive);
-    emit("");
-    if (d && !d->label.empty())
-      emit(std::string(" Volume in drive ") + d->letter + " is " + d->label);
-    else
-      emit(std::string(" Volume in drive ") + static_cast<char>('A' + drive) + " has no label");
-    emit(" Directory of " + dirText);
-    emit("");
-  }
-  std::vector<Entry> found;
-  uint8_t mask = attr::kDirectory | (all ? attr::kHidden | attr::kSystem : 0);
-  int rc = findAll(spec, mask, found);
-  if (rc) {
-    std::string c = criticalText(rc, spec, false);
-    if (bare) return out.line(c.empty() ? "File not found" : c);
-    return emit(c.empty() ? "File not found" : c);
-  }
-  uint64_t bytes = 0;
-  std::string row;
-  for (size_t i = 0; i < found.size(); ++i) {
-    const Entry& e = found[i];
-    bool isDir = e.attr & attr::kDirectory;
-    if (!isDir) bytes += e.size;
-    if (bare) {
-      if (e.name != "." && e.name != "..") emit(e.name);
-      continue;
-    }
-    if (wide) {
-      std::string cell = isDir ? "[" + e.name + "]" : e.name;
-      cell.resize(16, ' ');
-      row += cell;
-      if ((i + 1) % 5 == 0 || i + 1 == found.size()) {
-        emit(row.substr(0, row.find_last_not_of(' ') + 1));
-        row.clear();
-      }
-      continue;
-    }
-    size_t dot = e.name.find('.');
-    std::string base = e.name, ext;
-    if (dot != std::string::npos && e.name != "." && e.name != "..") {
-      base = e.name.substr(0, dot);
-      ext = e.name.substr(dot + 1);
-    }
-    char b[96];
-    if (isDir)
-      std::snprintf(b, sizeof b, "%-8s %-3s     <DIR>  %s  %s", base.c_str(), ext.c_str(),
-                    stampDate(e.stamp).c_str(), stampTime(e.stamp).c_str());
-    else
-      std::snprintf(b, sizeof b, "%-8s %-3s %10llu %s  %s", base.c_str(), ext.c_str(),
-                    static_cast<unsigned long long>(e.size), stampDate(e.stamp).c_str(),
-                    stampTime(e.stamp).c_str());
-    emit(b);
-  }
-  if (bare) return;
-  DiskFree f;
-  dos().freeSpace(drive, f);
-  uint64_t freeBytes = f.freeClusters * f.sectorsPerCluster * f.bytesPerSector;
-  char b[96];
-  std::snprintf(b, sizeof b, "%9zu file(s) %14llu bytes", found.size(),
-                static_cast<unsigned long long>(bytes));
-  emit(b);
-  std::snprintf(b, sizeof b, "%39llu bytes free", static_cast<unsigned long long>(freeBytes));
-  emit(b);
-}
-
-void cd(const std::string& tail, Output& out) {
+void cdCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line(currentDirText(dos().currentDrive()));
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
@@ -208,7 +99,7 @@ void cd(const std::string& tail, Output& out) {
   if (dos().changeDir(p) != doserr::kOk) out.line("Invalid directory");
 }
 
-void md(const std::string& tail, Output& out) {
+void mdCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line("Required parameter missing");
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
@@ -217,7 +108,7 @@ void md(const std::string& tail, Output& out) {
   if (rc) out.line(c.empty() ? "Unable to create directory" : c);
 }
 
-void rd(const std::string& tail, Output& out) {
+void rdCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line("Required parameter missing");
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
@@ -227,7 +118,7 @@ void rd(const std::string& tail, Output& out) {
   if (rc) out.line("Invalid path, not directory,\r\nor directory not empty");
 }
 
-void ren(const std::string& tail, Output& out) {
+void renCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.size() < 2) return out.line("Required parameter missing");
   if (n.size() > 2) return out.line("Too many parameters - " + n[2]);
@@ -243,7 +134,7 @@ void ren(const std::string& tail, Output& out) {
   if (failed) out.line("Duplicate file name or file not found");
 }
 
-void type(const std::string& tail, Output& out) {
+void typeCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line("Required parameter missing");
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
@@ -264,7 +155,7 @@ void type(const std::string& tail, Output& out) {
   dos().close(h);
 }
 
-void echo(Context& ctx, const std::string& tail, Output& out) {
+void echoCommand(Context& ctx, const std::string& tail, Output& out) {
   std::string t = trimLeft(tail);
   std::string u = upper(t);
   if (t.empty() && (tail.empty() || tail[0] != '.'))
@@ -277,7 +168,8 @@ void echo(Context& ctx, const std::string& tail, Output& out) {
   out.line(tail.empty() ? std::string() : tail.substr(1));
 }
 
-void cls() {
+void clsCommand(Context& ctx, const std::string&, Output&) {
+  ctx.clearedScreen = true;
   Console& con = pc().console;
   int top = con.regionTop(), bottom = con.regionBottom();
   con.resetScrollRegion();
@@ -288,7 +180,7 @@ void cls() {
   }
 }
 
-void set(Context& ctx, const std::string& tail, Output& out) {
+void setCommand(Context& ctx, const std::string& tail, Output& out) {
   std::string t = trimLeft(tail);
   if (t.empty()) {
     for (auto& [k, v] : ctx.env.all()) out.line(k + "=" + v);
@@ -299,7 +191,7 @@ void set(Context& ctx, const std::string& tail, Output& out) {
   ctx.env.set(t.substr(0, eq), t.substr(eq + 1));
 }
 
-void path(Context& ctx, const std::string& tail, Output& out) {
+void pathCommand(Context& ctx, const std::string& tail, Output& out) {
   std::string t = trimLeft(tail);
   if (t.empty()) {
     std::string p = ctx.env.get("PATH");
@@ -311,50 +203,19 @@ void path(Context& ctx, const std::string& tail, Output& out) {
   ctx.env.set("PATH", t == ";" ? "" : upper(t));
 }
 
-}  // namespace
-
-bool runInternal(Context& ctx, const std::string& w, const std::string& tail, Output& out) {
-  if (w == "COPY") {
-    copyCommand(ctx, tail, out);
-  } else if (w == "DEL" || w == "ERASE") {
-    del(tail, out);
-  } else if (w == "DIR") {
-    dir(tail, out);
-  } else if (w == "CD" || w == "CHDIR") {
-    cd(tail, out);
-  } else if (w == "MD" || w == "MKDIR") {
-    md(tail, out);
-  } else if (w == "RD" || w == "RMDIR") {
-    rd(tail, out);
-  } else if (w == "REN" || w == "RENAME") {
-    ren(tail, out);
-  } else if (w == "TYPE") {
-    type(tail, out);
-  } else if (w == "ECHO") {
-    echo(ctx, tail, out);
-  } else if (w == "CLS") {
-    cls();
-    ctx.clearedScreen = true;
-  } else if (w == "VER") {
-    int major = 0, minor = 0;
-    Dos::version(major, minor);
-    char b[64];
-    std::snprintf(b, sizeof b, "DOS Version %d.%02d", major, minor);
-    out.line();
-    out.line(b);
-  } else if (w == "SET") {
-    set(ctx, tail, out);
-  } else if (w == "PATH") {
-    path(ctx, tail, out);
-  } else if (w == "PROMPT") {
-    ctx.env.set("PROMPT", trimLeft(tail));
-  } else if (w == "REM") {
-  } else if (w == "EXIT") {
-    ctx.exitRequested = true;
-  } else {
-    return false;
-  }
-  return true;
+void verCommand(Context&, const std::string&, Output& out) {
+  int major = 0, minor = 0;
+  Dos::version(major, minor);
+  char b[64];
+  std::snprintf(b, sizeof b, "DOS Version %d.%02d", major, minor);
+  out.line();
+  out.line(b);
 }
+
+void exitCommand(Context& ctx, const std::string&, Output&) {
+  ctx.exitRequested = true;
+}
+
+void remCommand(Context&, const std::string&, Output&) {}
 
 }  // namespace crv::cmd

@@ -29,6 +29,15 @@ std::optional<Key> Keyboard::pop() {
   return k;
 }
 
+bool Keyboard::takeBreak() {
+  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+    if (*it != Key(1, '\x03') && *it != keys::ext(0)) continue;
+    queue_.erase(queue_.begin(), it + 1);
+    return true;
+  }
+  return false;
+}
+
 void Keyboard::flush() {
   queue_.clear();
   while (!held_.empty()) {

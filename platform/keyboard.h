@@ -48,6 +48,11 @@ class Keyboard {
   std::optional<Key> pop();
   bool empty() const { return queue_.empty() && held_.empty(); }
 
+  // A Ctrl+C or Ctrl+Break typed ahead: true when one is queued, which is
+  // taken with every key before it (DOS throws the type-ahead away on a
+  // break).
+  bool takeBreak();
+
   // Empty the type-ahead buffer (head := tail). Letters held back by
   // pushAltLetter survive and become the first keys after the flush.
   void flush();

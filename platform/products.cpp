@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/settings.h"
@@ -31,6 +32,7 @@ constexpr OwnProgram kPrograms[] = {
      "given; HELP shows the date formats."},
     {"crvai", true, Main, "",
      "The month calendar: moves by day, week, month and year, opens a day in the scheduler."},
+    // The companion programs.
     {"crvfv", true, Companion, "[d:][path]file",
      "File View: shows a file of a DOS drive as text (code page 437 or UTF-8) or as hex, paged "
      "on demand so that files of any size open at once; F1 lists its keys."},
@@ -42,6 +44,7 @@ constexpr OwnProgram kPrograms[] = {
      "Archive Viewer: lists an archive's entries and lets the user view, tag, extract and test "
      "them; without an archive it asks with the shell's file selector, and it starts the shell "
      "again at the end."},
+    // The disk utilities of our DOS (dosutil/).
     {"backup", false, DosUtility,
      "source:[path][name] target: [/S] [/F] [/M] [/A] [/D:date] [/L[:file]]",
      "BACKUP: copies a drive's files into a backup set, diskette after diskette or into "
@@ -61,6 +64,38 @@ constexpr OwnProgram kPrograms[] = {
     {"scan", false, DosUtility, "drive: [drive: ...] | path ... [/options]",
      "SCAN: a virus scan of drives and paths with the signature database of CORVELLE_SCAN_DB or "
      "[scan] database in the settings file; it never downloads."},
+    // The external commands of our DOS (doscmd/).
+    {"attrib", false, DosUtility, "[+R | -R] [+A | -A] [+S | -S] [+H | -H] [[d:][path]name] [/S]",
+     "ATTRIB: shows or changes the read-only, archive, system and hidden attributes; /S in the "
+     "subdirectories too."},
+    {"find", false, DosUtility, "[/V] [/C] [/N] [/I] \"text\" [[d:][path]name ...]",
+     "FIND: the lines of files, or of standard input, that hold a text; /V the lines without "
+     "it, /C only their count, /N with line numbers, /I in any case."},
+    {"more", false, DosUtility, "[[d:][path]name]",
+     "MORE: its input, standard input or a file, one screen at a time, with a key between "
+     "screens."},
+    {"sort", false, DosUtility, "[/R] [/+n] [[d:][path]name]",
+     "SORT: the lines of its input in order, letters compared without case as DOS does; /R "
+     "reverses, /+n compares from column n."},
+    {"tree", false, DosUtility, "[d:][path] [/F] [/A]",
+     "TREE: the directories below a path drawn as a tree; /F their files too, /A in plain "
+     "ASCII."},
+    {"xcopy", false, DosUtility, "source [destination] [/S] [/E] [/P] [/V] [/D[:date]] [/A | /M]",
+     "XCOPY: files and whole directory trees, long host names kept; /S with the subdirectories "
+     "that hold files, /E the empty ones too, /P asks for each file, /V reads each copy back, "
+     "/D by date, /A and /M only files marked for archiving."},
+    {"move", false, DosUtility, "[/Y] source[,source...] destination",
+     "MOVE: files to another directory or drive, or a file or directory to a new name; an "
+     "existing file is replaced only when the user says so, or with /Y."},
+    {"fc", false, DosUtility, "[/B] [/C] [/N] [/L] [d:][path]name1 [d:][path]name2",
+     "FC: compares two files, as text by lines or with /B byte by byte; /C ignores case, /N "
+     "numbers the lines, /L compares as text."},
+    {"deltree", false, DosUtility, "[/Y] [d:]path ...",
+     "DELTREE: deletes a directory with everything in it, or files, whatever their "
+     "attributes; each name is confirmed first unless /Y is given."},
+    {"mem", false, DosUtility, "",
+     "MEM: the memory of the machine in DOS's table; conventional memory shows as free, "
+     "extended memory is the host's."},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {
@@ -145,6 +180,22 @@ std::string ownProgramPath(std::string_view dosName) {
   for (const OwnProgram& p : kPrograms)
     if (sameName(base, p.file)) return ownProgramFile(p);
   return {};
+}
+
+bool isOwnProgramFile(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (!real) return false;
+  std::string target(real);
+  std::free(real);
+  for (const OwnProgram& p : kPrograms) {
+    const std::string file = ownProgramFile(p);
+    char* own = file.empty() ? nullptr : ::realpath(file.c_str(), nullptr);
+    if (!own) continue;
+    bool same = target == own;
+    std::free(own);
+    if (same) return true;
+  }
+  return false;
 }
 
 }  // namespace crv

@@ -67,4 +67,9 @@ std::vector<LinkResult> linkHomePrograms(const std::string& hostDir);
 // file is missing or not executable.
 std::string ownProgramPath(std::string_view dosName);
 
+// True when a host file is one of the product's programs (directly or
+// through links, such as C:\CRV310\CRVAP.EXE): such a program takes DOS
+// paths and gets its arguments as typed.
+bool isOwnProgramFile(const std::string& hostPath);
+
 }  // namespace crv

@@ -21,6 +21,12 @@ class UniqueFd {
     return *this;
   }
   int get() const { return fd_; }
+  // Give the descriptor up without closing it (to close it and see the result).
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;

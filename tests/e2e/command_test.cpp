@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 const std::string kChild = std::string(CRV_BIN_DIR) + "/crvtestchild";
 
 using test::openDosPrompt;
+using test::rowHas;
 using test::waitForDesktop;
 
 bool anyRow(const test::PtyProgram& p, const std::string& text) {
@@ -151,6 +152,63 @@ TEST(CommandE2E, AnErrorReportShowsRawBytesOfTheConfigurationEscaped) {
   ASSERT_TRUE(endByPrinters(p)) << p.dump();
   EXPECT_TRUE(shownAnywhere(p, "\\x1B[2J\\x1B]2;OWNED\\x07\\x01:\\CRV310\\CRVPR.EXE")) << p.dump();
   EXPECT_TRUE(anyRow(p, "Corvelle")) << "the last screen, printed before the report, stays";
+}
+
+// The prompt as a DOS user finds it: DATE on the desktop's clock, our own
+// ATTRIB and FIND, MORE paging a pipe, Up recalling a line, Ctrl+C
+// cancelling a typed line and stopping a batch file that loops for ever.
+TEST(CommandE2E, ThePromptOfOurDos) {
+  test::DesktopWorld world;
+  world.put("NOTES.TXT", "one\r\ntwo\r\nthree two\r\n");
+  std::string big;
+  for (int i = 1; i <= 40; ++i) big += "line " + std::to_string(i) + "\r\n";
+  world.put("BIG.TXT", big);
+  world.put("LOOP.BAT", "@echo off\r\nloop\r\nloop\r\n");
+  test::PtyProgram p("crv10", world.options());
+  ASSERT_NO_FATAL_FAILURE(openDosPrompt(p));
+  // Keys typed while a program runs are the program's: wait for the prompt
+  // under what it wrote.
+  auto promptAfter = [&](const std::string& text) {
+    return p.waitFor([&] {
+      for (int r = 1; r < 25; ++r)
+        if (p.text(r).compare(0, text.size(), text) == 0)
+          for (int q = r + 1; q <= 25; ++q)
+            if (p.text(q, 1, 4) == "C:\\>") return true;
+      return false;
+    });
+  };
+  p.send("date 02-04-1992\r");
+  p.send("date\r");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "Current date is Tue 02-04-1992"); })) << p.dump();
+  p.send("\r");
+  p.send("find /c \"two\" notes.txt\r");
+  ASSERT_TRUE(promptAfter("---------- NOTES.TXT: 2")) << p.dump();
+  p.send("cls\r");
+  ASSERT_TRUE(p.waitForText(1, 1, "C:\\>  ")) << p.dump();
+  p.send("attrib +r notes.txt\r");
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  p.send("attrib notes.txt\r");
+  ASSERT_TRUE(promptAfter("A    R     C:\\NOTES.TXT")) << p.dump();
+  p.send("type big.txt | more\r");
+  ASSERT_TRUE(p.waitForText(25, 1, "-- More --")) << p.dump();
+  p.send(" ");
+  ASSERT_TRUE(promptAfter("line 40")) << p.dump();
+  p.send("cls\r");
+  ASSERT_TRUE(p.waitForText(1, 1, "C:\\>  ")) << p.dump();
+  p.send("\x1b[A");  // Up
+  ASSERT_TRUE(p.waitForText(1, 1, "C:\\>cls ")) << p.dump();
+  p.send("\x03");
+  ASSERT_TRUE(p.waitForText(1, 1, "C:\\>cls^C")) << p.dump();
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
+  p.send("loop\r");
+  p.send("\x03");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "Terminate batch job (Y/N)?"); })) << p.dump();
+  p.send("y");
+  ASSERT_TRUE(p.waitFor([&] { return anyRow(p, "Terminate batch job (Y/N)?y"); })) << p.dump();
+  p.send("exit\r");
+  waitForDesktop(p);
+  // The desktop's clock is the one DATE set.
+  EXPECT_TRUE(rowHas(p, 2, "Tuesday, February 04 1992")) << p.dump();
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+// ATTRIB, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("ATTRIB", argc, argv, crv::doscmd::ATTRIB);
+}

@@ -1,0 +1,6 @@
+// DELTREE, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("DELTREE", argc, argv, crv::doscmd::DELTREE);
+}

@@ -1,0 +1,6 @@
+// FC, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("FC", argc, argv, crv::doscmd::FC);
+}

@@ -1,0 +1,6 @@
+// FIND, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("FIND", argc, argv, crv::doscmd::FIND);
+}

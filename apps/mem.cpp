@@ -1,0 +1,6 @@
+// MEM, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("MEM", argc, argv, crv::doscmd::MEM);
+}

@@ -1,0 +1,6 @@
+// MORE, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("MORE", argc, argv, crv::doscmd::MORE);
+}

@@ -1,0 +1,6 @@
+// MOVE, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("MOVE", argc, argv, crv::doscmd::MOVE);
+}

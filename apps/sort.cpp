@@ -1,0 +1,6 @@
+// SORT, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("SORT", argc, argv, crv::doscmd::SORT);
+}

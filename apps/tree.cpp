@@ -1,0 +1,6 @@
+// TREE, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("TREE", argc, argv, crv::doscmd::TREE);
+}

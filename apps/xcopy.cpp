@@ -1,0 +1,6 @@
+// XCOPY, an external command of our DOS.
+#include "doscmd/commands.h"
+
+int main(int argc, char** argv) {
+  return crv::doscmd::run("XCOPY", argc, argv, crv::doscmd::XCOPY);
+}

@@ -1,0 +1,107 @@
+// What the external commands of our DOS (ATTRIB, FIND, MORE, SORT, TREE,
+// XCOPY, MOVE, FC, DELTREE, MEM) share: the one way such a program starts
+// and ends, its command tail split as DOS splits it, its console, and file
+// access through the drive layer.
+//
+// They are line programs, as DOS's were: they write lines to standard output
+// (CR LF line ends; code page 437 text shown as UTF-8 when the output is a
+// terminal, written as it is into a file or pipe) and read keys from the
+// terminal. Run by the command interpreter their terminal is the PC screen's
+// pseudo-terminal and their working directory the host directory of the
+// current DOS directory, which makeDos turns back into the current drive and
+// directory. Every name a user gives them is a DOS path resolved under a
+// drive's root, so none of them reaches outside the drives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dosfind.h"
+
+namespace crv::doscmd {
+
+// A command tail as DOS splits it: names and switches ("/S", "/+3"), and
+// the raw tail for the commands that read quoted text (FIND).
+struct Args {
+  std::string tail;
+  std::vector<std::string> names;
+  std::vector<std::string> switches;  // upper case, with the "/"
+  bool has(std::string_view sw) const;
+  // The first switch outside the list (space separated, "/S /E"), "" when none.
+  std::string unknownSwitch(std::string_view allowed) const;
+};
+Args parseArgs(std::string_view tail);
+
+// Standard output with DOS line ends.
+class Out {
+ public:
+  explicit Out(int fd);
+  ~Out() { flush(); }
+  void write(std::string_view text);  // "\n" becomes CR LF
+  void line(std::string_view text = {}) {
+    write(text);
+    write("\n");
+  }
+  void flush();
+  bool terminal() const { return tty_; }
+
+ private:
+  int fd_;
+  bool tty_;
+  std::string buf_;
+};
+
+// The keyboard: the controlling terminal (the PC screen when run by the
+// interpreter), one key at a time without echo. -1 when there is none or
+// the input ended. Ctrl+C on a terminal ends the program (SIGINT), as DOS's
+// Ctrl+C check does.
+int readKey();
+// "question" and one of Y and N (others ignored), echoed with a line end.
+bool askYesNo(Out& out, std::string_view question);
+
+// What every command gets.
+struct Env {
+  Dos& dos;
+  Out& out;
+  Out& err;
+};
+
+// main() of a command: the drives from the settings, the current drive and
+// directory from the working directory, then body. Returns body's
+// errorlevel; a FatalError or any other failure is reported on standard
+// error as "NAME: ..." with errorlevel 1.
+int run(const char* name, int argc, char** argv, const std::function<int(Env&, const Args&)>& body);
+
+// ---- Files through the drive layer (searches: platform/dosfind.h)
+
+// A whole file read through the drive layer.
+int readFile(Dos& dos, const std::string& path, std::string& data);
+// All of standard input.
+std::string readStdin();
+// A filter's input: the file named first, else all of standard input.
+// False after the error is shown.
+bool readInput(Env& env, const Args& args, std::string& data);
+std::string upper(std::string_view s);
+// A DOS error as the commands word it ("File not found - X.TXT").
+std::string errorText(int code, const std::string& name);
+
+// Copy a file to a DOS path through the drive layer. With hostName the
+// copy takes that host name in the target's directory (XCOPY and MOVE keep
+// long names, which a DOS name cannot carry); without, the target's own
+// name. The bytes go to the drive layer's temporary file beside the target,
+// which replaces it in one rename only when complete, so a failure (a full
+// disk) leaves the target as it was; the source's time stamp goes with it.
+// durable syncs the new file first (a move deletes its source next). "" or
+// DOS's words for the failure.
+std::string copyFile(Dos& dos, const std::string& from, const std::string& target,
+                     const std::string& hostName = {}, bool durable = false);
+
+// Text lines of a file: split at LF, a CR before it dropped, the text
+// ending at a Ctrl-Z.
+std::vector<std::string> textLines(std::string_view data);
+
+}  // namespace crv::doscmd
