@@ -1,6 +1,7 @@
 #include "companion/frame.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/command.h"
 #include "platform/machine.h"
@@ -61,7 +62,8 @@ std::string withCommas(uint64_t n) {
   return out;
 }
 
-ScreenKeeper::ScreenKeeper() : cursor_(pc().console.cursorVisible()) {
+ScreenKeeper::ScreenKeeper()
+    : cursor_(pc().console.cursorVisible()), unwinding_(std::uncaught_exceptions()) {
   const Screen& s = pc().screen;
   cells_.reserve(static_cast<size_t>(s.cellCount()));
   for (int i = 0; i < s.cellCount(); ++i)
@@ -69,6 +71,10 @@ ScreenKeeper::ScreenKeeper() : cursor_(pc().console.cursorVisible()) {
 }
 
 ScreenKeeper::~ScreenKeeper() {
+  // Unwinding (a restart, an error report) leaves the screen as it is: what
+  // catches it draws anew, and what was on the screen when it happened is
+  // what the user and an error report need to see.
+  if (std::uncaught_exceptions() > unwinding_) return;
   Machine& m = pc();
   for (int i = 0; i < m.screen.cellCount() && i < static_cast<int>(cells_.size()); ++i) {
     m.screen.cell(i).ch = static_cast<uint8_t>(cells_[static_cast<size_t>(i)] & 0xFF);

@@ -67,6 +67,7 @@ class ScreenKeeper {
  private:
   std::vector<uint16_t> cells_;  // character and attribute of every cell
   bool cursor_;
+  int unwinding_;  // exceptions in flight when the screen was kept
 };
 
 // One thing the user did.

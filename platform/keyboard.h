@@ -33,16 +33,25 @@ class Keyboard {
 
   // A key typed by the user. While the Alt bit is on (or letters are held
   // back) it joins the held keys, since it was typed after Alt went down.
-  void push(const Key& key);
+  // A backend that knows which shift keys were held with it gives their
+  // bits (02h Shift, 04h Ctrl of 40h:17h): while the program handles that
+  // key the shift-state byte says so, as a PC's does while the key is still
+  // held (Shift+arrows mark text). raw: the bytes the terminal sent for it,
+  // for the key tester.
+  void push(const Key& key, int shiftBits = -1, std::string raw = {});
 
   // Alt held with a letter: the Alt bit goes on and the letter is held back
   // behind any type-ahead flush, so that a flush triggered by seeing the Alt
   // bit does not throw the letter away (holding Alt and pressing F on a PC
   // delivers the F after the menu has opened).
-  void pushAltLetter(char letter);
+  void pushAltLetter(char letter, int shiftBits = -1, std::string raw = {});
 
   // Alt pressed and released alone (the terminal's F10 stands for it).
-  void tapAlt() { shift17_ |= kAltBit; }
+  void tapAlt(std::string raw = {}) {
+    shift17_ |= kAltBit;
+    ++altTaps_;
+    tapRaw_ = std::move(raw);
+  }
 
   // Read without waiting; empty when no key is there.
   std::optional<Key> pop();
@@ -58,11 +67,30 @@ class Keyboard {
   void flush();
 
   uint8_t& shift17() { return shift17_; }
+  // For the key tester, of the key last read: the terminal bytes that made
+  // it ("" when the backend gives none), whether it came as Alt+letter, and
+  // how many Alt taps had come before it was typed; the taps so far and the
+  // bytes of the last one.
+  const std::string& lastRaw() const { return lastRaw_; }
+  bool lastWasAltLetter() const { return lastAlt_; }
+  uint32_t lastTapsBefore() const { return lastTaps_; }
+  uint32_t altTaps() const { return altTaps_; }
+  const std::string& tapRaw() const { return tapRaw_; }
   uint8_t& shift18() { return shift18_; }
 
  private:
-  std::deque<Key> queue_;
-  std::deque<Key> held_;
+  struct Typed {
+    Key key;
+    int shiftBits = -1;  // -1: the key says nothing of the shift keys
+    std::string raw;
+    bool alt = false;         // came as Alt+letter
+    uint32_t tapsBefore = 0;  // Alt taps seen when it was typed
+  };
+  std::deque<Typed> queue_;
+  std::deque<Typed> held_;
+  std::string lastRaw_, tapRaw_;
+  bool lastAlt_ = false;
+  uint32_t lastTaps_ = 0, altTaps_ = 0;
   uint8_t shift17_ = 0;
   uint8_t shift18_ = 0;
 };

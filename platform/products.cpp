@@ -44,6 +44,34 @@ constexpr OwnProgram kPrograms[] = {
      "Archive Viewer: lists an archive's entries and lets the user view, tag, extract and test "
      "them; without an archive it asks with the shell's file selector, and it starts the shell "
      "again at the end."},
+    {"crvom", true, Companion, "[[d:][path]file]",
+     "The office manager: a menu of the office tools (the calendar, the day's appointments, "
+     "Notepad, the phone book, the calculator) and the way back to the desktop; given a file "
+     "it is Notepad on that file alone."},
+    {"crvpr", true, Companion, "",
+     "Printers: the print spooler's printers and the chosen one's queue; prints a DOS file "
+     "picked with the shell's file selector and cancels jobs."},
+    {"crvcl", true, Companion, "",
+     "Conversions: a value in one unit shown in every unit of its kind as it is typed; number "
+     "bases; days between two dates."},
+    {"crvpa", true, Companion, "",
+     "Programmer's Accessories: the code page 437 chart, the 256 colour attributes, an integer "
+     "calculator with the bit operations, and the ASCII control codes."},
+    {"crvsi", true, Companion, "",
+     "System Information: the processor, the memory, the drives, the DOS version, the display, "
+     "uptime and load, refreshed every second; F2 measures the speed figures."},
+    {"crvkb", true, Companion, "",
+     "Keyboard Functions: every key pressed with its PC code, the shift state held with it and "
+     "the bytes the terminal sent, and which often-swallowed keys have arrived."},
+    {"crvfm", true, Companion, "",
+     "Format Drive: for diskette drives only; shows what is on the drive, asks, moves it all "
+     "into the desktop's trash and asks for a new volume label."},
+    {"crvrv", true, Companion, "",
+     "Set Volume: the current drive's volume label and serial number, and a new label by DOS's "
+     "rules, kept in the drive map."},
+    {"crvpk", true, Companion, "",
+     "Park Drive: every mapped drive's pending writes put on the disk, then the word that the "
+     "computer may be switched off."},
     // The disk utilities of our DOS (dosutil/).
     {"backup", false, DosUtility,
      "source:[path][name] target: [/S] [/F] [/M] [/A] [/D:date] [/L[:file]]",
@@ -96,6 +124,9 @@ constexpr OwnProgram kPrograms[] = {
     {"mem", false, DosUtility, "",
      "MEM: the memory of the machine in DOS's table; conventional memory shows as free, "
      "extended memory is the host's."},
+    // The DOS prompt's EDIT: the office manager's Notepad, by that name.
+    {"edit", false, Companion, "[[d:][path]file]",
+     "EDIT: the office manager's Notepad on the file named, for the DOS prompt."},
 };
 
 bool sameName(std::string_view dos, std::string_view file) {

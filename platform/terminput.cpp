@@ -38,6 +38,15 @@ int navScan(const Nav& n, int mod) {
   return m.alt ? n.alt : m.ctrl ? n.ctrl : n.plain;
 }
 
+// A navigation key with the shift keys held as the PC's shift-state byte
+// gives them, so that programs can tell Shift+arrow (marking) from the arrow.
+InputEvent navEvent(const Nav& n, int mod) {
+  InputEvent ev = InputEvent::ofKey(keys::ext(navScan(n, mod)));
+  Mods m = mods(mod);
+  ev.shift = static_cast<uint8_t>((m.shift ? 0x02 : 0) | (m.ctrl ? 0x04 : 0));
+  return ev;
+}
+
 // F1-F12 with the PC's Shift, Ctrl and Alt scan codes; 0 for plain F10,
 // which the terminal gives to the Alt tap.
 int functionScan(int n, int mod) {
@@ -56,13 +65,13 @@ int functionScan(int n, int mod) {
 void deliver(Machine& m, const InputEvent& ev) {
   switch (ev.kind) {
     case InputEvent::kKey:
-      m.keyboard.push(ev.key);
+      m.keyboard.push(ev.key, ev.shift, ev.raw);
       break;
     case InputEvent::kAltLetter:
-      m.keyboard.pushAltLetter(ev.letter);
+      m.keyboard.pushAltLetter(ev.letter, ev.shift, ev.raw);
       break;
     case InputEvent::kAltTap:
-      m.keyboard.tapAlt();
+      m.keyboard.tapAlt(ev.raw);
       break;
     case InputEvent::kMouse:
       // A terminal larger than the PC screen reports cells beyond it.
@@ -112,7 +121,10 @@ void TermInput::parse(bool final) {
       continue;
     }
     ByteSource src(buf_, pos);
+    const size_t before = events_.size();
     if (parseOne(src) == ParseResult::kRejected) break;  // waits for more bytes
+    for (size_t i = before; i < events_.size(); ++i)
+      events_[i].raw = buf_.substr(pos, src.pos() - pos);
     pos = src.pos();
   }
   buf_.erase(0, pos);
@@ -241,22 +253,22 @@ ParseResult TermInput::parseSs3(ByteSource& src) {
   }
   switch (c) {
     case 'A':
-      key(keys::ext(navScan(kUp, mod)));
+      keyboardEvent(navEvent(kUp, mod));
       break;  // Up
     case 'B':
-      key(keys::ext(navScan(kDown, mod)));
+      keyboardEvent(navEvent(kDown, mod));
       break;  // Down
     case 'C':
-      key(keys::ext(navScan(kRight, mod)));
+      keyboardEvent(navEvent(kRight, mod));
       break;  // Right
     case 'D':
-      key(keys::ext(navScan(kLeft, mod)));
+      keyboardEvent(navEvent(kLeft, mod));
       break;  // Left
     case 'H':
-      key(keys::ext(navScan(kHome, mod)));
+      keyboardEvent(navEvent(kHome, mod));
       break;  // Home
     case 'F':
-      key(keys::ext(navScan(kEnd, mod)));
+      keyboardEvent(navEvent(kEnd, mod));
       break;  // End
     case 'a':
       key(keys::ext(kUp.ctrl));
@@ -369,34 +381,34 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
   int mod = param(1, 1);
   switch (final) {
     case 'A':
-      key(keys::ext(navScan(kUp, mod)));
+      keyboardEvent(navEvent(kUp, mod));
       return ParseResult::kAccepted;  // Up
     case 'B':
-      key(keys::ext(navScan(kDown, mod)));
+      keyboardEvent(navEvent(kDown, mod));
       return ParseResult::kAccepted;  // Down
     case 'C':
-      key(keys::ext(navScan(kRight, mod)));
+      keyboardEvent(navEvent(kRight, mod));
       return ParseResult::kAccepted;  // Right
     case 'D':
-      key(keys::ext(navScan(kLeft, mod)));
+      keyboardEvent(navEvent(kLeft, mod));
       return ParseResult::kAccepted;  // Left
     case 'H':
-      key(keys::ext(navScan(kHome, mod)));
+      keyboardEvent(navEvent(kHome, mod));
       return ParseResult::kAccepted;  // Home
     case 'F':
-      key(keys::ext(navScan(kEnd, mod)));
+      keyboardEvent(navEvent(kEnd, mod));
       return ParseResult::kAccepted;  // End
     case 'a':
-      key(keys::ext(kUp.plain));
+      keyboardEvent(navEvent(kUp, 2));
       return ParseResult::kAccepted;  // rxvt Shift+Up
     case 'b':
-      key(keys::ext(kDown.plain));
+      keyboardEvent(navEvent(kDown, 2));
       return ParseResult::kAccepted;  // rxvt Shift+Down
     case 'c':
-      key(keys::ext(kRight.plain));
+      keyboardEvent(navEvent(kRight, 2));
       return ParseResult::kAccepted;  // rxvt Shift+Right
     case 'd':
-      key(keys::ext(kLeft.plain));
+      keyboardEvent(navEvent(kLeft, 2));
       return ParseResult::kAccepted;  // rxvt Shift+Left
     case 'Z':
       key(keys::ext(15));
@@ -434,23 +446,23 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
   switch (p0) {
     case 1:
     case 7:
-      key(keys::ext(navScan(kHome, mod)));
+      keyboardEvent(navEvent(kHome, mod));
       return ParseResult::kAccepted;  // Home
     case 2:
-      key(keys::ext(navScan(kIns, mod)));
+      keyboardEvent(navEvent(kIns, mod));
       return ParseResult::kAccepted;  // Ins
     case 3:
-      key(keys::ext(navScan(kDel, mod)));
+      keyboardEvent(navEvent(kDel, mod));
       return ParseResult::kAccepted;  // Del
     case 4:
     case 8:
-      key(keys::ext(navScan(kEnd, mod)));
+      keyboardEvent(navEvent(kEnd, mod));
       return ParseResult::kAccepted;  // End
     case 5:
-      key(keys::ext(navScan(kPgUp, mod)));
+      keyboardEvent(navEvent(kPgUp, mod));
       return ParseResult::kAccepted;  // PgUp
     case 6:
-      key(keys::ext(navScan(kPgDn, mod)));
+      keyboardEvent(navEvent(kPgDn, mod));
       return ParseResult::kAccepted;  // PgDn
     case 11:
     case 12:

@@ -25,6 +25,8 @@ struct InputEvent {
   char letter = 0;                    // kAltLetter: the letter as typed
   int row = 0, col = 0, buttons = 0;  // kMouse: text cell, buttons down (1 left, 2 right, 4 middle)
                                       // kWheel: buttons = notches, -1 up, +1 down
+  uint8_t shift = 0;  // kKey: shift keys held (02h Shift, 04h Ctrl), for the navigation keys
+  std::string raw{};  // the bytes the terminal sent for it
 
   static InputEvent ofKey(Key k) { return {kKey, std::move(k)}; }
   static InputEvent ofAltLetter(char c) { return {kAltLetter, {}, c}; }
@@ -34,7 +36,11 @@ struct InputEvent {
   }
   static InputEvent ofWheel(int notches) { return {kWheel, {}, 0, 0, 0, notches}; }
   static InputEvent ofButtonsLost(int stillDown) { return {kButtonsLost, {}, 0, 0, 0, stillDown}; }
-  bool operator==(const InputEvent&) const = default;
+  // The same event, whatever bytes carried it.
+  bool operator==(const InputEvent& o) const {
+    return kind == o.kind && key == o.key && letter == o.letter && row == o.row && col == o.col &&
+           buttons == o.buttons && shift == o.shift;
+  }
 };
 
 // Hand an event to the machine's keyboard or mouse driver.

@@ -129,6 +129,9 @@ bool shownAnywhere(const test::PtyProgram& p, const std::string& text) {
 
 TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
   test::DesktopWorld world;
+  // A directory of the user's own in the program's place: the shell never
+  // replaces it with a link, and there is no program file to run.
+  world.put("CRV310/CRVPR.EXE/KEEP.TXT");
   test::PtyProgram p("crv10", world.options());
   auto status = endByPrinters(p);
   ASSERT_TRUE(status) << p.dump();

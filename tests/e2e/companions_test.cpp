@@ -19,11 +19,8 @@ namespace fs = std::filesystem;
 using test::chooseFromMenu;
 using test::PtyProgram;
 using test::rowHas;
+using test::screenHas;
 using test::waitForDesktop;
-
-bool screenHas(const PtyProgram& p, const std::string& text) {
-  return p.dump().find(text) != std::string::npos;
-}
 
 std::string numbered(int n) {
   std::string s;

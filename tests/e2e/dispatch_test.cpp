@@ -15,11 +15,8 @@ namespace {
 
 using test::PtyProgram;
 using test::rowHas;
+using test::screenHas;
 using test::waitForDesktop;
-
-bool screenHas(const PtyProgram& p, const std::string& text) {
-  return p.dump().find(text) != std::string::npos;
-}
 
 int hostYear() {
   std::time_t now = std::time(nullptr);

@@ -57,15 +57,17 @@ class Package : public ::testing::Test {
     if (!deb_) GTEST_SKIP() << "the package was not made";
   }
 
-  // The package's files: path (without the leading ".") -> mode text.
+  // The package's files: path (without the leading ".") -> mode text, and
+  // for a symbolic link "-> target" after it.
   static std::map<std::string, std::string> files() {
     test::RunResult r = test::runCaptured({"dpkg-deb", "--contents", *deb_});
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::string> list;
     for (const std::string& line : split(r.out, '\n')) {
+      // mode owner size date time path [-> target]
       std::vector<std::string> cols = split(line, ' ');
       if (cols.size() < 6 || cols[0][0] == 'd') continue;
-      list[cols.back().substr(1)] = cols[0];
+      list[cols[5].substr(1)] = cols.size() == 8 ? cols[0] + " -> " + cols[7] : cols[0];
     }
     return list;
   }
@@ -92,7 +94,15 @@ TEST_F(Package, HoldsEveryProgramAndPageAndNothingElseRunnable) {
     const std::string path = installedPath(p);
     programs.insert(path);
     ASSERT_TRUE(list.contains(path)) << path;
-    EXPECT_EQ(list.at(path), "-rwxr-xr-x") << path;
+    // A program under another name (EDIT) is a link to one beside it.
+    const std::string& mode = list.at(path);
+    if (mode.starts_with("l")) {
+      const std::string target = mode.substr(mode.find("-> ") + 3);
+      EXPECT_NE(findOwnProgram(target), nullptr) << path << " " << mode;
+      EXPECT_EQ(target.find('/'), std::string::npos) << path << " " << mode;
+    } else {
+      EXPECT_EQ(mode, "-rwxr-xr-x") << path;
+    }
   }
   for (const auto& [path, mode] : list) {
     const bool runnable = path.starts_with("/usr/bin/") || path.starts_with("/usr/lib/corvelle/");

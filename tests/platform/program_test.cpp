@@ -15,8 +15,12 @@ TEST(ReportText, ControlBytesAreEscapedAndTextKept) {
       {"\x1b[2J\x07", "\\x1B[2J\\x07"},
       {"tab\there\r\nnext\x7f", "tab\\x09here\\x0D\\x0Anext\\x7F"},
       {"/home/j\xc3\xbcrgen", "/home/j\xc3\xbcrgen"},  // UTF-8 stays
-      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},                // C1 CSI as UTF-8
-      {"\x9b" "31m\x82", "\\x9B31m\\x82"},                // bytes that are no UTF-8
+      {"\xc2\x9b"
+       "31m",
+       "\\xC2\\x9B31m"},  // C1 CSI as UTF-8
+      {"\x9b"
+       "31m\x82",
+       "\\x9B31m\\x82"},  // bytes that are no UTF-8
       {std::string("a\0b", 3), "a\\x00b"},
   };
   for (const Case& c : cases) EXPECT_EQ(reportText(c.in), c.out) << c.in;

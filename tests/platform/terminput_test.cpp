@@ -330,3 +330,55 @@ TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// Shift and Ctrl held with a navigation key reach the shift-state byte while
+// the program handles that key (Shift+arrows mark text), and every key
+// carries the bytes the terminal sent, for the key tester.
+TEST(TermInput, ShiftKeysHeldWithNavigationKeys) {
+  struct Case {
+    std::string bytes;
+    int scan;
+    uint8_t shift;
+  } cases[] = {
+      {"\x1b[1;2D", 75, 0x02},  {"\x1b[1;2C", 77, 0x02}, {"\x1b[1;6C", 116, 0x06},
+      {"\x1b[1;5C", 116, 0x04}, {"\x1b[1;2H", 71, 0x02}, {"\x1b[6;2~", 81, 0x02},
+      {"\x1b[a", 72, 0x02},     {"\x1b[D", 75, 0x00},    {"\x1bOD", 75, 0x00},
+  };
+  for (const Case& c : cases) {
+    TermInput in;
+    in.feed(c.bytes);
+    std::vector<InputEvent> evs = in.take();
+    ASSERT_EQ(evs.size(), 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(evs[0].key, keys::ext(c.scan)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(evs[0].shift, c.shift) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(evs[0].raw, c.bytes);
+  }
+}
+
+TEST(TermInput, TheShiftStateFollowsTheKeyBeingHandled) {
+  test::TestMachine t;
+  TermInput in;
+  in.feed("\x1b[1;2Dx\x1b[D");
+  for (const InputEvent& e : in.take()) deliver(t.m, e);
+  Keyboard& k = t.m.keyboard;
+  EXPECT_EQ(k.pop(), keys::ext(75));
+  EXPECT_EQ(k.shift17() & 0x03, 0x02);
+  EXPECT_EQ(k.lastRaw(), "\x1b[1;2D");
+  EXPECT_EQ(k.pop(), Key("x"));
+  EXPECT_EQ(k.shift17() & 0x03, 0);
+  EXPECT_EQ(k.lastRaw(), "x");
+  EXPECT_EQ(k.pop(), keys::ext(75));
+  EXPECT_EQ(k.shift17() & 0x03, 0);
+  // A key pushed without shift information leaves the state as it is (the
+  // window backend keeps the real keys' state there itself).
+  k.shift17() |= 0x01;
+  k.push(keys::ext(72));
+  EXPECT_EQ(k.pop(), keys::ext(72));
+  EXPECT_EQ(k.shift17() & 0x03, 0x01);
+}
+
+}  // namespace
+}  // namespace crv

@@ -32,6 +32,10 @@ void openDosPrompt(PtyProgram& p) {
   ASSERT_TRUE(p.waitForText(3, 1, "C:\\>")) << p.dump();
 }
 
+bool screenHas(const PtyProgram& p, const std::string& text) {
+  return p.dump().find(text) != std::string::npos;
+}
+
 bool rowHas(const PtyProgram& p, int row, const std::string& text) {
   return p.text(row).find(text) != std::string::npos;
 }

@@ -30,4 +30,7 @@ void openDosPrompt(PtyProgram& p);
 // The row shows the text somewhere.
 bool rowHas(const PtyProgram& p, int row, const std::string& text);
 
+// Some row of the screen shows the text.
+bool screenHas(const PtyProgram& p, const std::string& text);
+
 }  // namespace crv::test

@@ -22,6 +22,12 @@ bool TestMachine::allAttr(int top, int left, int bottom, int right, uint8_t a) c
   return true;
 }
 
+bool TestMachine::shows(const std::string& text) const {
+  for (int r = 1; r <= m.screen.rows(); ++r)
+    if (this->text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
 std::string TestMachine::dump() const {
   std::string s;
   for (int r = 1; r <= m.screen.rows(); ++r) s += text(r) + "\n";

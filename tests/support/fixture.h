@@ -33,6 +33,8 @@ class TestMachine {
   bool allAttr(int top, int left, int bottom, int right, uint8_t a) const;
   // A whole screen as text, one line per row, for failure messages.
   std::string dump() const;
+  // Some row of the screen shows the text.
+  bool shows(const std::string& text) const;
 };
 
 // Drives over fresh temporary directories, installed as the machine's drive

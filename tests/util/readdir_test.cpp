@@ -1,9 +1,8 @@
 #include "util/readdir.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -212,7 +211,8 @@ TEST_F(ReadDirTest, GetAndSetAttributes) {
 // file of 4 GB and more at its real size (the pick list scales it to fit).
 TEST_F(ReadDirTest, FilesFrom4GbUpShowTheirRealSize) {
   drives.put('C', "BIG/SMALL.TXT", "abc");
-  for (auto [name, size] : {std::pair{"FOUR.DAT", int64_t{4} << 30}, {"FIVE.DAT", int64_t{5} << 30}}) {
+  for (auto [name, size] :
+       {std::pair{"FOUR.DAT", int64_t{4} << 30}, {"FIVE.DAT", int64_t{5} << 30}}) {
     int fd = ::open(drives.host('C', std::string("BIG/") + name).c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, size), 0);

@@ -1,0 +1,66 @@
+#include "office/dosfile.h"
+
+#include "platform/dos.h"
+
+namespace crv {
+
+bool readWholeFile(Dos& dos, const std::string& path, std::string& bytes, std::string& error) {
+  int h = -1;
+  int rc = dos.open(path, openmode::kRead | openmode::kDenyWrite, h);
+  if (rc != doserr::kOk) {
+    error = dosErrorText(rc);
+    return false;
+  }
+  std::string data;
+  char buf[64 * 1024];
+  size_t got = 0;
+  do {
+    rc = dos.read(h, buf, sizeof buf, got);
+    data.append(buf, got);
+  } while (rc == doserr::kOk && got > 0);
+  dos.close(h);
+  if (rc != doserr::kOk) {
+    error = dosErrorText(rc);
+    return false;
+  }
+  bytes = std::move(data);
+  return true;
+}
+
+bool saveWholeFile(Dos& dos, const std::string& path, const std::string& bytes,
+                   std::string& error) {
+  Resolved target;
+  int rc = dos.resolve(path, target);
+  if (rc == doserr::kOk && (target.isDir || !target.device.empty())) rc = doserr::kAccessDenied;
+  uint8_t attrs = 0;
+  if (rc == doserr::kOk && target.exists) rc = dos.getAttributes(path, attrs);
+  if (rc == doserr::kOk && (attrs & attr::kReadOnly)) rc = doserr::kAccessDenied;
+  if (rc != doserr::kOk) {
+    error = dosErrorText(rc);
+    return false;
+  }
+  // The new text goes into a file of its own beside the old one first.
+  std::string dir = target.dos.substr(0, target.dos.rfind('\\') + 1);
+  std::string temp = dir + "CRVSAVE.$$$";
+  int h = -1;
+  rc = dos.create(temp, 0, h);
+  if (rc == doserr::kOk) {
+    size_t done = 0;
+    rc = dos.write(h, bytes.data(), bytes.size(), done);
+    if (rc == doserr::kOk && done < bytes.size()) rc = doserr::kDiskFull;
+    if (rc == doserr::kOk) rc = dos.commit(h);
+    int closed = dos.close(h);
+    if (rc == doserr::kOk) rc = closed;
+    if (rc == doserr::kOk && target.exists)
+      rc = dos.setAttributes(temp, static_cast<uint8_t>(attrs | attr::kArchive));
+    if (rc == doserr::kOk) rc = dos.replace(temp, path);
+    if (rc != doserr::kOk) dos.remove(temp);
+  }
+  if (rc != doserr::kOk) {
+    error = dosErrorText(rc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace crv

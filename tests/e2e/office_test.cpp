@@ -1,0 +1,167 @@
+// The office and utility companions from the desktop's menus on a real
+// terminal: each opens, does its work, and the desktop comes back.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/keyboard.h"
+#include "tests/support/desktop.h"
+#include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
+
+namespace crv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::chooseFromMenu;
+using test::PtyProgram;
+using test::rowHas;
+using test::screenHas;
+using test::waitForDesktop;
+
+void waitShown(PtyProgram& p, const std::string& text) {
+  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, text); })) << "waiting for " << text << "\n"
+                                                             << p.dump();
+}
+
+TEST(OfficeE2E, NotepadPhoneBookCalculatorAndBack) {
+  test::DesktopWorld world;
+  {
+    PtyProgram p("crv10", world.options());
+    waitForDesktop(p);
+    p.send("\x1bo");  // the Office title replaces the shell by the office manager
+    waitShown(p, "Return to Corvelle");
+    p.send("n");
+    waitShown(p, "File to edit");
+    p.send("\r");  // the home directory's NOTE.TXT
+    waitShown(p, "NOTE.TXT  Line 1");
+    p.send("first line\rsecond");
+    p.sendKey(keys::ext(60));  // F2
+    waitShown(p, "Saved");
+    p.send("\x1b");
+    waitShown(p, "Return to Corvelle");
+
+    p.send("p");
+    waitShown(p, "Search:");
+    p.sendKey(keys::ext(keys::kIns));
+    waitShown(p, "New card");
+    p.send("Ann Smith\tAcme\t555-0100");
+    p.sendKey(keys::ext(60));
+    waitShown(p, "555-0100");
+    p.send("\x1b");
+    waitShown(p, "Return to Corvelle");
+
+    p.send("l");
+    waitShown(p, "Tape");
+    p.send("12+7=");
+    waitShown(p, "19 *");
+    p.send("\x1b");
+    waitShown(p, "Return to Corvelle");
+    p.send("r");
+    waitForDesktop(p);
+  }
+  EXPECT_EQ(world.get("crv310/NOTE.TXT"), "first line\r\nsecond");
+  EXPECT_NE(world.get("crv310/data/PHONE.VCF").find("FN:Ann Smith\r\n"), std::string::npos);
+
+  // The card is still there in a new run, and found by typing part of it.
+  PtyProgram again("crvom", world.options());
+  waitShown(again, "Return to Corvelle");
+  again.send("p");
+  waitShown(again, "Search:");
+  again.send("smi");
+  waitShown(again, "555-0100");
+}
+
+TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {
+  test::DesktopWorld world;
+  // The home directory's programs, as the shell links them at its start.
+  for (const char* prog : {"crvom", "crv10"}) {
+    std::string name = prog;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::create_symlink(fs::path(CRV_BIN_DIR) / prog, world.host("crv310/" + name + ".EXE"));
+  }
+  PtyProgram p("crvai", world.options());
+  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Enter"); })) << p.dump();
+  p.send("\x1b[13;5u");  // Ctrl+Enter
+  waitShown(p, "Return to Corvelle");
+  p.send("r");
+  waitForDesktop(p);
+}
+
+TEST(OfficeE2E, PrintersSaysSoWhenNoPrintServerAnswers) {
+  test::DesktopWorld world;
+  PtyProgram::Options o = world.options();
+  o.env.push_back("CUPS_SERVER=127.0.0.1:1");
+  PtyProgram p("crv10", o);
+  waitForDesktop(p);
+  p.send("\x1bp");
+  waitShown(p, "No print server answers at 127.0.0.1");
+  p.send("\x1b");
+  waitForDesktop(p);
+}
+
+TEST(OfficeE2E, UtilitiesOpenAndComeBack) {
+  struct Case {
+    char entry;
+    const char* shows;
+    const char* leave;
+  } cases[] = {
+      {'p', "Character chart", "\x1b"},
+      {'s', "DOS version       6.22", "\x1b"},
+      {'k', "Keys as they arrive", "\x1b\x1b"},
+      {'c', "Number bases", "\x1b"},
+  };
+  test::DesktopWorld world;
+  PtyProgram p("crv10", world.options());
+  for (const Case& c : cases) {
+    waitForDesktop(p);
+    chooseFromMenu(p, 'u', c.entry);
+    waitShown(p, c.shows);
+    p.send(c.leave);
+  }
+  waitForDesktop(p);
+}
+
+TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
+  test::DesktopWorld world;
+  const fs::path a = world.base() / "a";
+  fs::create_directories(a);
+  { std::ofstream(a / "OLD.TXT") << "old"; }
+  PtyProgram::Options o = world.options();
+  for (std::string& e : o.env)
+    if (e.rfind("CORVELLE_DRIVES=", 0) == 0) e += ";A=" + a.string() + ":floppy";
+  o.env.push_back("XDG_DATA_HOME=" + (world.base() / "share").string());
+  PtyProgram p("crv10", o);
+  waitForDesktop(p);
+  chooseFromMenu(p, 'd', 'f');
+  waitShown(p, "Which diskette drive");
+  p.send("a");
+  waitShown(p, "Proceed with Format (Y/N)?");
+  p.send("y");
+  waitShown(p, "Format complete.");
+  p.send("\x1b");  // no label
+  waitShown(p, "Format another (Y/N)?");
+  p.send("n");
+  waitForDesktop(p);
+  EXPECT_TRUE(fs::is_empty(a));
+  EXPECT_TRUE(fs::exists(world.base() / "share/Trash/files/OLD.TXT"));
+
+  // Set Volume runs and returns: the drive map of the environment holds no
+  // labels, and it says so.
+  chooseFromMenu(p, 'd', 's');
+  waitShown(p, "Volume Serial Number is");
+  p.send("work\r");
+  waitShown(p, "The label was not changed:");
+  p.send(" ");
+  waitForDesktop(p);
+
+  chooseFromMenu(p, 'd', 'p');
+  waitShown(p, "You may now switch off the computer.");
+  p.send(" ");
+  waitForDesktop(p);
+}
+
+}  // namespace
+}  // namespace crv
