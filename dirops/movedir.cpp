@@ -1,5 +1,6 @@
 // Move Directory, and the existence test it asks of both directories.
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "browse/dirscan1.h"
@@ -61,16 +62,35 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
+// Whether the directory holds at least one such file: the search stops at
+// the first, however many there are.
+bool hasFiles(const std::string& dir) {
+  std::string spec = dir + "*.*", record;
+  int failed = 0;
+  FINDFIRST(spec, record, failed, 0);
+  return !failed;
+}
+
 // True when the copy holds the same bytes as the source and is another file
 // (a destination that is the source directory under another name holds the
-// source itself). The copy is then put on disk before the source may go.
-bool copiedIntact(const std::string& source, const std::string& copy) {
+// source itself). The copy is then put on disk before the source may go;
+// one the copy command saw arrive whole is left, with onDisk false, for one
+// flush of the whole drive. a: the source as it was pinned for the check.
+bool copiedIntact(const std::string& source, const std::string& copy, bool& onDisk, Pin& a) {
+  onDisk = false;
   Dos& dos = *pc().dos;
-  Pin a, b;
+  Pin b;
   if (dos.pin(source, a) || dos.pin(copy, b) || !a.exists || !b.exists || sameEntry(a, b))
     return false;
-  std::error_code ec;
-  if (std::filesystem::equivalent(a.host, b.host, ec) || ec) return false;
+  // Not one file under two names (a link, a directory that is the other).
+  struct stat sa, sb;
+  if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0 ||
+      (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
+    return false;
+  // The copy command saw every byte in and the copy closed, and neither
+  // file changed since: reading both again would prove nothing more.
+  if (copiedWhole(sa, sb)) return true;
+  onDisk = true;
   int ha = -1, hb = -1;
   bool same = !failedCall(dos.open(source, openmode::kRead | openmode::kDenyNone, ha));
   if (same) same = !failedCall(dos.open(copy, openmode::kRead | openmode::kDenyNone, hb));
@@ -100,16 +120,27 @@ bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
   bool all = true;
   std::vector<Pin> copied;
   Dos& dos = *pc().dos;
+  bool flush = false;
   for (const std::string& name : filesIn(sourceDir)) {
     Resolved r;
     std::string copy;
     Pin p;
+    bool onDisk = false;
     if (dos.resolve(sourceDir + name, r) == doserr::kOk &&
         dos.entryNamed(destDir, r.hostName(), copy) == doserr::kOk &&
-        copiedIntact(sourceDir + name, copy) && dos.pin(sourceDir + name, p) == doserr::kOk)
+        copiedIntact(sourceDir + name, copy, onDisk, p)) {
       copied.push_back(p);
-    else
+      flush = flush || !onDisk;
+    } else {
       all = false;
+    }
+  }
+  // Copies not yet known to be on disk: none of the sources goes unless
+  // the destination's drive takes them all.
+  int destDrive = (static_cast<unsigned char>(destDir[0]) & 0x1F) - 1;
+  if (flush && failedCall(dos.flushDrive(destDrive))) {
+    copied.clear();
+    all = false;
   }
   for (const Pin& p : copied) {
     int ok = 0;
@@ -155,7 +186,7 @@ void MOVEDIR() {
   DIREXIST(source, found);
   std::string sourceDir = found ? listedDir(source) : "";
   if (sourceDir.empty()) refuse(4, 9, 16, 66, "The directory could not be found.", 6);
-  if (filesIn(sourceDir).empty()) refuse(4, 9, 16, 66, "No files exist in this directory.", 6);
+  if (!hasFiles(sourceDir)) refuse(4, 9, 16, 66, "No files exist in this directory.", 6);
 
   say("What is the destination directory?", 7);
   std::string dest = askLine(8, 20);

@@ -1,6 +1,9 @@
-#include <array>
-#include <cstdio>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fileops/filecmds.h"
 #include "fileops/picked.h"
@@ -23,12 +26,37 @@ constexpr const char* kNotFound = "The file cannot be found";
 constexpr const char* kCannotOpen = "The file cannot be opened";
 constexpr const char* kCannotWrite = "The output file cannot be written";
 
-constexpr size_t kBlock = 4096;
+// The inputs are read in blocks that two of fit in a processor's cache
+// beside each other; the difference file goes out in blocks of this size.
+constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kOutBlock = 64 * 1024;
 
-std::string hex(unsigned long long n) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%llX", n);
-  return buf;
+// n in hexadecimal, upper-case digits, no leading zeros, at p; returns the end.
+char* putHex(char* p, char* end, uint64_t n) {
+  char* stop = std::to_chars(p, end, n, 16).ptr;
+  for (char* c = p; c < stop; ++c)
+    if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  return stop;
+}
+
+// The first position from i on where the blocks differ, n when none: equal
+// stretches go by in memcmp's strides, then eight bytes at a time.
+size_t firstDifference(const unsigned char* x, const unsigned char* y, size_t i, size_t n) {
+  constexpr size_t kStride = 256;
+  while (i + kStride <= n && std::memcmp(x + i, y + i, kStride) == 0) i += kStride;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, x + i, 8);
+    std::memcpy(&b, y + i, 8);
+    if (uint64_t d = a ^ b) {
+      int bit =
+          std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
+      return i + static_cast<size_t>(bit / 8);
+    }
+  }
+  for (; i < n; ++i)
+    if (x[i] != y[i]) return i;
+  return n;
 }
 
 // The prompt on its row, the whole line typed after it.
@@ -64,7 +92,24 @@ class DiffWriter {
   void line(const std::string& text) {
     buf_ += text;
     buf_ += "\r\n";
-    if (buf_.size() >= kBlock) flush();
+    if (buf_.size() >= kOutBlock) flush();
+  }
+  // The line of one differing position: offset, two blanks, the first
+  // file's byte, two blanks, the second's.
+  void difference(uint64_t offset, unsigned first, unsigned second) {
+    char text[48];
+    char* end = text + sizeof text;
+    char* p = putHex(text, end, offset);
+    *p++ = ' ';
+    *p++ = ' ';
+    p = putHex(p, end, first);
+    *p++ = ' ';
+    *p++ = ' ';
+    p = putHex(p, end, second);
+    *p++ = '\r';
+    *p++ = '\n';
+    buf_.append(text, static_cast<size_t>(p - text));
+    if (buf_.size() >= kOutBlock) flush();
   }
   void flush() {
     size_t done = 0;
@@ -106,8 +151,8 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
   w.line(std::string(40, '\xC4'));
   w.line(std::string(40, ' '));
 
-  std::array<unsigned char, kBlock> x, y;
-  unsigned long long offset = 0;
+  std::vector<unsigned char> x(kBlock), y(kBlock);
+  uint64_t offset = 0;
   bool readOk = true;
   for (;;) {
     size_t gotX = 0, gotY = 0;
@@ -116,8 +161,10 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
     // Past the end of the second file its bytes read as 0.
     if (dos.read(b, y.data(), gotX, gotY) != kOk) gotY = 0;
     std::fill(y.begin() + static_cast<long>(gotY), y.begin() + static_cast<long>(gotX), 0);
-    for (size_t i = 0; i < gotX; ++i, ++offset)
-      if (x[i] != y[i]) w.line(hex(offset) + "  " + hex(x[i]) + "  " + hex(y[i]));
+    for (size_t i = firstDifference(x.data(), y.data(), 0, gotX); i < gotX;
+         i = firstDifference(x.data(), y.data(), i + 1, gotX))
+      w.difference(offset + i, x[i], y[i]);
+    offset += gotX;
   }
   w.flush();
   if (!readOk || !w.ok) {

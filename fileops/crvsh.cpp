@@ -1,5 +1,7 @@
 #include "fileops/crvsh.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +11,8 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/center.h"
@@ -98,10 +100,14 @@ bool searchChunks(OpenFile& file, const std::string& pattern) {
     size_t want =
         static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(chunkSize)));
     size_t got = file.read(chunk, want);
-    auto end = chunk.begin() + static_cast<std::ptrdiff_t>(got);
-    for (auto at = std::search(chunk.begin(), end, pattern.begin(), pattern.end()); at != end;
-         at = std::search(at + 1, end, pattern.begin(), pattern.end())) {
-      printFound(base + (at - chunk.begin()) + 1);
+    // glibc's memmem: a two-way search, vectorised for short patterns.
+    const char* begin = chunk.data();
+    const char* end = begin + got;
+    for (const char* at = begin; at + pattern.size() <= end; ++at) {
+      at = static_cast<const char*>(
+          ::memmem(at, static_cast<size_t>(end - at), pattern.data(), pattern.size()));
+      if (!at) break;
+      printFound(base + (at - begin) + 1);
       found = true;
     }
     // A file cut short while it is read has nothing more to give.

@@ -39,23 +39,22 @@ bool saveWholeFile(Dos& dos, const std::string& path, const std::string& bytes,
     error = dosErrorText(rc);
     return false;
   }
-  // The new text goes into a file of its own beside the old one first.
-  std::string dir = target.dos.substr(0, target.dos.rfind('\\') + 1);
-  std::string temp = dir + "CRVSAVE.$$$";
+  // The new text goes into a file of its own beside the old one first, and
+  // takes the old one's place in one rename once it is on the disk.
   int h = -1;
-  rc = dos.create(temp, 0, h);
+  rc = dos.createTemp(path, h);
   if (rc == doserr::kOk) {
     size_t done = 0;
     rc = dos.write(h, bytes.data(), bytes.size(), done);
     if (rc == doserr::kOk && done < bytes.size()) rc = doserr::kDiskFull;
-    if (rc == doserr::kOk) rc = dos.commit(h);
-    int closed = dos.close(h);
-    if (rc == doserr::kOk) rc = closed;
-    if (rc == doserr::kOk && target.exists)
-      rc = dos.setAttributes(temp, static_cast<uint8_t>(attrs | attr::kArchive));
-    if (rc == doserr::kOk) rc = dos.replace(temp, path);
-    if (rc != doserr::kOk) dos.remove(temp);
+    if (rc == doserr::kOk)
+      rc = dos.finishTemp(h, path, {}, nullptr, true);
+    else
+      dos.discardTemp(h);
   }
+  // The old file's hidden and system bits stay with the new text.
+  if (rc == doserr::kOk && target.exists && (attrs & (attr::kHidden | attr::kSystem)))
+    dos.setAttributes(path, static_cast<uint8_t>(attrs | attr::kArchive));
   if (rc != doserr::kOk) {
     error = dosErrorText(rc);
     return false;

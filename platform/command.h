@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace crv {
 
 // Run one command line and wait for it to end. The empty line (or one of only
@@ -37,6 +39,16 @@ int runCommand(const std::string& line);
 // found - <file>") / FatalError("Path not found - <file>").
 [[noreturn]] void replaceProgram(const std::string& dosProgramPath,
                                  const std::vector<std::string>& args = {});
+
+// Whether the last COPY command put copyHost in place as a whole binary copy
+// of sourceHost (host paths), every byte of the source having gone in and the
+// file closed without an error, and neither file having changed since (same
+// file, size and modification time; the source's status change time too). A
+// caller that must know a copy arrived whole need not read both files again
+// when this says so.
+bool copiedWhole(const std::string& sourceHost, const std::string& copyHost);
+// The same for the two files' status as the caller has just read it.
+bool copiedWhole(const struct stat& source, const struct stat& copy);
 
 // ---- The parts, used by the interpreter and tested on their own ----
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/command_impl.h"
 #include "platform/dosnames.h"
@@ -41,6 +42,40 @@ struct Source {
   bool text = false;
   bool wildcard = false;  // found by a wildcard rather than named
 };
+
+// The whole copies of the last COPY command, by the copy's file: what the
+// copy and its source were when it was put in place.
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  explicit Stamp(const struct stat& st)
+      : dev(st.st_dev), ino(st.st_ino), size(st.st_size), mtime(st.st_mtim), ctime(st.st_ctim) {}
+};
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+struct WholeCopy {
+  Stamp copy, source;
+};
+std::unordered_map<ino_t, WholeCopy>& wholeCopies() {
+  static std::unordered_map<ino_t, WholeCopy> copies;
+  return copies;
+}
+
+// A destination as the drive layer resolves it, once per file.
+struct Target {
+  std::string dos;
+  int rc = doserr::kOk;
+  Resolved r;
+};
+Target resolveTarget(const std::string& name) {
+  Target t{name, doserr::kOk, {}};
+  t.rc = dos().resolve(name, t.r);
+  return t;
+}
 
 bool isDelim(char c) {
   return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '=';
@@ -79,10 +114,11 @@ class Copier {
   // when given, is the host name the file takes in the destination's
   // directory (that of the file it copies); expect, when given, what the
   // destination must still be when the copy is put in place.
-  bool write(const std::string& dest, const std::vector<Source>& sources, bool destText,
+  bool write(const Target& target, const std::vector<Source>& sources, bool destText,
              bool keepStamp, const std::string& hostName = {}, const Pin* expect = nullptr) {
-    Resolved r;
-    int rc = dos().resolve(dest, r);
+    const std::string& dest = target.dos;
+    const Resolved& r = target.r;
+    int rc = target.rc;
     if (rc) return fail(rc, dest, false, "Path not found");
     if (r.device == "NUL" || r.device == "CON") {
       for (auto& s : sources)
@@ -105,12 +141,15 @@ class Copier {
     int out = dos().hostFd(h);
     bool ok = true;
     struct timespec stamp[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    whole_ = sources.size() == 1 && !destText;
     for (auto& s : sources) {
       if (!ok) break;
       ok = pour(s, out, keepStamp ? &stamp[1] : nullptr);
     }
     if (ok && destText) ok = put(out, "\x1a", 1);
     if (ok && keepStamp) ::futimens(out, stamp);
+    struct stat made {};
+    whole_ = whole_ && ok && ::fstat(out, &made) == 0;
     if (!ok) {
       dos().discardTemp(h);
       return false;
@@ -124,6 +163,7 @@ class Copier {
     if (rc == doserr::kAccessDenied || rc == doserr::kSharingViolation)
       return fail("Access denied");
     if (rc) return fail(rc, dest, true, "File creation error");
+    if (whole_) wholeCopies().insert_or_assign(made.st_ino, WholeCopy{Stamp(made), *read_});
     return true;
   }
 
@@ -189,6 +229,8 @@ class Copier {
     if (stamp) *stamp = st.st_mtim;
     off_t len = st.st_size;
     bool ok = !s.text || textLength(in, len);
+    whole_ = whole_ && !s.text;
+    read_.emplace(st);
     off_t done = 0;
     bool kernel = out >= 0;
     while (ok && done < len) {
@@ -218,17 +260,23 @@ class Copier {
       ok = put(out, buf_.data(), static_cast<size_t>(k));
       done += k;
     }
+    whole_ = whole_ && done == st.st_size;
     ::close(in);
     return ok;
   }
 
   Output& out_;
   std::vector<char> buf_;
+  // The copy being written is a binary one of one source, every byte of it
+  // gone in; and that source as it was opened.
+  bool whole_ = false;
+  std::optional<Stamp> read_;
 };
 
 }  // namespace
 
 void copyCommand(Context&, const std::string& tail, Output& out) {
+  wholeCopies().clear();
   // The names, the "+" between them and the switches, in order.
   std::vector<Item> sources;
   std::optional<Item> dest;
@@ -328,8 +376,8 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
   int copied = 0;
   if (join) {
     // Without a destination the join goes into its first source.
-    std::string destName = dest ? target(files[0].dos) : files[0].dos;
-    std::string destHost = hostOf(destName);
+    Target destination = resolveTarget(dest ? target(files[0].dos) : files[0].dos);
+    const std::string destHost = destination.rc ? std::string() : destination.r.host;
     std::vector<Source> parts;
     for (size_t i = 0; i < files.size(); ++i) {
       if (files[i].host == destHost && i > 0) {
@@ -344,17 +392,18 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       parts.push_back(files[i]);
     }
     for (auto& p : parts) out.line(upper(p.dos));
-    if (copier.write(destName, parts, destText, false, {}, expect)) copied = 1;
+    if (copier.write(destination, parts, destText, false, {}, expect)) copied = 1;
   } else {
     for (auto& f : files) {
-      std::string destName = target(f.dos);
-      if (hostOf(destName) == f.host) {
+      Target destination = resolveTarget(target(f.dos));
+      if (!destination.rc && destination.r.host == f.host) {
         out.line("File cannot be copied onto itself");
         continue;
       }
       if (wildcards) out.line(upper(f.dos));
       std::string keep = keepNames ? f.host.substr(f.host.rfind('/') + 1) : std::string();
-      if (copier.write(destName, {f}, destText, true, keep, keepNames ? nullptr : expect)) ++copied;
+      if (copier.write(destination, {f}, destText, true, keep, keepNames ? nullptr : expect))
+        ++copied;
     }
   }
   char b[48];
@@ -363,3 +412,23 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
 }
 
 }  // namespace crv::cmd
+
+namespace crv {
+
+bool copiedWhole(const std::string& sourceHost, const std::string& copyHost) {
+  struct stat c, s;
+  return ::stat(copyHost.c_str(), &c) == 0 && ::stat(sourceHost.c_str(), &s) == 0 &&
+         copiedWhole(s, c);
+}
+
+bool copiedWhole(const struct stat& s, const struct stat& c) {
+  auto it = cmd::wholeCopies().find(c.st_ino);
+  if (it == cmd::wholeCopies().end()) return false;
+  const cmd::Stamp& was = it->second.copy;
+  const cmd::Stamp& from = it->second.source;
+  return was.dev == c.st_dev && was.size == c.st_size && cmd::sameTime(was.mtime, c.st_mtim) &&
+         from.dev == s.st_dev && from.ino == s.st_ino && from.size == s.st_size &&
+         cmd::sameTime(from.mtime, s.st_mtim) && cmd::sameTime(from.ctime, s.st_ctim);
+}
+
+}  // namespace crv

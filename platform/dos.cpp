@@ -15,7 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <list>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -36,6 +38,15 @@ constexpr int kMaxHandles = 250;
 // their searches for a while, so that an outer search is not cut short.
 constexpr size_t kListingsKept = 64;
 constexpr size_t kRetiredKept = 16;
+// The memory bound: the kept listings hold at most this many entries between
+// them (a few hundred bytes each), the most recent listing always kept
+// however big it is.
+constexpr size_t kEntriesKept = 200000;
+// Stamps of a file system that counts in whole seconds can stay the same for
+// up to two seconds of changes; fine stamps come from a clock that moves in
+// ticks of at most 10 ms.
+constexpr int64_t kWholeSecondWindow = 2;
+constexpr int64_t kTickWindowNs = 20'000'000;
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -95,6 +106,12 @@ struct XattrValue {
   size_t attribAt = 0;  // offset of the 32-bit attribute word in a binary blob
   bool binary = false;
 };
+
+// A drive is ready when its root is a directory this program may read.
+bool rootReady(const Drive& d, struct stat& st) {
+  return ::stat(d.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(d.root.c_str(), R_OK | X_OK) == 0;
+}
 
 size_t align(size_t pos, size_t a) {
   return (pos + a - 1) / a * a;
@@ -190,23 +207,52 @@ int64_t epochFromStamp(DosStamp s) {
 
 // ---- The implementation's state
 
+namespace {
+// Whether a host name is that of a temporary file of whole-file writes.
+bool isTempName(const std::string& n);
+}  // namespace
+
 struct Listing {
   uint32_t id = 0;
   int drive = 0;
   std::string dir;  // host directory
   bool root = false;
   int dirfd = -1;
+  // The directory as it was read or last changed by this program: a program
+  // may set a directory's mtime back (a restore, a disk copy), and another
+  // directory may take its path, but no one can set the change time.
   struct timespec mtime {};
-  int64_t builtAt = 0;  // host seconds when read
+  struct timespec ctime {};
+  dev_t dev = 0;
+  ino_t ino = 0;
+  void stamp(const struct stat& st) {
+    mtime = st.st_mtim;
+    ctime = st.st_ctim;
+    dev = st.st_dev;
+    ino = st.st_ino;
+  }
+  // A change made within the same clock tick as the reading may have left
+  // the directory's stamp as it was: a miss in such a listing reads again.
+  bool racy = false;
+  // Changed by this program since it was read (names added at the end,
+  // removed ones kept as tombstones): a new search reads it afresh, in order.
+  bool patched = false;
   bool noXattr = false;
   std::vector<std::string> host;   // byte-sorted, then names added by this program
   std::vector<std::string> alias;  // 8.3 names, parallel to host
   std::vector<uint8_t> dtype;
   std::vector<bool> gone;  // removed by this program since the listing was read
   bool contested = false;  // two names met on one alias when it was read
+  // The aliases names met on: each of those names has another alias now.
+  std::unordered_set<std::string> contestedAliases;
+  // One of those names has gone, which may have freed its alias for the
+  // other: a name missed, or a new search, reads the directory again.
+  bool freedAlias = false;
   bool indexed = false;
   std::unordered_map<std::string, size_t> byAlias;
   std::unordered_map<std::string, size_t> byHost;  // upper-cased host names, first wins
+  std::unordered_map<std::string, size_t> byName;  // host names exactly
+  std::set<size_t> temps;                          // live entries named as temporary files
 
   ~Listing() {
     if (dirfd >= 0) ::close(dirfd);
@@ -215,13 +261,27 @@ struct Listing {
     if (indexed) return;
     byAlias.reserve(host.size() * 2);
     byHost.reserve(host.size() * 2);
+    byName.reserve(host.size() * 2);
     for (size_t i = 0; i < host.size(); ++i) {
       if (gone[i]) continue;
       byAlias.emplace(alias[i], i);
       byHost.emplace(hostToCp437Upper(host[i]), i);
+      byName.emplace(host[i], i);
+      if (isTempName(host[i])) temps.insert(i);
+      if (contested) {
+        std::string natural = naturalAlias(host[i]);
+        if (natural != alias[i]) contestedAliases.insert(std::move(natural));
+      }
     }
     indexed = true;
   }
+  // The live entries named as temporary files, in listing order.
+  std::vector<size_t> tempEntries() {
+    index();
+    return {temps.begin(), temps.end()};
+  }
+  // Entries held, live and removed: what the cache's bound counts.
+  size_t entries() const { return host.size(); }
   // The index of a DOS name: as listed, as a host name in any case, or cut
   // to 8.3 the way DOS cuts a long name; npos when nothing matches.
   size_t find(const std::string& dosName) {
@@ -234,10 +294,10 @@ struct Listing {
     if (it != byAlias.end()) return it->second;
     return std::string::npos;
   }
-  size_t findHost(const std::string& name) const {
-    for (size_t i = 0; i < host.size(); ++i)
-      if (!gone[i] && host[i] == name) return i;
-    return std::string::npos;
+  size_t findHost(const std::string& name) {
+    index();
+    auto it = byName.find(name);
+    return it == byName.end() ? std::string::npos : it->second;
   }
 };
 
@@ -269,11 +329,29 @@ struct Dos::Impl {
   explicit Impl(Dos& d) : dos(d) {}
 
   std::vector<std::vector<std::string>> cwd = std::vector<std::vector<std::string>>(26);
-  std::list<std::shared_ptr<Listing>> listings;  // most recent first
-  std::list<std::shared_ptr<Listing>> retired;   // replaced, still serving searches
+  using Listings = std::list<std::shared_ptr<Listing>>;
+  Listings listings;  // most recent first
+  Listings retired;   // replaced, still serving searches
+  // Where each drive's cached listings are, by host directory.
+  std::vector<std::unordered_map<std::string, Listings::iterator>> where =
+      std::vector<std::unordered_map<std::string, Listings::iterator>>(26);
   uint32_t nextId = 1;
   std::vector<std::unique_ptr<Handle>> handles = std::vector<std::unique_ptr<Handle>>(kMaxHandles);
   std::unordered_map<std::string, uint8_t> memAttrs;  // for file systems without xattrs
+  // How many handles have each host file open, so that a write keeps other
+  // handles in step only when there are any.
+  struct FileKey {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const FileKey&) const = default;
+  };
+  struct FileKeyHash {
+    size_t operator()(const FileKey& k) const {
+      return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 0x9E3779B97F4A7C15ull ^
+                                   static_cast<uint64_t>(k.dev));
+    }
+  };
+  std::unordered_map<FileKey, int, FileKeyHash> sharers;
   CriticalHandler critical;
 
   // The critical error of an errno, or -1.
@@ -324,10 +402,40 @@ struct Dos::Impl {
   }
 
   // ---- Drives
-  int checkDrive(int n) {
+  // The status of each drive's root when it last passed the access check.
+  // What access() answers follows from the inode's owner, group, mode and
+  // ACL, and any change to those moves its change time: while they all read
+  // the same, the answer is the same.
+  struct RootSeen {
+    bool ok = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    timespec ctime{};
+    bool same(const struct stat& st) const {
+      return ok && dev == st.st_dev && ino == st.st_ino && mode == st.st_mode && uid == st.st_uid &&
+             gid == st.st_gid && sameTime(ctime, st.st_ctim);
+    }
+  };
+  std::vector<RootSeen> rootSeen = std::vector<RootSeen>(26);
+
+  // rootSt, when given, gets the root's status as the check read it.
+  int checkDrive(int n, struct stat* rootSt = nullptr) {
     const Drive* d = dos.drive(n);
     if (!d) return kInvalidDrive;
-    if (!dos.driveReady(n)) return raise(critical::kNotReady);
+    struct stat st;
+    RootSeen& seen = rootSeen[static_cast<size_t>(n)];
+    bool ready = ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (ready && !seen.same(st)) {
+      ready = ::access(d->root.c_str(), R_OK | X_OK) == 0;
+      seen =
+          ready ? RootSeen{true, st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid, st.st_ctim}
+                : RootSeen{};
+    }
+    if (!ready) return raise(critical::kNotReady);
+    if (rootSt) *rootSt = st;
     return kOk;
   }
 
@@ -341,35 +449,69 @@ struct Dos::Impl {
   }
 
   std::shared_ptr<Listing> cached(int drive, const std::string& dir) {
-    for (auto it = listings.begin(); it != listings.end(); ++it)
-      if ((*it)->drive == drive && (*it)->dir == dir) {
-        if (it != listings.begin()) listings.splice(listings.begin(), listings, it);
-        return listings.front();
-      }
-    return nullptr;
+    auto& at = where[static_cast<size_t>(drive)];
+    auto found = at.find(dir);
+    if (found == at.end()) return nullptr;
+    // Splicing keeps the iterator valid: the map stays right.
+    if (found->second != listings.begin())
+      listings.splice(listings.begin(), listings, found->second);
+    return listings.front();
+  }
+  void forget(Listings::iterator it) {
+    where[static_cast<size_t>((*it)->drive)].erase((*it)->dir);
+    listings.erase(it);
+  }
+  void forgetAll() {
+    listings.clear();
+    for (auto& at : where) at.clear();
   }
 
   static bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
 
-  // The listing of a host directory, read again when the directory changed.
-  // A listing read within a second or two of the directory's last change may
-  // miss a change made in the same clock tick, so a miss in it reads again
-  // (racy); a hit is trusted.
+  // What a listing is wanted for: any use; a second look after a name was
+  // missed; a new search.
+  enum class Want { Any, Miss, Search };
+
+  // The listing of a host directory, read again when the directory's stamps
+  // (to the nanosecond) or identity are not the ones it was read or last
+  // changed at. A
+  // listing read within the clock tick of the directory's last change may
+  // miss a change made in that same tick, so a miss in it reads again
+  // (racy); a hit is trusted. The program's own changes keep it whole: a
+  // name they did not add is not there, unless stamps are whole seconds.
+  // known: the directory's status as the caller has just read it.
   int listing(int drive, const std::string& dir, std::shared_ptr<Listing>& out,
-              bool fresh = false) {
+              Want want = Want::Any, const struct stat* known = nullptr) {
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) return fromErrno(errno, kPathNotFound);
+    if (known)
+      st = *known;
+    else if (::stat(dir.c_str(), &st) != 0)
+      return fromErrno(errno, kPathNotFound);
     if (!S_ISDIR(st.st_mode)) return kPathNotFound;
     auto l = cached(drive, dir);
-    if (l && sameTime(l->mtime, st.st_mtim) && !(fresh && racy(*l))) {
+    bool again = false;
+    if (l && want == Want::Miss)
+      again = (l->racy && !(l->patched && l->ctime.tv_nsec != 0)) || l->freedAlias;
+    if (l && want == Want::Search) again = l->racy || l->patched;
+    if (l && sameTime(l->mtime, st.st_mtim) && sameTime(l->ctime, st.st_ctim) &&
+        l->ino == st.st_ino && l->dev == st.st_dev && !again) {
       out = l;
       return kOk;
     }
     return read(drive, dir, st, out);
   }
-  static bool racy(const Listing& l) { return l.mtime.tv_sec + 2 >= l.builtAt; }
+  // Whether a directory last changed at `changed`, looked at now, may still
+  // change without its stamps showing it.
+  static bool racyStamp(const timespec& changed) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (changed.tv_nsec == 0) return changed.tv_sec + kWholeSecondWindow >= now.tv_sec;
+    int64_t ns = (static_cast<int64_t>(now.tv_sec) - changed.tv_sec) * 1'000'000'000 +
+                 (now.tv_nsec - changed.tv_nsec);
+    return ns < kTickWindowNs;
+  }
 
   int read(int drive, const std::string& dir, const struct stat& st,
            std::shared_ptr<Listing>& out) {
@@ -377,8 +519,8 @@ struct Dos::Impl {
     l->drive = drive;
     l->dir = dir;
     l->root = dir == dos.drives_[static_cast<size_t>(rootIndex(drive))].root;
-    l->mtime = st.st_mtim;
-    l->builtAt = static_cast<int64_t>(::time(nullptr));
+    l->stamp(st);
+    l->racy = racyStamp(st.st_ctim);
     l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
     int fd2 = ::dup(l->dirfd);
@@ -407,18 +549,32 @@ struct Dos::Impl {
     l->gone.assign(l->host.size(), false);
     l->id = nextId++;
     // Replace an older listing of the same directory.
-    for (auto it = listings.begin(); it != listings.end();) {
-      if ((*it)->drive == drive && (*it)->dir == dir) {
-        retire(*it);
-        it = listings.erase(it);
-      } else {
-        ++it;
-      }
+    auto& at = where[static_cast<size_t>(drive)];
+    if (auto old = at.find(dir); old != at.end()) {
+      retire(*old->second);
+      forget(old->second);
     }
     listings.push_front(l);
-    while (listings.size() > kListingsKept) listings.pop_back();
+    at[dir] = listings.begin();
+    trim();
     out = l;
     return kOk;
+  }
+
+  // Keep the cache within its bounds: the oldest replaced listings go
+  // first, then the least recently used; the newest listing always stays.
+  void trim() {
+    size_t held = 0;
+    for (auto& l : listings) held += l->entries();
+    for (auto& l : retired) held += l->entries();
+    while (!retired.empty() && (retired.size() > kRetiredKept || held > kEntriesKept)) {
+      held -= retired.back()->entries();
+      retired.pop_back();
+    }
+    while (listings.size() > 1 && (listings.size() > kListingsKept || held > kEntriesKept)) {
+      held -= listings.back()->entries();
+      forget(std::prev(listings.end()));
+    }
   }
 
   int rootIndex(int drive) const {
@@ -437,16 +593,20 @@ struct Dos::Impl {
     l->index();
     // A name that meets another on its alias, or a case twin, makes the
     // aliases of the directory be worked out again from a fresh read.
-    if (l->byAlias.count(alias) || l->byHost.count(hostToCp437Upper(hostName))) {
+    if (l->byAlias.count(alias) || l->contestedAliases.count(alias) ||
+        l->byHost.count(hostToCp437Upper(hostName))) {
       drop(l);
       return;
     }
+    size_t i = l->host.size();
     l->host.push_back(hostName);
     l->alias.push_back(alias);
     l->dtype.push_back(isDir ? DT_DIR : DT_REG);
     l->gone.push_back(false);
-    l->byAlias.emplace(alias, l->host.size() - 1);
-    l->byHost.emplace(hostToCp437Upper(hostName), l->host.size() - 1);
+    l->byAlias.emplace(alias, i);
+    l->byHost.emplace(hostToCp437Upper(hostName), i);
+    l->byName.emplace(hostName, i);
+    if (isTempName(hostName)) l->temps.insert(i);
     touch(*l);
   }
   void removed(const Resolved& r) {
@@ -454,29 +614,39 @@ struct Dos::Impl {
     auto l = cached(r.drive, dir);
     if (!l) return;
     size_t i = l->findHost(hostName);
-    // Where names met on an alias, the one that goes may free it for the
-    // other: the directory is read again.
-    if (i == std::string::npos || l->contested) {
+    if (i == std::string::npos) {
       drop(l);
       return;
     }
+    // Where names met on an alias, the one that goes may free it for the
+    // other: until the directory is read again the other keeps the alias it
+    // has, which means no other file. Other names free nothing.
+    if (l->contested && l->contestedAliases.count(naturalAlias(hostName))) l->freedAlias = true;
     l->gone[i] = true;
-    l->index();
+    l->byName.erase(hostName);
+    l->temps.erase(i);
     l->byAlias.erase(l->alias[i]);
     auto h = l->byHost.find(hostToCp437Upper(hostName));
     if (h != l->byHost.end() && h->second == i) l->byHost.erase(h);
     touch(*l);
   }
+  // The listing now matches the directory as this program changed it. Its
+  // new stamp was just read, and a kernel with fine stamps gives any later
+  // change a stamp of its own.
   void touch(Listing& l) {
     struct stat st;
-    if (::stat(l.dir.c_str(), &st) == 0) l.mtime = st.st_mtim;
+    if (::stat(l.dir.c_str(), &st) != 0) return;
+    l.stamp(st);
+    l.patched = true;
+    if (st.st_ctim.tv_nsec == 0) l.racy = l.racy || racyStamp(st.st_ctim);
   }
   void dropCachedDir(int drive, const std::string& dir) {
     if (auto l = cached(drive, dir)) drop(l);
   }
   void drop(const std::shared_ptr<Listing>& l) {
     retire(l);
-    listings.remove(l);
+    auto& at = where[static_cast<size_t>(l->drive)];
+    if (auto it = at.find(l->dir); it != at.end() && *it->second == l) forget(it->second);
   }
   void retire(const std::shared_ptr<Listing>& l) {
     retired.push_front(l);
@@ -488,6 +658,7 @@ struct Dos::Impl {
     int drive = 0;
     std::vector<std::string> dosParts;  // listed names, upper case
     std::string hostDir;                // host directory of all parts but the last
+    struct stat hostSt {};              // its status, as the walk read it
     std::string last;                   // the last part as typed (upper case), may be ""
   };
 
@@ -556,7 +727,7 @@ struct Dos::Impl {
     std::vector<std::string> parts;
     int rc = split(path, w.drive, parts);
     if (rc) return rc;
-    rc = checkDrive(w.drive);
+    rc = checkDrive(w.drive, &w.hostSt);
     if (rc) return rc;
     w.hostDir = dos.drive(w.drive)->root;
     w.dosParts.clear();
@@ -567,19 +738,18 @@ struct Dos::Impl {
     for (auto& part : parts) {
       if (hasWildcards(part)) return kPathNotFound;
       std::shared_ptr<Listing> l;
-      rc = listing(w.drive, w.hostDir, l);
+      rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
       if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
       size_t i = l->find(part);
       if (i == std::string::npos) {
-        rc = listing(w.drive, w.hostDir, l, true);
+        rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
         if (rc) return rc;
         i = l->find(part);
       }
       if (i == std::string::npos) return kPathNotFound;
       std::string next = joinHost(w.hostDir, l->host[i]);
       if (!linkAllowed(w.drive, next, l->dtype[i])) return kPathNotFound;
-      struct stat st;
-      if (::stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+      if (::stat(next.c_str(), &w.hostSt) != 0 || !S_ISDIR(w.hostSt.st_mode)) return kPathNotFound;
       w.dosParts.push_back(l->alias[i]);
       w.hostDir = next;
     }
@@ -615,11 +785,11 @@ struct Dos::Impl {
       return kOk;
     }
     std::shared_ptr<Listing> l;
-    rc = listing(w.drive, w.hostDir, l);
+    rc = listing(w.drive, w.hostDir, l, Want::Any, &w.hostSt);
     if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
     size_t i = hasWildcards(w.last) ? std::string::npos : l->find(w.last);
     if (i == std::string::npos && !hasWildcards(w.last)) {
-      rc = listing(w.drive, w.hostDir, l, true);
+      rc = listing(w.drive, w.hostDir, l, Want::Miss, &w.hostSt);
       if (rc) return rc;
       i = l->find(w.last);
     }
@@ -674,6 +844,18 @@ struct Dos::Impl {
       if (host.compare(slash + 1, 1, ".") == 0) hsa |= attr::kHidden;
     }
     return static_cast<uint8_t>(a | hsa);
+  }
+
+  // The status and attribute byte of a listing's entry i; false when it is
+  // gone or a link the drive does not follow.
+  bool entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
+    if (::fstatat(l.dirfd, l.host[i].c_str(), &st, 0) != 0 &&
+        ::fstatat(l.dirfd, l.host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
+    std::string host = joinHost(l.dir, l.host[i]);
+    if (!linkAllowed(l.drive, host, l.dtype[i])) return false;
+    a = attrsOf(host, st, l.noXattr);
+    return true;
   }
 
   // Store H, S and A; R goes to the owner's write permission.
@@ -741,6 +923,8 @@ struct Dos::Impl {
   // Keep other handles on the same file coherent with this one: their
   // write-behind goes out, their read-ahead is dropped.
   void syncOthers(const Handle& f) {
+    auto it = sharers.find({f.dev, f.ino});
+    if (it == sharers.end() || it->second < 2) return;
     for (auto& o : handles)
       if (o && o.get() != &f && o->dev == f.dev && o->ino == f.ino) {
         flush(*o);
@@ -776,12 +960,22 @@ struct Dos::Impl {
   int install(std::unique_ptr<Handle> f, int& h) {
     for (size_t i = 0; i < handles.size(); ++i)
       if (!handles[i]) {
+        if (!f->host.empty()) ++sharers[{f->dev, f->ino}];
         handles[i] = std::move(f);
         h = kFirstHandle + static_cast<int>(i);
         return kOk;
       }
     ::close(f->fd);
     return kTooManyOpenFiles;
+  }
+  // The handle's slot freed, its file counted once less.
+  void release(int h) {
+    auto& slot = handles[static_cast<size_t>(h - kFirstHandle)];
+    if (!slot->host.empty()) {
+      auto it = sharers.find({slot->dev, slot->ino});
+      if (it != sharers.end() && --it->second <= 0) sharers.erase(it);
+    }
+    slot.reset();
   }
 
   int openDevice(const Resolved& r, uint8_t mode, int& h) {
@@ -883,10 +1077,8 @@ int Dos::selectDrive(int n) {
 
 bool Dos::driveReady(int n) const {
   const Drive* d = drive(n);
-  if (!d) return false;
   struct stat st;
-  return ::stat(d->root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::access(d->root.c_str(), R_OK | X_OK) == 0;
+  return d && rootReady(*d, st);
 }
 
 bool Dos::mediaReadable(int n) const {
@@ -1066,7 +1258,7 @@ int Dos::findFirst(const std::string& spec, uint8_t attrMask, std::string& recor
   std::string pattern = w.last.empty() ? "*.*" : w.last;
   if (!deviceName(pattern).empty() && !hasWildcards(pattern)) return kFileNotFound;
   std::shared_ptr<Listing> l;
-  rc = impl_->listing(w.drive, w.hostDir, l, true);
+  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   record[0] = static_cast<char>(w.drive + 1);
   record.replace(1, 11, toFcb(pattern));
@@ -1124,17 +1316,53 @@ int Dos::findNext(std::string& record) {
   for (size_t i = pos - 3; i < l->host.size(); ++i) {
     if (l->gone[i] || !fcbMatch(pattern, l->alias[i])) continue;
     struct stat st;
-    if (::fstatat(l->dirfd, l->host[i].c_str(), &st, 0) != 0 &&
-        ::fstatat(l->dirfd, l->host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    std::string host = joinHost(l->dir, l->host[i]);
-    if (!impl_->linkAllowed(l->drive, host, l->dtype[i])) continue;
-    uint8_t a = impl_->attrsOf(host, st, l->noXattr);
+    uint8_t a = 0;
+    if (!impl_->entryAttrs(*l, i, st, a)) continue;
     if (a & (attr::kHidden | attr::kSystem | attr::kDirectory) & ~mask) continue;
     return emit(l->alias[i], a, &st, static_cast<uint32_t>(i + 4));
   }
   putLE32(record, 17, static_cast<uint32_t>(l->host.size() + 3));
   return kNoMoreFiles;
+}
+
+int Dos::countRest(std::string& record, Tallies kinds, const std::function<bool(uint8_t)>& ask,
+                   int& count) {
+  count = 0;
+  if (record.size() != kSearchRecordSize) return kNoMoreFiles;
+  uint8_t mask = static_cast<uint8_t>(record[12]);
+  auto l = impl_->byId(getLE32(record, 13));
+  // Without hidden, system and directory entries in the mask, whether an
+  // entry is found at all depends on its attributes: every one is looked at.
+  constexpr uint8_t kAll = attr::kHidden | attr::kSystem | attr::kDirectory;
+  if (!l || (mask & kAll) != kAll || getLE32(record, 17) < 3) {
+    std::string probe = record;
+    while (findNext(probe) == kOk) {
+      uint8_t a = static_cast<uint8_t>(probe[21]);
+      Tally t = a & attr::kVolume ? kinds.label : a & attr::kDirectory ? kinds.dirs : kinds.files;
+      if (t == Tally::Count || (t == Tally::Ask && ask(a))) ++count;
+    }
+    record = probe;
+    return kOk;
+  }
+  const std::string pattern = record.substr(1, 11);
+  for (size_t i = getLE32(record, 17) - 3; i < l->host.size(); ++i) {
+    if (l->gone[i] || !fcbMatch(pattern, l->alias[i])) continue;
+    Tally t = l->dtype[i] == DT_DIR   ? kinds.dirs
+              : l->dtype[i] == DT_REG ? kinds.files
+                                      : Tally::Ask;  // a link or an unknown kind: see what it is
+    if (t == Tally::Skip) continue;
+    if (t == Tally::Count) {
+      ++count;
+      continue;
+    }
+    struct stat st;
+    uint8_t a = 0;
+    if (!impl_->entryAttrs(*l, i, st, a)) continue;
+    t = a & attr::kDirectory ? kinds.dirs : kinds.files;
+    if (t == Tally::Count || (t == Tally::Ask && ask(a))) ++count;
+  }
+  putLE32(record, 17, static_cast<uint32_t>(l->host.size() + 3));
+  return kOk;
 }
 
 int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick) {
@@ -1147,7 +1375,7 @@ int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const Name
   int rc = impl_->walk(spec + "*.*", w);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   std::shared_ptr<Listing> l;
-  rc = impl_->listing(w.drive, w.hostDir, l, true);
+  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   out.reserve(l->host.size());
   for (size_t i = 0; i < l->host.size(); ++i) {
@@ -1398,7 +1626,7 @@ int Dos::close(int h) {
   int rc = impl_->flush(*f);
   if (!rc && f->lost) rc = kDiskFull;
   if (f->fd >= 0 && ::close(f->fd) != 0 && !rc) rc = impl_->fromErrno(errno);
-  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  impl_->release(h);
   return rc;
 }
 
@@ -1410,6 +1638,17 @@ int Dos::commit(int h) {
   if (f->lost) return kDiskFull;
   if (f->fd >= 0 && ::fsync(f->fd) != 0 && errno != EINVAL) return impl_->fromErrno(errno);
   return kOk;
+}
+
+int Dos::flushDrive(int n) {
+  int rc = impl_->checkDrive(n);
+  if (rc) return rc;
+  impl_->flushAll();
+  int fd = ::open(drive(n)->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return impl_->fromErrno(errno, kPathNotFound);
+  rc = ::syncfs(fd) == 0 ? kOk : impl_->fromErrno(errno);
+  ::close(fd);
+  return rc;
 }
 
 namespace {
@@ -1642,8 +1881,7 @@ int Dos::createTemp(const std::string& beside, int& h) {
   if ((rc = impl_->listing(r.drive, dir, l))) return rc;
   // Left by a program that was killed while writing: nobody holds them.
   std::vector<std::string> stale;
-  for (size_t i = 0; i < l->host.size(); ++i)
-    if (!l->gone[i] && isTempName(l->host[i])) stale.push_back(l->host[i]);
+  for (size_t i : l->tempEntries()) stale.push_back(l->host[i]);
   for (auto& name : stale) {
     std::string host = joinHost(dir, name);
     int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -1702,7 +1940,7 @@ void Dos::discardTemp(int h) {
   ::unlink(f->host.c_str());  // while still locked: nobody else can take it
   ::close(f->fd);
   impl_->memAttrs.erase(t.host);
-  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  impl_->release(h);
   impl_->removed(t);
 }
 
@@ -1756,7 +1994,7 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
     impl_->memAttrs.erase(mem);
   }
   rc = ::close(f->fd) == 0 ? kOk : impl_->fromErrno(errno);
-  impl_->handles[static_cast<size_t>(h - kFirstHandle)].reset();
+  impl_->release(h);
   // A file system that reports a lost write only at close (a network
   // file system, a quota): a new file that is incomplete does not stay
   // under its name. (A replaced file's data was synced before the rename.)
@@ -1780,7 +2018,7 @@ Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {
 }
 
 void Dos::dropCaches() {
-  impl_->listings.clear();
+  impl_->forgetAll();
 }
 
 }  // namespace crv

@@ -209,6 +209,18 @@ class Dos {
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
+  // The rest of a search counted instead of found one by one, for a caller
+  // that only wants to know how many more entries match. Each kind of entry
+  // (files; directories, "." and ".." among them; the volume label) is
+  // counted, skipped, or asked about: only then is its attribute byte read
+  // and handed to ask. The names are those of the listing as it was read,
+  // the way find next would give them. The record is left at the end.
+  enum class Tally { Count, Skip, Ask };
+  struct Tallies {
+    Tally files = Tally::Ask, dirs = Tally::Ask, label = Tally::Ask;
+  };
+  int countRest(std::string& record, Tallies kinds, const std::function<bool(uint8_t)>& ask,
+                int& count);
   // The size of the entry a search record holds. The record's own field
   // has 32 bits and reads FFFFFFFFh for anything from 4 GB up; this is the
   // file's real size (the field's value when the entry is gone).
@@ -236,6 +248,10 @@ class Dos {
   int close(int handle);
   // Write the buffers and have the host put the file on disk (fsync).
   int commit(int handle);
+  // Write every handle's buffers and have the host put all that was written
+  // to the drive's file system on disk (n = 0 for A): DOS's disk reset, one
+  // call where committing many files one by one would wait for each.
+  int flushDrive(int n);
   // Byte-range locks, seen by other processes too (open file description
   // locks): kLockViolation when another holder has the range.
   int lock(int handle, uint64_t offset, uint64_t length);

@@ -35,6 +35,22 @@ bool selected(int a, const std::string& filter) {
   return false;
 }
 
+// Which kinds of entry the filter selects whatever their other attributes
+// (a file has no bits but R, H, S and A; a directory D with H, S or A).
+Dos::Tallies talliesFor(const std::string& filter) {
+  auto has = [&](char c) { return filter.find(c) != std::string::npos; };
+  auto tally = [](bool always, bool never) {
+    return always ? Dos::Tally::Count : never ? Dos::Tally::Skip : Dos::Tally::Ask;
+  };
+  bool anyFileLetter = has('N') || has('R') || has('H') || has('S') || has('A');
+  bool everyFile = has('N') && has('R') && has('H') && has('S') && has('A');
+  Dos::Tallies t;
+  t.files = tally(everyFile, !anyFileLetter);
+  t.dirs = tally(has('D'), !has('D') && !has('H') && !has('S') && !has('A') && !has('R'));
+  t.label = tally(has('V'), !has('V'));
+  return t;
+}
+
 }  // namespace
 
 std::string attrText(int attr) {
@@ -109,6 +125,16 @@ void READDIR(std::string& spec, DirTable& entries, const std::string& filter, in
         row[kDirAttr] = attrText(e.attr);
         if (count < lastRow) entries[static_cast<size_t>(count) + 1][kDirName].clear();
       }
+    }
+    if (count >= lastRow) {
+      // The table is full: the rest is only counted, and an entry's details
+      // (status, attributes) are read only where the filter needs them to
+      // tell whether it is selected.
+      int more = 0;
+      dos().countRest(
+          record, talliesFor(filter), [&](uint8_t a) { return selected(a, filter); }, more);
+      count += more;
+      break;
     }
     FINDNEXT(spec, record, failed, 63);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fileops/filecmds.h"
@@ -48,6 +49,36 @@ TEST(CompareFiles, DifferencesOfEachPosition) {
     EXPECT_EQ(r.text(6), std::string(80, ' '));
     EXPECT_TRUE(r.m.mouse.visible());
   }
+}
+
+// Files of several read blocks, with differences on both sides of a block's
+// edge, runs of them, and a second file that ends inside a block: the lines
+// are those of a byte-by-byte walk.
+TEST(CompareFiles, DifferencesAcrossBlocksAsAByteWalkFindsThem) {
+  const size_t kSize = 700000;
+  std::string one(kSize, '\0'), two;
+  for (size_t i = 0; i < kSize; ++i) one[i] = static_cast<char>((i * 7) % 251);
+  two = one.substr(0, 600001);
+  for (size_t at : {size_t{0}, size_t{262143}, size_t{262144}, size_t{524287}, size_t{524288}})
+    two[at] = static_cast<char>(~two[at]);
+  for (size_t at = 300000; at < 300300; ++at) two[at] = 'z';  // a run, some of it the same
+  for (size_t at = 400000; at < 400100; at += 3) two[at] = static_cast<char>(two[at] + 1);
+  std::string lines;
+  char line[64];
+  for (size_t i = 0; i < kSize; ++i) {
+    unsigned char a = static_cast<unsigned char>(one[i]);
+    unsigned char b = i < two.size() ? static_cast<unsigned char>(two[i]) : 0;
+    if (a == b) continue;
+    std::snprintf(line, sizeof line, "%zX  %X  %X\r\n", i, a, b);
+    lines += line;
+  }
+  FileRig r;
+  r.drives.put('C', "ONE.BIN", one);
+  r.drives.put('C', "TWO.BIN", two);
+  r.answer("one.bin").answer("C:\\TWO.BIN").answer("d:\\diff.txt");
+  r.backend.key("q");
+  COMPARE();
+  EXPECT_EQ(r.drives.get('D', "DIFF.TXT"), kHeader + lines);
 }
 
 TEST(CompareFiles, RefusedNamesReturnWithAMessage) {

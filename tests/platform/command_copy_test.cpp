@@ -135,6 +135,38 @@ TEST(Copy, WildcardsCopyEachFileIntoADirectoryOrAPattern) {
   EXPECT_EQ(t.text(3, 1, 24), "        2 file(s) copied");
 }
 
+// What COPY tells of the copies it finished whole, for Move Directory.
+TEST(Copy, TellsWhichCopiesArrivedWhole) {
+  TestMachine t;
+  TestDrives d(t);
+  d.put('C', "OLD/ONE.TXT", std::string(70000, '1'));
+  d.put('C', "OLD/TWO.TXT",
+        "2\x1a"
+        "after");
+  d.put('C', "OLD/SAME.TXT", "s");
+  auto whole = [&](const char* source, const char* copy) {
+    return copiedWhole(d.host('C', source), d.host('D', copy));
+  };
+  runCommand("copy c:\\old\\*.txt d:\\ > nul");
+  EXPECT_TRUE(whole("OLD/ONE.TXT", "ONE.TXT"));
+  EXPECT_TRUE(whole("OLD/TWO.TXT", "TWO.TXT"));
+  EXPECT_FALSE(whole("OLD/ONE.TXT", "TWO.TXT")) << "another file's copy";
+  // A copy or a source that changed since is not known to be whole any more.
+  d.put('D', "TWO.TXT",
+        "2\x1a"
+        "late");
+  EXPECT_FALSE(whole("OLD/TWO.TXT", "TWO.TXT"));
+  d.put('C', "OLD/SAME.TXT", "st");
+  EXPECT_FALSE(whole("OLD/SAME.TXT", "SAME.TXT"));
+  // A text copy ends at the Ctrl-Z: not the whole source. And each COPY
+  // speaks for its own copies only.
+  runCommand("copy c:\\old\\two.txt+c:\\old\\same.txt d:\\joined.txt > nul");
+  EXPECT_FALSE(copiedWhole(d.host('C', "OLD/TWO.TXT"), d.host('D', "JOINED.TXT")));
+  EXPECT_FALSE(whole("OLD/ONE.TXT", "ONE.TXT"));
+  runCommand("copy /b c:\\old\\two.txt d:\\bin.txt > nul");
+  EXPECT_TRUE(whole("OLD/TWO.TXT", "BIN.TXT"));
+}
+
 TEST(Copy, ReadOnlyDestinationIsRefusedAndKept) {
   TestMachine t;
   TestDrives d(t);

@@ -7,8 +7,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/dosnames.h"
 #include "tests/support/fixture.h"
@@ -173,6 +176,68 @@ TEST_F(DosTest, ListingFollowsChangesMadeBehindItsBack) {
   EXPECT_EQ(names("C:\\*.*"), (std::vector<std::string>{"TWO.TXT"}));
   drives.put('C', "three.txt", "3");
   EXPECT_EQ(readAll("C:\\THREE.TXT"), "3");
+}
+
+// The program's own changes patch the listing; a change behind its back
+// right after one of them still shows, by the directory's stamp.
+TEST_F(DosTest, OwnChangesKeepTheListingAndOthersStillShow) {
+  drives.put('C', "D/long file name.txt", "long");
+  const std::vector<std::string> first = names("C:\\D\\*.*", 0);
+  ASSERT_EQ(first.size(), 1u);
+  const std::string alias = "C:\\D\\" + first[0];
+  for (int i = 0; i < 50; ++i)
+    ASSERT_EQ(writeFile("C:\\D\\N" + std::to_string(i) + ".TXT", std::to_string(i)), kOk);
+  ASSERT_EQ(dos.remove("C:\\D\\N7.TXT"), kOk);
+  ASSERT_EQ(dos.rename("C:\\D\\N8.TXT", "C:\\D\\M8.TXT"), kOk);
+  EXPECT_EQ(readAll("C:\\D\\N49.TXT"), "49");
+  EXPECT_EQ(readAll("C:\\D\\M8.TXT"), "8");
+  EXPECT_EQ(readAll("C:\\D\\N7.TXT"), "<no open>");
+  EXPECT_EQ(readAll("C:\\D\\N8.TXT"), "<no open>");
+  EXPECT_EQ(names("C:\\D\\N4*.*").size(), 11u);
+  EXPECT_EQ(readAll(alias), "long");
+
+  // Whether this file system gives a change right after a look at the
+  // directory a stamp of its own (fine stamps on a current kernel).
+  struct stat a, b;
+  ::stat(drives.host('C', "D").c_str(), &a);
+  drives.put('C', "D/probe");
+  ::stat(drives.host('C', "D").c_str(), &b);
+  if (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec)
+    GTEST_SKIP() << "stamps here do not tell two quick changes apart";
+  ASSERT_EQ(writeFile("C:\\D\\MINE.TXT", "mine"), kOk);
+  drives.put('C', "D/theirs.txt", "theirs");
+  EXPECT_EQ(readAll("C:\\D\\THEIRS.TXT"), "theirs");
+  fs::remove(drives.host('C', "D/N9.TXT"));
+  EXPECT_EQ(readAll("C:\\D\\N9.TXT"), "<no open>");
+}
+
+// A directory whose modification time is set back (a restore, a disk copy)
+// or that another directory with the same stamps replaces is read afresh.
+TEST_F(DosTest, StampsSetBackDoNotHideChanges) {
+  drives.put('C', "D/OLD.TXT", "old");
+  // Past the clock tick of that change, so that the listing is not one
+  // that is read again anyway.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"OLD.TXT"}));
+  struct stat before;
+  ASSERT_EQ(::stat(drives.host('C', "D").c_str(), &before), 0);
+  const struct timespec back[2] = {before.st_atim, before.st_mtim};
+  drives.put('C', "D/NEW.TXT", "new");
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "D").c_str(), back, 0), 0);
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+  EXPECT_EQ(readAll("C:\\D\\NEW.TXT"), "new");
+  // Another directory in its place, stamped as it was.
+  drives.put('C', "E/OTHER.TXT", "other");
+  ASSERT_EQ(::stat(drives.host('C', "D").c_str(), &before), 0);
+  const struct timespec same[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "E").c_str(), same, 0), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+  fs::remove_all(drives.host('C', "D"));
+  fs::rename(drives.host('C', "E"), drives.host('C', "D"));
+  ASSERT_EQ(::utimensat(AT_FDCWD, drives.host('C', "D").c_str(), same, 0), 0);
+  EXPECT_EQ(names("C:\\D\\*.*", 0), (std::vector<std::string>{"OTHER.TXT"}));
+  EXPECT_EQ(readAll("C:\\D\\OLD.TXT"), "<no open>");
 }
 
 TEST_F(DosTest, AnOuterSearchOutlivesAFreshReadOfItsDirectory) {
@@ -392,6 +457,51 @@ TEST_F(DosTest, HandlesBufferAndStillSeeEachOther) {
   EXPECT_EQ(drives.get('C', "OUT.DAT"), data.substr(0, 10));
   EXPECT_EQ(dos.close(h), kInvalidHandle);
   EXPECT_EQ(dos.seek(h, 0, Seek::Set, pos), kInvalidHandle);
+}
+
+// Handles that share a file keep each other in step however many of them
+// come and go: a write drops the others' read-ahead and sends out their
+// write-behind.
+TEST_F(DosTest, HandlesSharingAFileStayInStep) {
+  drives.put('C', "S.DAT", std::string(3000, '.'));
+  const uint8_t reading = openmode::kRead | openmode::kDenyNone;
+  const uint8_t writing = openmode::kReadWrite | openmode::kDenyNone;
+  int r1 = 0, r2 = 0, w = 0, rw = 0, extra = 0;
+  char buf[8] = {};
+  size_t got = 0, done = 0;
+  int64_t pos = 0;
+  auto readAt = [&](int h, int64_t at, size_t n) {
+    EXPECT_EQ(dos.seek(h, at, Seek::Set, pos), kOk);
+    EXPECT_EQ(dos.read(h, buf, n, got), kOk);
+    return std::string(buf, got);
+  };
+  auto writeAt = [&](int h, int64_t at, const char* text) {
+    EXPECT_EQ(dos.seek(h, at, Seek::Set, pos), kOk);
+    EXPECT_EQ(dos.write(h, text, std::strlen(text), done), kOk);
+  };
+  ASSERT_EQ(dos.open("C:\\S.DAT", reading, r1), kOk);
+  ASSERT_EQ(dos.open("C:\\S.DAT", reading, extra), kOk);
+  ASSERT_EQ(dos.open("C:\\S.DAT", reading, r2), kOk);
+  ASSERT_EQ(dos.close(extra), kOk);
+  EXPECT_EQ(readAt(r1, 0, 2), "..");  // both now hold read-ahead
+  EXPECT_EQ(readAt(r2, 0, 2), "..");
+  ASSERT_EQ(dos.open("C:\\S.DAT", writing, w), kOk);
+  writeAt(w, 0, "AB");
+  ASSERT_EQ(dos.commit(w), kOk);
+  EXPECT_EQ(readAt(r1, 0, 2), "AB");
+  ASSERT_EQ(dos.close(r1), kOk);
+  EXPECT_EQ(readAt(r2, 0, 2), "AB");
+  writeAt(w, 2, "CD");
+  ASSERT_EQ(dos.commit(w), kOk);
+  EXPECT_EQ(readAt(r2, 0, 4), "ABCD") << "the last reader's read-ahead went with the write";
+  // A write sends out what another handle still holds back, first.
+  ASSERT_EQ(dos.open("C:\\S.DAT", writing, rw), kOk);
+  writeAt(w, 4, "X");
+  writeAt(rw, 0, "E");
+  ASSERT_EQ(dos.commit(rw), kOk);
+  EXPECT_EQ(readAt(r2, 0, 6), "EBCDX.");
+  for (int h : {r2, w, rw}) EXPECT_EQ(dos.close(h), kOk);
+  EXPECT_EQ(drives.get('C', "S.DAT").substr(0, 6), "EBCDX.");
 }
 
 TEST_F(DosTest, OpenModesAndSharing) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "tests/support/fixture.h"
@@ -126,6 +128,34 @@ TEST_F(ReadDirTest, RowsAndFilter) {
   SETATTR("C:\\WORK\\README.TXT", "", ok);
   READDIR(spec, table, "N", count);
   EXPECT_EQ(count, 1) << "no attribute bit set: N";
+}
+
+// Past a full table READDIR only counts, reading an entry's attributes only
+// where the filter needs them: the count must be the one a table with room
+// for every entry gives, for every kind of filter.
+TEST_F(ReadDirTest, CountsPastAFullTableAsIfEveryEntryWereStored) {
+  for (int i = 0; i < 6; ++i) drives.put('C', "MIX/F" + std::to_string(i) + ".TXT");
+  for (const char* n : {"HID.TXT", "SYS.TXT", "RO.TXT", "HIDDIR/X", "PLAIN/X", "ARCDIR/X"})
+    drives.put('C', std::string("MIX/") + n);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\HID.TXT", attr::kHidden), doserr::kOk);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\SYS.TXT", attr::kSystem), doserr::kOk);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\RO.TXT", attr::kReadOnly), doserr::kOk);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\F0.TXT", 0), doserr::kOk);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\HIDDIR", attr::kHidden), doserr::kOk);
+  ASSERT_EQ(dos.setAttributes("C:\\MIX\\ARCDIR", attr::kArchive), doserr::kOk);
+  std::filesystem::create_directory_symlink(drives.host('C', "MIX/PLAIN"),
+                                            drives.host('C', "MIX/TODIR"));
+  std::filesystem::create_symlink(drives.host('C', "MIX/F1.TXT"), drives.host('C', "MIX/TOFILE"));
+  for (const char* filter : {"RHSAN", "DRHSAN", "D", "A", "N", "H", "HD", "RHSVDA", "V", "x"}) {
+    SCOPED_TRACE(filter);
+    DirTable all = makeDirTable(255), few = makeDirTable(2);
+    std::string spec = "C:\\MIX\\*.*";
+    int everything = -1, counted = -1;
+    READDIR(spec, all, filter, everything);
+    READDIR(spec, few, filter, counted);
+    EXPECT_EQ(counted, everything);
+    for (int r = 1; r <= 2 && r <= everything; ++r) EXPECT_EQ(few[r][kDirName], all[r][kDirName]);
+  }
 }
 
 TEST_F(ReadDirTest, EmptySpecIsTheCurrentDirectory) {
