@@ -5,13 +5,18 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchm
             libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
             zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
             libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
-            libcups2-dev cups-daemon cups-client cups-core-drivers
+            libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
+            lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
+# companions and DOS utilities in PREFIX/lib/corvelle, manual pages, docs.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build run test test-unit test-asan bench fuzz format clean
+.PHONY: all deps build run test test-unit test-asan bench fuzz install deb format clean
 
 all: build
 
@@ -43,6 +48,15 @@ test-asan: deps
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 test: test-unit test-asan
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+deb: build
+	rm -f build/corvelle_*.deb
+	cd build && cpack -G DEB
+	@ls build/corvelle_*.deb
 
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/settings.h"
 
 namespace crv::doscmd {
@@ -118,12 +119,15 @@ bool askYesNo(Out& out, std::string_view question) {
 
 int run(const char* name, int argc, char** argv,
         const std::function<int(Env&, const Args&)>& body) {
+  // --help, --version and a refused --x under the host file name ("find"),
+  // before settings or drives.
+  std::string file = name, tail;
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (std::optional<int> done = standardOptions(file.c_str(), argc, argv, &tail)) return *done;
   Out out(STDOUT_FILENO), err(STDERR_FILENO);
   try {
     Settings settings = loadSettings();
     std::unique_ptr<Dos> dos = makeDos(settings);
-    std::string tail;
-    for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
     Env env{*dos, out, err};
     int level = body(env, parseArgs(tail));
     out.flush();

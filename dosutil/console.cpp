@@ -13,6 +13,7 @@
 
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/settings.h"
 
 namespace crv {
@@ -229,8 +230,10 @@ int driveOfWord(std::string_view word) {
 
 int runUtility(const char* name, int argc, char** argv, int abortLevel,
                const std::function<int(UtilContext&, const UtilArgs&)>& body) {
+  // --help, --version and a refused --x, before settings or the console.
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += std::string(i > 1 ? " " : "") + argv[i];
+  if (std::optional<int> done = standardOptions(name, argc, argv, &tail)) return *done;
+  if (!tail.empty()) tail.erase(0, 1);  // the arguments as DOS joins them, no leading blank
   try {
     Settings settings = loadSettings();
     std::unique_ptr<Dos> dos = makeDos(settings);
