@@ -5,13 +5,18 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchm
             libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev \
             zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
             libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
-            libcups2-dev cups-daemon cups-client cups-core-drivers
+            libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
+            lintian
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
+# companions and DOS utilities in PREFIX/lib/corvelle, manual pages, docs.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build run test test-unit test-asan bench fuzz format clean
+.PHONY: all deps build run test test-unit test-asan bench fuzz install deb format clean
 
 all: build
 
@@ -44,16 +49,29 @@ test-asan: deps
 
 test: test-unit test-asan
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+deb: build
+	rm -f build/corvelle_*.deb
+	cd build && cpack -G DEB
+	@ls build/corvelle_*.deb
+
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# The terminal input fuzz target with the menu engine behind it (clang, libFuzzer).
+# Every fuzz target of fuzz/ (clang, libFuzzer), FUZZ_SECONDS each, from its
+# seed corpus; what a run finds stays in build-fuzz/corpus/<name>.
 fuzz: deps
 	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target terminput_fuzz
-	mkdir -p build-fuzz/corpus
-	ASAN_OPTIONS=detect_leaks=1 build-fuzz/bin/terminput_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	  -timeout=10 -max_len=512 build-fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/bin/*_fuzz; do \
+	  name=$$(basename $$f _fuzz); mkdir -p build-fuzz/corpus/$$name; \
+	  echo "== $$f"; \
+	  ASAN_OPTIONS=detect_leaks=1 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=512 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -9,7 +9,10 @@
 int main(int argc, char** argv) {
   const char* name = std::strrchr(argv[0], '/');
   const bool edit = strcasecmp(name ? name + 1 : argv[0], "edit") == 0;
-  return crv::runCompanion(crv::officeInfo(), argc, argv, [edit](const std::string& tail) {
+  // By its own name in error reports and --help.
+  crv::CompanionInfo info = crv::officeInfo();
+  if (edit) info.name = "edit";
+  return crv::runCompanion(info, argc, argv, [edit](const std::string& tail) {
     if (edit)
       crv::EDIT(tail);
     else if (crv::CRVOM(tail))

@@ -38,13 +38,13 @@ std::string ratioText(int64_t size, int64_t packed) {
 
 // The DOS form of a path typed by the user, and its host path.
 bool resolveDos(const std::string& dosPath, Resolved& r) {
-  return pc().dos->resolve(dosPath, r) == doserr::kOk;
+  return drives().resolve(dosPath, r) == doserr::kOk;
 }
 
 // A drive letter no drive uses, for the viewer's temporary copies.
 int freeLetter() {
   for (int n = 25; n >= 3; --n)
-    if (!pc().dos->drive(n)) return n;
+    if (!drives().drive(n)) return n;
   return -1;
 }
 
@@ -275,7 +275,7 @@ void ArchiveList::extract() {
     do in = nextInput();
     while (in.key.empty());
     if (in.letter() != 'Y') return;
-    if (int rc = pc().dos->makeDir(r.dos); rc != doserr::kOk)
+    if (int rc = drives().makeDir(r.dos); rc != doserr::kOk)
       return showMessage({"Unable to create directory", r.dos, dosErrorText(rc)});
   }
   auto ask = [&](const std::string& name) {

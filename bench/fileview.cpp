@@ -12,7 +12,7 @@
 
 #include "fileview/crvfv.h"
 #include "tests/support/fixture.h"
-#include "tests/support/frames.h"
+#include "tests/support/recording.h"
 
 namespace crv {
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 void BM_FileViewOpenAndJumpToEndOf5GB(benchmark::State& state) {
   ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  test::FrameBackend backend{clock};
+  test::RecordingBackend backend{clock};
   Machine m{backend, clock};
   test::TestDrives drives(m, "C");
   const fs::path p = drives.host('C', "HUGE.LOG");

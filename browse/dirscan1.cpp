@@ -66,8 +66,8 @@ std::vector<Pin> pinRows(const DirTable& table, int count) {
   std::vector<Pin> pins(static_cast<size_t>(std::max(count, 0)) + 1);
   const std::string dir = FILESPEC.substr(0, FILESPEC.find_last_of("\\/") + 1);
   for (int i = 1; i <= count && i <= kTableRows; ++i)
-    pc().dos->pin(dir + unpadded(table[static_cast<size_t>(i)][kDirName]),
-                  pins[static_cast<size_t>(i)]);
+    drives().pin(dir + unpadded(table[static_cast<size_t>(i)][kDirName]),
+                 pins[static_cast<size_t>(i)]);
   return pins;
 }
 

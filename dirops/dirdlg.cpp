@@ -1,8 +1,8 @@
 #include "dirops/dirdlg.h"
 
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 
 namespace crv {

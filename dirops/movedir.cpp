@@ -1,5 +1,4 @@
 // Move Directory, and the existence test it asks of both directories.
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "fileops/picked.h"
 #include "platform/command.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/restart.h"
@@ -40,7 +40,7 @@ bool failedCall(int rc) {
 std::string listedDir(const std::string& typed) {
   Resolved r;
   std::string dir = typed.empty() || typed.back() == '\\' ? typed : typed + "\\";
-  if (typed.empty() || pc().dos->resolve(dir, r) != doserr::kOk || !r.exists || !r.isDir ||
+  if (typed.empty() || drives().resolve(dir, r) != doserr::kOk || !r.exists || !r.isDir ||
       !r.device.empty())
     return "";
   return r.dos.back() == '\\' ? r.dos : r.dos + "\\";
@@ -78,36 +78,37 @@ bool hasFiles(const std::string& dir) {
 // flush of the whole drive. a: the source as it was pinned for the check.
 bool copiedIntact(const std::string& source, const std::string& copy, bool& onDisk, Pin& a) {
   onDisk = false;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Pin b;
   if (dos.pin(source, a) || dos.pin(copy, b) || !a.exists || !b.exists || sameEntry(a, b))
     return false;
-  // Not one file under two names (a link, a directory that is the other).
-  struct stat sa, sb;
-  if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0 ||
-      (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
-    return false;
-  // The copy command saw every byte in and the copy closed, and neither
-  // file changed since: reading both again would prove nothing more.
-  if (copiedWhole(sa, sb)) return true;
+  switch (checkCopy(a.host, b.host)) {
+    case CopyCheck::Unreadable:
+    case CopyCheck::SameFile:  // not one file under two names
+      return false;
+    case CopyCheck::Whole:
+      // The copy command saw every byte in and the copy closed, and neither
+      // file changed since: reading both again would prove nothing more.
+      return true;
+    case CopyCheck::Unknown:
+      break;
+  }
   onDisk = true;
-  int ha = -1, hb = -1;
-  bool same = !failedCall(dos.open(source, openmode::kRead | openmode::kDenyNone, ha));
-  if (same) same = !failedCall(dos.open(copy, openmode::kRead | openmode::kDenyNone, hb));
+  DosFile fa(dos), fb(dos);
+  bool same = !failedCall(fa.open(source, openmode::kRead | openmode::kDenyNone));
+  if (same) same = !failedCall(fb.open(copy, openmode::kRead | openmode::kDenyNone));
   std::vector<char> x(64 * 1024), y(64 * 1024);
   while (same) {
     size_t gotX = 0, gotY = 0;
-    if (failedCall(dos.read(ha, x.data(), x.size(), gotX)) ||
-        failedCall(dos.read(hb, y.data(), y.size(), gotY)) || gotX != gotY ||
+    if (failedCall(dos.read(fa.handle(), x.data(), x.size(), gotX)) ||
+        failedCall(dos.read(fb.handle(), y.data(), y.size(), gotY)) || gotX != gotY ||
         !std::equal(x.begin(), x.begin() + static_cast<long>(gotX), y.begin())) {
       same = false;
       break;
     }
     if (gotX == 0) break;
   }
-  if (same && failedCall(dos.commit(hb))) same = false;
-  if (ha >= 0) dos.close(ha);
-  if (hb >= 0) dos.close(hb);
+  if (same && failedCall(dos.commit(fb.handle()))) same = false;
   return same;
 }
 
@@ -116,10 +117,10 @@ bool copiedIntact(const std::string& source, const std::string& copy, bool& onDi
 // and was deleted. A file that cannot be deleted (read-only, a
 // write-protected drive) stays, and the move is not reported as done.
 bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
-  TRAPON();
+  TrapScope trap;
   bool all = true;
   std::vector<Pin> copied;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   bool flush = false;
   for (const std::string& name : filesIn(sourceDir)) {
     Resolved r;
@@ -147,16 +148,15 @@ bool deleteCopied(const std::string& sourceDir, const std::string& destDir) {
     if (dos.pinHolds(p)) FILEDELETE(p.dos, ok);
     if (!ok) all = false;
   }
-  TRAPOFF();
   return all;
 }
 
 }  // namespace
 
 void DIREXIST(const std::string& path, int& result) {
-  TRAPON();
+  TrapScope trap;
   result = 0;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   std::string buf = path.substr(0, path.find('\0'));
   // A longer text names no DOS directory, and cut to the buffer's 66
   // characters it would name another one: it is not found.
@@ -175,7 +175,6 @@ void DIREXIST(const std::string& path, int& result) {
     }
     dos.selectDrive(drive);
   }
-  TRAPOFF();
 }
 
 void MOVEDIR() {

@@ -60,7 +60,7 @@ std::string fieldName(const RenameBlock& b, size_t at) {
 // system and directory bits are among the block's attribute, takes the new
 // name. Returns the failing call's DOS code, 0 on success.
 int fcbRename(const RenameBlock& b) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   std::string drive;
   if (b[kDriveByte] != 0) drive = std::string(1, static_cast<char>('A' + b[kDriveByte] - 1)) + ":";
   std::string from = drive + fieldName(b, kOldName), to = drive + fieldName(b, kNewName);
@@ -105,14 +105,14 @@ class KeepCurrentDir {
 // The canonical DOS path of a name in the current directory, "" if none.
 std::string canonical(const std::string& name) {
   Resolved r;
-  if (name.empty() || pc().dos->resolve(name, r) != doserr::kOk || !r.exists) return "";
+  if (name.empty() || drives().resolve(name, r) != doserr::kOk || !r.exists) return "";
   return r.dos;
 }
 
 }  // namespace
 
 void DIRRENAME(const std::string& oldName, const std::string& newName, int& code) {
-  TRAPON();
+  TrapScope trap;
   RenameBlock block = renameTemplate();
   // A field left blank (a name of blanks, or one that starts with a zero
   // character) is as empty as no name: it would stand for the current
@@ -130,7 +130,6 @@ void DIRRENAME(const std::string& oldName, const std::string& newName, int& code
     else
       code = rc == doserr::kOk ? dirrename::kOk : dirrename::kRefused;
   }
-  TRAPOFF();
 }
 
 void NAMEDIR() {

@@ -5,9 +5,10 @@
 
 #include "disk/radio.h"
 #include "platform/command.h"
+#include "platform/dosnames.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 #include "util/center.h"
 #include "util/drives.h"
@@ -27,9 +28,8 @@ bool isNoAnswer(const Key& key) {
 }
 
 // Messages show a drive answer in capitals; the command line keeps it as typed.
-std::string shown(Key key) {
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
+std::string shown(const Key& key) {
+  return dosUpper(key);
 }
 
 // The question box of the four utility dialogues: rows 3-5 between the

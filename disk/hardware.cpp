@@ -7,7 +7,7 @@ namespace crv {
 
 int16_t DRIVEREADY(int drive) {
   if (drive < 0 || drive > 3 || !pc().dos) return 0;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (dos.mediaReadable(drive)) return -1;
     dos.dropCaches();  // the reset before the next attempt

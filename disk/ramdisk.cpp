@@ -3,8 +3,8 @@
 #include "platform/dos.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 
 namespace crv {
@@ -61,7 +61,7 @@ void ramdriveDriver() {
 }  // namespace
 
 void appendTextLine(const std::string& dosPath, const std::string& line) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   int h = 0;
   bool created = false;
   int rc = dos.open(dosPath, openmode::kReadWrite, h);

@@ -5,18 +5,10 @@
 // the settings again. The host computer is never restarted.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace crv {
 
 // Does not return. If the program image cannot be loaded again the shell
 // ends with an error report.
 [[noreturn]] void REBOOT();
-
-// What the restart runs: the command line this process was started with.
-std::vector<std::string> rebootCommandLine();
-// The working directory this process was started in.
-const std::string& rebootDirectory();
 
 }  // namespace crv

@@ -12,7 +12,9 @@
 
 #include "platform/command.h"
 #include "platform/cp437.h"
+#include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/settings.h"
 
 namespace crv::doscmd {
@@ -42,7 +44,7 @@ Args parseArgs(std::string_view tail) {
   a.tail = tail;
   for (std::string& w : splitArguments(tail)) {
     if (w[0] == '/')
-      a.switches.push_back(upper(w));
+      a.switches.push_back(dosUpper(w));
     else
       a.names.push_back(std::move(w));
   }
@@ -117,12 +119,15 @@ bool askYesNo(Out& out, std::string_view question) {
 
 int run(const char* name, int argc, char** argv,
         const std::function<int(Env&, const Args&)>& body) {
+  // --help, --version and a refused --x under the host file name ("find"),
+  // before settings or drives.
+  std::string file = name, tail;
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (std::optional<int> done = standardOptions(file.c_str(), argc, argv, &tail)) return *done;
   Out out(STDOUT_FILENO), err(STDERR_FILENO);
   try {
     Settings settings = loadSettings();
     std::unique_ptr<Dos> dos = makeDos(settings);
-    std::string tail;
-    for (int i = 1; i < argc; ++i) tail += std::string(" ") + argv[i];
     Env env{*dos, out, err};
     int level = body(env, parseArgs(tail));
     out.flush();
@@ -177,19 +182,13 @@ bool readInput(Env& env, const Args& args, std::string& data) {
   return true;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 std::string errorText(int code, const std::string& name) {
   const char* what = code == doserr::kPathNotFound    ? "Path not found"
                      : code == doserr::kAccessDenied  ? "Access denied"
                      : code == doserr::kDriveNotReady ? "Drive not ready"
                      : code == doserr::kInvalidDrive  ? "Invalid drive specification"
                                                       : "File not found";
-  return std::string(what) + " - " + upper(name);
+  return std::string(what) + " - " + dosUpper(name);
 }
 
 std::string copyFile(Dos& dos, const std::string& from, const std::string& target,

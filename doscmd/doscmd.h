@@ -21,6 +21,7 @@
 
 #include "platform/dos.h"
 #include "platform/dosfind.h"
+#include "platform/dosnames.h"
 
 namespace crv::doscmd {
 
@@ -85,7 +86,6 @@ std::string readStdin();
 // A filter's input: the file named first, else all of standard input.
 // False after the error is shown.
 bool readInput(Env& env, const Args& args, std::string& data);
-std::string upper(std::string_view s);
 // A DOS error as the commands word it ("File not found - X.TXT").
 std::string errorText(int code, const std::string& name);
 

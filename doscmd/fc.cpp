@@ -80,7 +80,7 @@ class TextCompare {
 
  private:
   bool same(const std::string& x, const std::string& y) const {
-    return anyCase_ ? upper(x) == upper(y) : x == y;
+    return anyCase_ ? dosUpper(x) == dosUpper(y) : x == y;
   }
 
   // The nearest point after (i, j) where kResync lines agree.
@@ -129,7 +129,7 @@ int FC(Env& env, const Args& args) {
   }
   std::string data[2], shown[2];
   for (int k = 0; k < 2; ++k) {
-    shown[k] = upper(args.names[static_cast<size_t>(k)]);
+    shown[k] = dosUpper(args.names[static_cast<size_t>(k)]);
     if (int rc = readFile(env.dos, args.names[static_cast<size_t>(k)], data[k])) {
       env.out.line("FC: cannot open " + shown[k] + " - " +
                    (rc == doserr::kPathNotFound ? "Path not found" : "No such file or directory"));

@@ -39,12 +39,12 @@ bool splitQuoted(const std::string& tail, std::string& before, std::string& text
 
 size_t findIn(Env& env, const std::string& data, const std::string& text, const FindOptions& o,
               const std::string& header) {
-  std::string want = o.anyCase ? upper(text) : text;
+  std::string want = o.anyCase ? dosUpper(text) : text;
   size_t hits = 0, n = 0;
   std::string shown;
   for (const std::string& line : textLines(data)) {
     ++n;
-    bool has = (o.anyCase ? upper(line) : line).find(want) != std::string::npos;
+    bool has = (o.anyCase ? dosUpper(line) : line).find(want) != std::string::npos;
     if (has == o.invert) continue;
     ++hits;
     if (o.count) continue;
@@ -101,7 +101,7 @@ int FIND(Env& env, const Args& args) {
         continue;
       }
       env.out.line();
-      hits += findIn(env, data, text, o, "---------- " + upper(path));
+      hits += findIn(env, data, text, o, "---------- " + dosUpper(path));
     }
   }
   return failed ? 2 : hits ? 0 : 1;

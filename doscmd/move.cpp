@@ -89,7 +89,7 @@ int MOVE(Env& env, const Args& args) {
   for (const std::string& s : sources) {
     Resolved src;
     if (env.dos.resolve(s, src) != doserr::kOk || !src.exists || !src.device.empty()) {
-      env.out.line(upper(s) + " => " + upper(destName) + " [Unable to open source]");
+      env.out.line(dosUpper(s) + " => " + dosUpper(destName) + " [Unable to open source]");
       level = 1;
       continue;
     }

@@ -24,7 +24,9 @@ int SORT(Env& env, const Args& args) {
   std::string data;
   if (!readInput(env, args, data)) return 1;
   std::vector<std::string> lines = textLines(data);
-  auto key = [&](const std::string& l) { return upper(l.size() > column ? l.substr(column) : ""); };
+  auto key = [&](const std::string& l) {
+    return dosUpper(l.size() > column ? l.substr(column) : "");
+  };
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
     return reverse ? key(b) < key(a) : key(a) < key(b);
   });

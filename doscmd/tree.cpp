@@ -59,7 +59,7 @@ int TREE(Env& env, const Args& args) {
   Resolved r;
   int rc = env.dos.resolve(path, r);
   if (rc || !r.exists || !r.isDir || !r.device.empty()) {
-    env.out.line("Invalid path - " + upper(path));
+    env.out.line("Invalid path - " + dosUpper(path));
     return 1;
   }
   const Drive* d = env.dos.drive(r.drive);

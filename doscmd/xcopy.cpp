@@ -230,7 +230,7 @@ int XCOPY(Env& env, const Args& args) {
     bool isDir = last == '\\' || last == '/';
     if (!isDir && many) {
       // DOS cannot tell, so it asks.
-      env.out.line("Does " + upper(destName) + " specify a file name");
+      env.out.line("Does " + dosUpper(destName) + " specify a file name");
       env.out.line("or directory name on the target");
       env.out.write("(F = file, D = directory)?");
       env.out.flush();

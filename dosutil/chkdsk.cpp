@@ -140,7 +140,7 @@ int Check::run() {
     std::snprintf(when, sizeof when, "%02d-%02d-%04d %d:%02d%c", (made.date >> 5) & 15,
                   made.date & 31, 1980 + (made.date >> 9), hour % 12 ? hour % 12 : 12,
                   (made.time >> 5) & 63, hour < 12 ? 'a' : 'p');
-    u_.con.line("Volume " + upperText(drv->label) + "    created " + when);
+    u_.con.line("Volume " + dosUpper(drv->label) + "    created " + when);
   }
   // The serial number stands for the host directory: the same on every run.
   const uint64_t h = (static_cast<uint64_t>(rs.st_dev) * 0x9E3779B97F4A7C15ull) ^ rs.st_ino;
@@ -160,7 +160,7 @@ int Check::run() {
                 if (u_.dos.resolve(e.path, r) == doserr::kOk) {
                   const std::string hostName = r.host.substr(r.host.rfind('/') + 1);
                   shownByDir[dir][hostName] = e.name;
-                  if (upperText(hostName) != e.name && hostToCp437Upper(hostName) != e.name) {
+                  if (dosUpper(hostName) != e.name && hostToCp437Upper(hostName) != e.name) {
                     ++aliases_;
                     if (verbose)
                       u_.con.line(e.path + "  Host name \"" + hostName + "\" shown as " + e.name);

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/program.h"
 #include "platform/settings.h"
 
 namespace crv {
@@ -177,8 +179,7 @@ UtilArgs parseUtilArgs(std::string_view tail) {
       s.value = body.substr(colon + 1);
       body.resize(colon);
     }
-    for (char& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    s.name = body;
+    s.name = dosUpper(body);
     args.switches.push_back(s);
   }
   return args;
@@ -229,8 +230,10 @@ int driveOfWord(std::string_view word) {
 
 int runUtility(const char* name, int argc, char** argv, int abortLevel,
                const std::function<int(UtilContext&, const UtilArgs&)>& body) {
+  // --help, --version and a refused --x, before settings or the console.
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += std::string(i > 1 ? " " : "") + argv[i];
+  if (std::optional<int> done = standardOptions(name, argc, argv, &tail)) return *done;
+  if (!tail.empty()) tail.erase(0, 1);  // the arguments as DOS joins them, no leading blank
   try {
     Settings settings = loadSettings();
     std::unique_ptr<Dos> dos = makeDos(settings);

@@ -11,11 +11,6 @@
 
 namespace crv {
 
-std::string upperText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 DosEntry entryOfRecord(const std::string& dir, const std::string& record) {
   DosEntry e;
   auto u16 = [&](size_t at) {

@@ -30,10 +30,6 @@ struct DosEntry {
 int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
                 const std::function<bool(DosEntry&)>& visit);
 
-// A DOS text in upper case (ASCII letters; DOS names hold no others that
-// case applies to here).
-std::string upperText(std::string s);
-
 // The parts of the search record.
 DosEntry entryOfRecord(const std::string& dir, const std::string& record);
 

@@ -128,7 +128,7 @@ bool Restore::selected(const std::vector<std::string>& parts, bool dir) const {
   if (wholeDrive_) return true;
   std::string d;
   for (size_t i = 0; i + (dir ? 0 : 1) < parts.size(); ++i) d += (d.empty() ? "" : "/") + parts[i];
-  d = upperText(d);
+  d = dosUpper(d);
   const bool inDir = d == filterDir_;
   const bool below =
       args_.has("S") && (filterDir_.empty() || (d.size() > filterDir_.size() &&
@@ -365,7 +365,7 @@ int Restore::parseTarget(const std::string& spec) {
   while (!rel.empty() && (rel.back() == '\\' || rel.back() == '/')) rel.pop_back();
   for (char& ch : rel)
     if (ch == '\\') ch = '/';
-  filterDir_ = upperText(rel);
+  filterDir_ = dosUpper(rel);
   return 0;
 }
 

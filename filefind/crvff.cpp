@@ -68,7 +68,7 @@ bool walk(const FindRequest& req, const std::string& fcb, const std::string& dir
   auto match = [&](std::string_view alias, std::string_view host) {
     return fcbMatch(fcb, alias) || globMatch(req.pattern, host);
   };
-  if (pc().dos->listNames(dir, names, match) != doserr::kOk) return true;
+  if (drives().listNames(dir, names, match) != doserr::kOk) return true;
   for (const Dos::Name& n : names)
     if (n.detailed) found({joinDos(dir, n.alias), n.host, n.size, n.stamp});
   if (!req.subdirs) return true;
@@ -101,7 +101,7 @@ bool parseFindLine(const std::string& tail, FindRequest& req, std::string& error
     }
   }
   flush();
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   for (const std::string& w : words) {
     std::string u = upperAscii(w);
     if (u[0] == '/') {

@@ -8,6 +8,7 @@
 #include "fileops/filecmds.h"
 #include "fileops/picked.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/mouse.h"
@@ -133,20 +134,13 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
   // Both inputs are held open denying writes: an output named like one of
   // them cannot then be created over it, and the file is not lost.
   const uint8_t mode = openmode::kRead | openmode::kDenyWrite;
-  int a = 0, b = 0, out = 0;
-  if (dos.open(first, mode, a) != kOk) return kCannotOpen;
-  if (dos.open(second, mode, b) != kOk) {
-    dos.close(a);
-    return kCannotOpen;
-  }
+  // Closed, and an unfinished output discarded, on every way out.
+  DosFile a(dos), b(dos), out(dos);
+  if (a.open(first, mode) != kOk || b.open(second, mode) != kOk) return kCannotOpen;
   // Written beside the output and put in its place when complete, so that
   // an old output stays whole until the new list of differences is.
-  if (dos.createTemp(output, out) != kOk) {
-    dos.close(a);
-    dos.close(b);
-    return kCannotWrite;
-  }
-  DiffWriter w(dos, out);
+  if (out.createTemp(output) != kOk) return kCannotWrite;
+  DiffWriter w(dos, out.handle());
   w.line("Comparing " + upperText(first) + " to " + upperText(second) + ":");
   w.line(std::string(40, '\xC4'));
   w.line(std::string(40, ' '));
@@ -156,10 +150,10 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
   bool readOk = true;
   for (;;) {
     size_t gotX = 0, gotY = 0;
-    if (dos.read(a, x.data(), x.size(), gotX) != kOk) readOk = false;
+    if (dos.read(a.handle(), x.data(), x.size(), gotX) != kOk) readOk = false;
     if (!readOk || gotX == 0) break;
     // Past the end of the second file its bytes read as 0.
-    if (dos.read(b, y.data(), gotX, gotY) != kOk) gotY = 0;
+    if (dos.read(b.handle(), y.data(), gotX, gotY) != kOk) gotY = 0;
     std::fill(y.begin() + static_cast<long>(gotY), y.begin() + static_cast<long>(gotX), 0);
     for (size_t i = firstDifference(x.data(), y.data(), 0, gotX); i < gotX;
          i = firstDifference(x.data(), y.data(), i + 1, gotX))
@@ -167,19 +161,11 @@ const char* writeDifferences(Dos& dos, const std::string& first, const std::stri
     offset += gotX;
   }
   w.flush();
-  if (!readOk || !w.ok) {
-    // An incomplete list of differences would read as a finished one.
-    dos.discardTemp(out);
-    dos.close(a);
-    dos.close(b);
-    return readOk ? kCannotWrite : kCannotOpen;
-  }
+  // An incomplete list of differences would read as a finished one.
+  if (!readOk || !w.ok) return readOk ? kCannotWrite : kCannotOpen;
   // The inputs stay open denying writes until then: an output that is one
   // of them is refused.
-  bool placed = dos.finishTemp(out, output) == kOk;
-  dos.close(a);
-  dos.close(b);
-  return placed ? "" : kCannotWrite;
+  return out.finishTemp(output) == kOk ? "" : kCannotWrite;
 }
 
 }  // namespace
@@ -201,7 +187,7 @@ void COMPARE() {
   std::string output = askWhole(3, "Enter Output File Name: ");
   if (output.empty()) return tell(kNameNeeded, true);
 
-  const char* failure = writeDifferences(*pc().dos, names[0], names[1], output);
+  const char* failure = writeDifferences(drives(), names[0], names[1], output);
   if (*failure) return tell(failure, false);
 
   say("File differences were written to " + upperText(output), 6);

@@ -15,4 +15,15 @@ void TRAPOFF();
 // The trap's code: 0, or critical-error number + 1 of the first error.
 int TRAPCODE();
 
+// The trap on for one scope: TRAPON when it starts, TRAPOFF when it ends,
+// also when a restart unwinds through it, so that the trap never stays
+// installed behind the routine that wanted it.
+class TrapScope {
+ public:
+  TrapScope() { TRAPON(); }
+  ~TrapScope() { TRAPOFF(); }
+  TrapScope(const TrapScope&) = delete;
+  TrapScope& operator=(const TrapScope&) = delete;
+};
+
 }  // namespace crv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
@@ -34,36 +35,25 @@ constexpr size_t kChunk = 10000;
 // The file open for reading, closed however the search ends.
 class OpenFile {
  public:
-  explicit OpenFile(Dos& dos) : dos_(dos) {}
-  ~OpenFile() {
-    if (handle_) dos_.close(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
+  explicit OpenFile(Dos& dos) : dos_(dos), file_(dos) {}
 
-  bool open(const std::string& name) {
-    return dos_.open(name, openmode::kRead, handle_) == doserr::kOk;
-  }
+  bool open(const std::string& name) { return file_.open(name, openmode::kRead) == doserr::kOk; }
   int64_t length() {
     int64_t end = 0, start = 0;
-    check(dos_.seek(handle_, 0, Seek::End, end));
-    check(dos_.seek(handle_, 0, Seek::Set, start));
+    check(dos_.seek(file_.handle(), 0, Seek::End, end));
+    check(dos_.seek(file_.handle(), 0, Seek::Set, start));
     return end;
   }
   void seekTo(int64_t offset) {
     int64_t pos = 0;
-    check(dos_.seek(handle_, offset, Seek::Set, pos));
+    check(dos_.seek(file_.handle(), offset, Seek::Set, pos));
   }
   size_t read(std::vector<char>& buf, size_t n) {
     size_t got = 0;
-    check(dos_.read(handle_, buf.data(), n, got));
+    check(dos_.read(file_.handle(), buf.data(), n, got));
     return got;
   }
-  void close() {
-    int h = handle_;
-    handle_ = 0;
-    check(dos_.close(h));
-  }
+  void close() { check(file_.close()); }
 
  private:
   // A disk error in the middle of the search is not one the dialogue
@@ -73,7 +63,7 @@ class OpenFile {
     if (rc != doserr::kOk) throw FatalError(dosErrorText(rc));
   }
   Dos& dos_;
-  int handle_ = 0;
+  DosFile file_;
 };
 
 void printFound(int64_t position) {
@@ -137,7 +127,7 @@ void CRVSH() {
 
   // The name may still be a pattern with * or ?, a directory or a volume
   // label, none of which can be read as a file.
-  OpenFile file(*pc().dos);
+  OpenFile file(drives());
   if (!file.open(name)) refuseSearch("The file can't be opened.");
 
   con.newline();

@@ -6,6 +6,7 @@
 #include "fileops/crittrap.h"
 #include "fileops/picked.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 
 namespace crv {
@@ -41,13 +42,11 @@ int copyOne(Dos& dos, const std::string& source, const std::string& target, cons
   int major = 0, minor = 0;
   Dos::version(major, minor);
   uint8_t mode = major >= 3 ? (openmode::kRead | openmode::kDenyWrite) : openmode::kRead;
-  int in = 0;
-  if (int rc = trapped(dos.open(source, mode, in))) return rc;
+  // Closed, and an unfinished copy discarded, on every way out.
+  DosFile in(dos), out(dos);
+  if (int rc = trapped(in.open(source, mode))) return rc;
   // Opened, the name must still mean the file that was picked.
-  if (pinned && !dos.pinHolds(*pinned)) {
-    dos.close(in);
-    return kFileNotFound;
-  }
+  if (pinned && !dos.pinHolds(*pinned)) return kFileNotFound;
   Resolved src;
   dos.resolve(source, src);
   // Named like the source, the copy is the source's file again: it takes
@@ -56,29 +55,16 @@ int copyOne(Dos& dos, const std::string& source, const std::string& target, cons
   if (leaf(src.dos) == leaf(upperText(target))) keepName = src.hostName();
 
   DosStamp stamp;
-  if (trapped(dos.getFileTime(in, stamp))) {
-    dos.close(in);
-    return kFileNotFound;
-  }
-  int out = 0;
-  if (trapped(dos.createTemp(target, out))) {
-    dos.close(in);
-    return kFileNotFound;
-  }
-  auto fail = [&] {
-    dos.discardTemp(out);
-    dos.close(in);
-    return kFileNotFound;
-  };
+  if (trapped(dos.getFileTime(in.handle(), stamp))) return kFileNotFound;
+  if (trapped(out.createTemp(target))) return kFileNotFound;
   std::array<char, 1024> block;
-  if (!copyBlocks(dos, in, out, block.data(), block.size())) return fail();
+  if (!copyBlocks(dos, in.handle(), out.handle(), block.data(), block.size())) return kFileNotFound;
 
-  dos.setFileTime(out, stamp);
+  dos.setFileTime(out.handle(), stamp);
   // The source stays open denying writes until the copy is in place, so a
   // target that is the source itself (the same directory, another
   // spelling, a link) is refused and the file is left whole.
-  int rc = trapped(dos.finishTemp(out, target, keepName, nullptr, durable));
-  dos.close(in);
+  int rc = trapped(out.finishTemp(target, keepName, nullptr, durable));
   return rc == kSharingViolation ? kFileNotFound : rc;
 }
 
@@ -99,31 +85,28 @@ bool copyBlocks(Dos& dos, int in, int out, char* block, size_t size, uint64_t li
 }
 
 void FILECOPY(const std::string& source, const std::string& target, int& code) {
-  TRAPON();
+  TrapScope trap;
   if (!nameFits(source) || !nameFits(target) || !pc().dos)
     code = kFileNotFound;
   else
-    code = copyOne(*pc().dos, source, target, nullptr, false);
-  TRAPOFF();
+    code = copyOne(drives(), source, target, nullptr, false);
 }
 
 void copyPinned(const std::string& source, const std::string& target, const Pin& pinned,
                 bool durable, int& code) {
-  TRAPON();
+  TrapScope trap;
   if (!nameFits(source) || !nameFits(target) || !pc().dos)
     code = kFileNotFound;
   else
-    code = copyOne(*pc().dos, source, target, &pinned, durable);
-  TRAPOFF();
+    code = copyOne(drives(), source, target, &pinned, durable);
 }
 
 void FILERENAME(const std::string& oldName, const std::string& newName, int& code) {
-  TRAPON();
+  TrapScope trap;
   if (!nameFits(oldName) || !nameFits(newName) || !pc().dos)
     code = kFileNotFound;
   else
-    code = trapped(pc().dos->rename(oldName, newName));
-  TRAPOFF();
+    code = trapped(drives().rename(oldName, newName));
 }
 
 }  // namespace crv

@@ -6,6 +6,7 @@
 #include "fileops/filecopy.h"
 #include "fileops/picked.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/mouse.h"
@@ -37,36 +38,28 @@ bool joinFiles(Dos& dos, const std::string& first, const std::string& second,
     return false;
   if (target.host == b.host && b.host != a.host) return false;
   const uint8_t mode = openmode::kRead | openmode::kDenyWrite;
-  int in1 = 0, in2 = 0, out = 0;
-  if (dos.open(first, mode, in1)) return false;
-  if (dos.open(second, openmode::kRead | openmode::kDenyNone, in2)) {
-    dos.close(in1);
+  // Closed, and the unfinished output discarded, on every way out.
+  DosFile in1(dos), in2(dos), out(dos);
+  if (in1.open(first, mode) || in2.open(second, openmode::kRead | openmode::kDenyNone))
     return false;
-  }
-  auto done = [&](bool ok) {
-    dos.close(in1);
-    dos.close(in2);
-    if (!ok && out) dos.discardTemp(out);
-    return ok;
-  };
   int64_t size = 0, pos = 0;
   unsigned char last = 0;
   size_t got = 0;
-  bool ok = dos.seek(in1, 0, Seek::End, size) == doserr::kOk;
+  bool ok = dos.seek(in1.handle(), 0, Seek::End, size) == doserr::kOk;
   if (ok && size > 0)
-    ok = dos.seek(in1, size - 1, Seek::Set, pos) == doserr::kOk &&
-         dos.read(in1, &last, 1, got) == doserr::kOk && got == 1 &&
-         dos.seek(in1, 0, Seek::Set, pos) == doserr::kOk;
-  if (!ok || dos.createTemp(dest, out)) return done(false);
+    ok = dos.seek(in1.handle(), size - 1, Seek::Set, pos) == doserr::kOk &&
+         dos.read(in1.handle(), &last, 1, got) == doserr::kOk && got == 1 &&
+         dos.seek(in1.handle(), 0, Seek::Set, pos) == doserr::kOk;
+  if (!ok || out.createTemp(dest)) return false;
   std::vector<char> block(64 * 1024);
   uint64_t keep = static_cast<uint64_t>(size) - (size > 0 && last == 0x1A ? 1 : 0);
-  if (!copyBlocks(dos, in1, out, block.data(), block.size(), keep) ||
-      !copyBlocks(dos, in2, out, block.data(), block.size()))
-    return done(false);
+  if (!copyBlocks(dos, in1.handle(), out.handle(), block.data(), block.size(), keep) ||
+      !copyBlocks(dos, in2.handle(), out.handle(), block.data(), block.size()))
+    return false;
   // The inputs are closed first: the destination may be the first of them.
-  dos.close(in1);
-  dos.close(in2);
-  return dos.finishTemp(out, dest, {}, &target) == doserr::kOk;
+  in1.close();
+  in2.close();
+  return out.finishTemp(dest, {}, &target) == doserr::kOk;
 }
 
 }  // namespace
@@ -89,9 +82,11 @@ void MERGE() {
   if (!plainName(first) || !plainName(second) || !plainName(dest))
     refuse(4, 11, 18, 62, "File names must be entered.");
 
-  TRAPON();
-  bool ok = joinFiles(*pc().dos, first, second, dest);
-  TRAPOFF();
+  bool ok = false;
+  {
+    TrapScope trap;
+    ok = joinFiles(drives(), first, second, dest);
+  }
 
   clearWorkArea();
   dialogBox(3, 10, 5, 70);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "browse/dirscan1.h"
+#include "platform/dosnames.h"
 #include "platform/machine.h"
 #include "shell/dialog.h"
 #include "shell/mouse.h"
@@ -17,18 +18,12 @@ namespace {
 constexpr int kPathWidth = 64;
 }
 
-std::string upperText(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string pickedDir() {
   std::string drive(1, ' '), path(kPathWidth, ' '), name(12, ' ');
   int hasDrive = 0, pathLen = 0, nameLen = 0;
   PARSEFSP(FILESPEC, drive, hasDrive, path, pathLen, name, nameLen);
   if (!hasDrive || pathLen <= 0 || pathLen > kPathWidth) return "";
-  return upperText(drive + ":" + path.substr(0, static_cast<size_t>(pathLen)));
+  return dosUpper(drive + ":" + path.substr(0, static_cast<size_t>(pathLen)));
 }
 
 std::string pickedPath(const std::string& dir, std::string_view paddedName) {
@@ -40,7 +35,7 @@ std::string pickedPath(const std::string& dir, std::string_view paddedName) {
 bool stillPicked(size_t i, const std::string& path) {
   if (path.empty() || i >= pickedPins.size() || !pickedPins[i].exists) return false;
   Pin now;
-  return pc().dos->pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
+  return drives().pin(path, now) == doserr::kOk && sameEntry(now, pickedPins[i]);
 }
 
 void pickFiles() {

@@ -5,9 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dosnames.h"
+
 namespace crv {
 
-std::string upperText(std::string_view text);
+// The messages show names as DOS upper-cases them.
+inline std::string upperText(std::string_view text) {
+  return dosUpper(text);
+}
 
 // The directory FILESPEC names, "C:\WORK" or "C:\" (drive and path upper
 // case); "" when the path is longer than the split's 64 characters, which

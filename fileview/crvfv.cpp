@@ -611,7 +611,7 @@ int VIEWFILE(const std::string& dosPath, const std::string& title) {
   ScreenKeeper keep;
   Resolved r;
   std::string name = title;
-  if (name.empty()) name = pc().dos->resolve(dosPath, r) == 0 ? r.dos : dosPath;
+  if (name.empty()) name = drives().resolve(dosPath, r) == 0 ? r.dos : dosPath;
   Viewer v(f, name);
   v.run();
   pc().keyboard.flush();

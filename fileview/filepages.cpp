@@ -11,7 +11,7 @@ FilePages::~FilePages() {
 
 int FilePages::open(const std::string& dosPath) {
   close();
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Resolved r;
   int rc = dos.resolve(dosPath, r);
   if (rc != doserr::kOk) return rc;
@@ -28,7 +28,7 @@ int FilePages::open(const std::string& dosPath) {
 }
 
 void FilePages::close() {
-  if (handle_ >= 0) pc().dos->close(handle_);
+  if (handle_ >= 0) drives().close(handle_);
   handle_ = -1;
   size_ = 0;
   pages_.clear();
@@ -39,7 +39,7 @@ void FilePages::close() {
 
 bool FilePages::refresh() {
   if (handle_ < 0) return false;
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   int64_t end = 0;
   DosStamp stamp{};
   if (dos.seek(handle_, 0, Seek::End, end) != doserr::kOk) end = 0;
@@ -68,7 +68,7 @@ const std::string& FilePages::page(uint64_t number) {
       order_.pop_back();
     }
     std::string data(kPageSize, '\0');
-    Dos& dos = *pc().dos;
+    Dos& dos = drives();
     int64_t pos = 0;
     size_t got = 0;
     int rc = dos.seek(handle_, static_cast<int64_t>(number * kPageSize), Seek::Set, pos);

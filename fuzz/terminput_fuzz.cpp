@@ -1,9 +1,7 @@
 // Fuzz target for the terminal input parser, with the menu engine behind it.
-// Build and run with clang's libFuzzer:
-//   make fuzz FUZZ_SECONDS=600
-// (a build in build-fuzz with CRV_FUZZ=ON). Without libFuzzer, define
-// CRV_FUZZ_STANDALONE to get a main() that runs the files named on the
-// command line through the same entry point.
+// Run with clang's libFuzzer: make fuzz FUZZ_SECONDS=600 (a build in
+// build-fuzz with CRV_FUZZ=ON). The ordinary build replays the seed corpus,
+// fuzz/corpus/terminput, as a test.
 //
 // The first byte of each input chooses where reads are split and whether
 // the ESC delay runs out after each, so that partial sequences are
@@ -94,22 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t chunk = (data[0] & 15) + 1;
   const bool expireEach = data[0] & 16;
-  const auto parts = reads(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), chunk);
+  const auto parts =
+      reads(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), chunk);
   checkParser(parts, expireEach);
   checkDesktop(parts, expireEach);
   return 0;
 }
-
-#ifdef CRV_FUZZ_STANDALONE
-#include <fstream>
-#include <iterator>
-
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::ifstream f(argv[i], std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  }
-  return 0;
-}
-#endif

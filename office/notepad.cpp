@@ -203,7 +203,7 @@ bool Editor::ask(const std::string& prompt, std::string& answer) {
 
 bool Editor::save() {
   std::string error;
-  if (!saveWholeFile(*pc().dos, path_, t_.toBytes(), error)) {
+  if (!saveWholeFile(drives(), path_, t_.toBytes(), error)) {
     showMessage({"The file was not saved: " + error, path_});
     return false;
   }
@@ -415,7 +415,7 @@ void Editor::run() {
 }  // namespace
 
 void NOTEPAD(const std::string& path) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Resolved r;
   int rc = dos.resolve(path, r);
   if (rc == doserr::kOk && (r.isDir || !r.device.empty())) {

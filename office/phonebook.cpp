@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/dosnames.h"
+
 namespace crv::office {
 
 namespace {
@@ -96,8 +98,7 @@ void appendFolded(std::string& out, const std::string& line) {
 // The TYPE values of a property's parameters ("TEL;TYPE=WORK,VOICE" or the
 // older bare "TEL;WORK"), upper case.
 std::string phoneKind(std::string_view params) {
-  std::string u;
-  for (char c : params) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string u = dosUpper(params);
   if (u.find("CELL") != std::string::npos) return "CELL";
   if (u.find("FAX") != std::string::npos) return "FAX";
   if (u.find("HOME") != std::string::npos) return "HOME";

@@ -6,6 +6,7 @@
 #include "office/phonebook.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/dosnames.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -79,7 +80,7 @@ class Book {
 };
 
 bool Book::load() {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Resolved r;
   if (dos.resolve(file_, r) != doserr::kOk || !r.exists) return true;  // a new phone book
   std::string bytes, error;
@@ -99,7 +100,7 @@ bool Book::load() {
 
 bool Book::store() {
   std::string error;
-  if (!saveWholeFile(*pc().dos, file_, office::writeVCards(cards_), error)) {
+  if (!saveWholeFile(drives(), file_, office::writeVCards(cards_), error)) {
     showMessage({"The phone book was not saved: " + error, file_});
     return false;
   }
@@ -212,14 +213,13 @@ void Book::importFile() {
   std::string name;
   if (!promptLine(24, "Import cards from (a .CSV or .VCF file): ", name) || name.empty()) return;
   std::string bytes, error;
-  if (!readWholeFile(*pc().dos, name, bytes, error)) {
+  if (!readWholeFile(drives(), name, bytes, error)) {
     showMessage({"Cannot read " + name + ": " + error});
     return;
   }
   std::vector<Card> got;
   int bad = 0;
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = dosUpper(name);
   bool csv = upper.size() > 4 && upper.substr(upper.size() - 4) == ".CSV";
   if (!(csv ? office::parseCsv(bytes, got, bad) : office::parseVCards(bytes, got, bad))) {
     showMessage({name + " cannot be read as " + (csv ? "CSV" : "vCard") + ": line " +
@@ -238,11 +238,10 @@ void Book::importFile() {
 void Book::exportFile() {
   std::string name;
   if (!promptLine(24, "Export the cards to (a .CSV or .VCF file): ", name) || name.empty()) return;
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = dosUpper(name);
   bool csv = upper.size() > 4 && upper.substr(upper.size() - 4) == ".CSV";
   std::string error;
-  if (!saveWholeFile(*pc().dos, name, csv ? office::writeCsv(cards_) : office::writeVCards(cards_),
+  if (!saveWholeFile(drives(), name, csv ? office::writeCsv(cards_) : office::writeVCards(cards_),
                      error)) {
     showMessage({"Cannot write " + name + ": " + error});
     return;

@@ -17,16 +17,16 @@
 #include <cstring>
 
 #include "platform/command_impl.h"
+#include "platform/config.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/exec.h"
 #include "platform/lineedit.h"
 #include "platform/machine.h"
 #include "platform/products.h"
 #include "platform/settings.h"
 #include "platform/unique_fd.h"
 #include "platform/vconsole.h"
-
-extern char** environ;
 
 namespace crv {
 
@@ -92,14 +92,14 @@ void PagedLines::line(const std::string& text) {
 // ---- Environment
 
 std::string Environment::get(const std::string& name) const {
-  std::string n = upper(name);
+  std::string n = dosUpper(name);
   for (auto& [k, v] : vars_)
     if (k == n) return v;
   return {};
 }
 
 void Environment::set(const std::string& name, const std::string& value) {
-  std::string n = upper(name);
+  std::string n = dosUpper(name);
   auto it = std::find_if(vars_.begin(), vars_.end(), [&](auto& kv) { return kv.first == n; });
   if (value.empty()) {
     if (it != vars_.end()) vars_.erase(it);
@@ -111,16 +111,13 @@ void Environment::set(const std::string& name, const std::string& value) {
 }
 
 Environment defaultEnvironment() {
+  // The home drive's letter, C: when the configuration cannot tell.
   char home = 'C';
-  int h = 0;
-  if (pc().dos && dos().open("C:\\CRV.CFG", openmode::kRead, h) == doserr::kOk) {
-    char c = 0;
-    size_t got = 0;
-    if (dos().read(h, &c, 1, got) == doserr::kOk && got == 1 &&
-        std::isalpha(static_cast<unsigned char>(c)))
-      home = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dos().close(h);
-  }
+  std::string line;
+  bool empty = false;
+  if (pc().dos && readConfigLine(*pc().dos, line, empty) == doserr::kOk && !line.empty() &&
+      std::isalpha(static_cast<unsigned char>(line[0])))
+    home = dosUpper(line.substr(0, 1))[0];
   Environment env;
   env.set("PROMPT", "$p$g");
   env.set("PATH", std::string(1, home) + ":\\CRV310");
@@ -130,14 +127,7 @@ Environment defaultEnvironment() {
 // ---- Helpers
 
 Dos& dos() {
-  if (!pc().dos) throw std::logic_error("no drives");
-  return *pc().dos;
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
+  return drives();
 }
 
 std::string dirPart(const std::string& path) {
@@ -153,7 +143,7 @@ std::string listSpec(const std::string& path) {
 }
 
 bool isAllFiles(const std::string& name) {
-  std::string n = upper(name);
+  std::string n = dosUpper(name);
   size_t dot = n.find('.');
   std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   auto all = [](const std::string& field, size_t width) {
@@ -195,8 +185,8 @@ std::string applyPattern(const std::string& pattern, const std::string& name) {
     return std::pair{s.substr(0, dot),
                      dot == std::string::npos ? std::string() : s.substr(dot + 1)};
   };
-  auto [pb, pe] = split(upper(pattern));
-  auto [nb, ne] = split(upper(name));
+  auto [pb, pe] = split(dosUpper(pattern));
+  auto [nb, ne] = split(dosUpper(name));
   auto field = [](const std::string& p, const std::string& n) {
     std::string r;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -222,7 +212,6 @@ namespace {
 
 using cmd::Context;
 using cmd::Output;
-using cmd::upper;
 
 // ---- Arguments of host programs
 
@@ -231,7 +220,7 @@ using cmd::upper;
 std::vector<std::string> programArguments(std::string_view tail, bool dosProgram) {
   std::vector<std::string> args = tailToArgv(tail);
   if (dosProgram) return args;
-  if (!args.empty() && upper(args[0]) == "/HOST") {
+  if (!args.empty() && dosUpper(args[0]) == "/HOST") {
     args.erase(args.begin());
     return args;
   }
@@ -282,7 +271,7 @@ bool readableFile(const std::string& path) {
 // count only where DOS files are (not on the host's PATH).
 bool findInHostDir(const std::string& hostDir, const std::string& dosName, Program& out,
                    bool batches = true) {
-  std::string n = upper(dosName);
+  std::string n = dosUpper(dosName);
   size_t dot = n.rfind('.');
   std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   if (base.empty()) return false;
@@ -292,7 +281,7 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
   // Candidates by rank: .COM 0, .EXE 1, .BAT 2, no extension 3.
   std::string best[4];
   while (dirent* e = ::readdir(d)) {
-    std::string h = upper(e->d_name);
+    std::string h = dosUpper(e->d_name);
     size_t hd = h.rfind('.');
     std::string hb = h.substr(0, hd), he = hd == std::string::npos ? "" : h.substr(hd + 1);
     int rank = -1;
@@ -340,7 +329,7 @@ std::string hostDirOf(const std::string& dosDir) {
 // through the drive layer so that short aliases of long host names work; then
 // host names DOS could not have made, such as "crvap" for CRVAP.EXE.
 bool findInDosDir(const std::string& dosDir, const std::string& dosName, Program& out) {
-  std::string n = upper(dosName);
+  std::string n = dosUpper(dosName);
   size_t dot = n.rfind('.');
   std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   std::string prefix = dosDir;
@@ -547,7 +536,7 @@ void Interpreter::runLine(const std::string& line, bool pipes, bool calling) {
 }
 
 void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& out, bool calling) {
-  std::string word = upper(part.word);
+  std::string word = dosUpper(part.word);
   // A bare drive letter and colon selects the drive.
   if (word.size() == 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])) &&
       part.tail.find_first_not_of(" \t") == std::string::npos) {
@@ -719,24 +708,15 @@ int runCommand(const std::string& line) {
 
 void replaceProgram(const std::string& dosProgramPath, const std::vector<std::string>& args) {
   std::string dir = cmd::dirPart(dosProgramPath), name = cmd::namePart(dosProgramPath);
-  std::string shown = upper(dosProgramPath);
+  std::string shown = dosUpper(dosProgramPath);
   std::string hostDir = hostDirOf(dir);
   if (hostDir.empty()) throw FatalError("Path not found - " + shown);
   Program prog;
   if (!findInDosDir(dir, name, prog) || prog.batch) throw FatalError("File not found - " + shown);
   std::vector<std::string> argv{prog.host.substr(prog.host.rfind('/') + 1)};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp;
-  for (auto& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  std::string cwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
-  pc().backend.suspend();
-  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) {
-    // The program still runs, from wherever this one was.
-  }
-  ::execve(prog.host.c_str(), argp.data(), environ);
-  int e = errno;
-  pc().backend.resume(pc());
+  // The program starts in the DOS current directory.
+  int e = replaceImage(prog.host, argv, cmd::dos().hostCurrentDir(cmd::dos().currentDrive()));
   throw FatalError(std::string(e == ENOENT ? "File not found - " : "Bad command or file name - ") +
                    shown);
 }

@@ -49,6 +49,11 @@ int runCommand(const std::string& line);
 bool copiedWhole(const std::string& sourceHost, const std::string& copyHost);
 // The same for the two files' status as the caller has just read it.
 bool copiedWhole(const struct stat& source, const struct stat& copy);
+// A copy against its source (host paths, links followed): either cannot be
+// looked at, both are one file under two names (a link, a directory that is
+// the other), the copy is whole as copiedWhole tells, or nothing is known.
+enum class CopyCheck { Unreadable, SameFile, Whole, Unknown };
+CopyCheck checkCopy(const std::string& sourceHost, const std::string& copyHost);
 
 // ---- The parts, used by the interpreter and tested on their own ----
 

@@ -59,7 +59,7 @@ std::string expandBatchLine(const std::string& line, const Batch& batch, const E
       std::string value = env.get(name);
       // %ERRORLEVEL% is the last program's exit code unless the environment
       // has a variable of that name.
-      if (value.empty() && upper(name) == "ERRORLEVEL") value = std::to_string(errorLevel);
+      if (value.empty() && dosUpper(name) == "ERRORLEVEL") value = std::to_string(errorLevel);
       expanded += value;
       i = close;
     }
@@ -124,7 +124,7 @@ void Interpreter::runBatchLines(Batch& b) {
     bool quiet = expanded[s] == '@';
     if (quiet) expanded.erase(0, s + 1);
     std::vector<CommandPart> parts = parseCommandLine(expanded);
-    if (parts.empty() || upper(parts[0].word) == "REM") continue;
+    if (parts.empty() || dosUpper(parts[0].word) == "REM") continue;
     if (ctx_.echo && !quiet) consoleWrite(promptText() + expanded + "\r\n");
     runLine(expanded);
   }
@@ -170,7 +170,7 @@ void callCommand(Context& ctx, const std::string& tail, Output&) {
 
 void gotoCommand(Context& ctx, const std::string& tail, Output& out) {
   if (!ctx.batch) return;
-  std::string label = upper(trimLeft(tail));
+  std::string label = dosUpper(trimLeft(tail));
   if (!label.empty() && label[0] == ':') label.erase(0, 1);
   label = label.substr(0, label.find_first_of(" \t;,=+"));
   if (label.empty()) return;
@@ -184,7 +184,7 @@ void gotoCommand(Context& ctx, const std::string& tail, Output& out) {
     pos = e == std::string::npos ? b.text.size() : e + 1;
     size_t s = line.find_first_not_of(" \t@");
     if (s == std::string::npos || line[s] != ':') continue;
-    std::string name = upper(line.substr(s + 1));
+    std::string name = dosUpper(line.substr(s + 1));
     name = name.substr(0, name.find_first_of(" \t\r;,=+"));
     if (name.substr(0, 8) == want) {
       b.jumpedBack = pos <= b.pos;
@@ -225,13 +225,13 @@ void ifCommand(Context& ctx, const std::string& tail, Output& out) {
   std::string rest = tail;
   std::string saved = rest;
   std::string w = takeWord(rest);
-  bool negate = upper(w) == "NOT";
+  bool negate = dosUpper(w) == "NOT";
   if (negate) {
     saved = rest;
     w = takeWord(rest);
   }
   bool holds = false;
-  std::string uw = upper(w);
+  std::string uw = dosUpper(w);
   if (uw == "ERRORLEVEL") {
     std::string n = takeWord(rest);
     if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
@@ -268,14 +268,14 @@ void forCommand(Context& ctx, const std::string& tail, Output& out) {
   s = s.substr(2);
   std::string in = takeWord(s);
   s = trimLeft(s);
-  if (upper(in) != "IN" || s.empty() || s[0] != '(') return out.line("Syntax error");
+  if (dosUpper(in) != "IN" || s.empty() || s[0] != '(') return out.line("Syntax error");
   size_t close = s.find(')');
   if (close == std::string::npos) return out.line("Syntax error");
   std::string set = s.substr(1, close - 1);
   s = s.substr(close + 1);
   std::string doWord = takeWord(s);
   std::string command = trimLeft(s);
-  if (upper(doWord) != "DO" || command.empty()) return out.line("Syntax error");
+  if (dosUpper(doWord) != "DO" || command.empty()) return out.line("Syntax error");
   if (ctx.inFor) return out.line("FOR cannot be nested");
   std::vector<std::string> items;
   for (const std::string& item : splitArguments(set)) {

@@ -142,7 +142,7 @@ void typeCommand(Context&, const std::string& tail, Output& out) {
   int h = 0;
   int rc = dos().open(n[0], openmode::kRead, h);
   if (rc == doserr::kAccessDenied) return out.line("Access denied - " + n[0]);
-  if (rc) return out.line("File not found - " + upper(n[0]));
+  if (rc) return out.line("File not found - " + dosUpper(n[0]));
   std::string buf(64 * 1024, '\0');
   for (;;) {
     size_t got = 0;
@@ -157,7 +157,7 @@ void typeCommand(Context&, const std::string& tail, Output& out) {
 
 void echoCommand(Context& ctx, const std::string& tail, Output& out) {
   std::string t = trimLeft(tail);
-  std::string u = upper(t);
+  std::string u = dosUpper(t);
   if (t.empty() && (tail.empty() || tail[0] != '.'))
     return out.line(ctx.echo ? "ECHO is on" : "ECHO is off");
   if (u == "ON" || u == "OFF") {
@@ -200,7 +200,7 @@ void pathCommand(Context& ctx, const std::string& tail, Output& out) {
   if (t[0] == '=') t = trimLeft(t.substr(1));
   size_t e = t.find_last_not_of(" \t");
   t = t.substr(0, e + 1);
-  ctx.env.set("PATH", t == ";" ? "" : upper(t));
+  ctx.env.set("PATH", t == ";" ? "" : dosUpper(t));
 }
 
 void verCommand(Context&, const std::string&, Output& out) {

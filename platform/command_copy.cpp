@@ -223,7 +223,7 @@ class Copier {
   bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
     int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0 && (errno == EACCES || errno == EPERM)) return fail("Access denied");
-    if (in < 0) return fail(("File not found - " + upper(s.dos)).c_str());
+    if (in < 0) return fail(("File not found - " + dosUpper(s.dos)).c_str());
     struct stat st;
     ::fstat(in, &st);
     if (stamp) *stamp = st.st_mtim;
@@ -297,7 +297,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     while (i < tail.size() && !isDelim(tail[i]) && tail[i] != '+' && tail[i] != '/') ++i;
     std::string tok = tail.substr(b, i - b);
     if (c == '/') {
-      std::string sw = upper(tok.substr(1));
+      std::string sw = dosUpper(tok.substr(1));
       if (sw == "A" || sw == "B") {
         mode = sw[0];
         Item* last = dest ? &*dest : sources.empty() ? nullptr : &sources.back();
@@ -335,7 +335,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     if (!hasWildcards(namePart(spec))) {
       Resolved r;
       if (dos().resolve(spec, r) != doserr::kOk || !r.exists || r.isDir || !r.device.empty()) {
-        out.line("File not found - " + upper(s.name));
+        out.line("File not found - " + dosUpper(s.name));
         return out.line("        0 file(s) copied");
       }
       files.push_back({spec, r.host, text, false});
@@ -349,7 +349,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
     }
   }
   if (files.empty()) {
-    out.line("File not found - " + upper(sources[0].name));
+    out.line("File not found - " + dosUpper(sources[0].name));
     return out.line("        0 file(s) copied");
   }
 
@@ -391,7 +391,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       }
       parts.push_back(files[i]);
     }
-    for (auto& p : parts) out.line(upper(p.dos));
+    for (auto& p : parts) out.line(dosUpper(p.dos));
     if (copier.write(destination, parts, destText, false, {}, expect)) copied = 1;
   } else {
     for (auto& f : files) {
@@ -400,7 +400,7 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
         out.line("File cannot be copied onto itself");
         continue;
       }
-      if (wildcards) out.line(upper(f.dos));
+      if (wildcards) out.line(dosUpper(f.dos));
       std::string keep = keepNames ? f.host.substr(f.host.rfind('/') + 1) : std::string();
       if (copier.write(destination, {f}, destText, true, keep, keepNames ? nullptr : expect))
         ++copied;
@@ -419,6 +419,14 @@ bool copiedWhole(const std::string& sourceHost, const std::string& copyHost) {
   struct stat c, s;
   return ::stat(copyHost.c_str(), &c) == 0 && ::stat(sourceHost.c_str(), &s) == 0 &&
          copiedWhole(s, c);
+}
+
+CopyCheck checkCopy(const std::string& sourceHost, const std::string& copyHost) {
+  struct stat s, c;
+  if (::stat(sourceHost.c_str(), &s) != 0 || ::stat(copyHost.c_str(), &c) != 0)
+    return CopyCheck::Unreadable;
+  if (s.st_dev == c.st_dev && s.st_ino == c.st_ino) return CopyCheck::SameFile;
+  return copiedWhole(s, c) ? CopyCheck::Whole : CopyCheck::Unknown;
 }
 
 bool copiedWhole(const struct stat& s, const struct stat& c) {

@@ -31,7 +31,7 @@ bool switchValue(const std::vector<std::string>& args, char letter, std::string&
   for (auto& a : args) {
     if (a.size() < 2 || a[0] != '/' || std::toupper(static_cast<unsigned char>(a[1])) != letter)
       continue;
-    value = upper(a.substr(2));
+    value = dosUpper(a.substr(2));
     if (!value.empty() && value[0] == ':') value.erase(0, 1);
     return true;
   }

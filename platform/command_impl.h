@@ -12,6 +12,7 @@
 #include "platform/command.h"
 #include "platform/dos.h"
 #include "platform/dosfind.h"
+#include "platform/dosnames.h"
 #include "platform/keyboard.h"
 
 namespace crv::cmd {
@@ -228,7 +229,6 @@ int driveOf(const std::string& path);
 std::string currentDirText(int drive);  // "C:\\DIR"
 
 Dos& dos();
-std::string upper(std::string_view s);
 // The directory part of a DOS path, with its "\" or ":" ("C:\X\" of
 // "C:\X\A.TXT", "A:" of "A:B.TXT", "" of "B.TXT"), and the name after it.
 std::string dirPart(const std::string& path);

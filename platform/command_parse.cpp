@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/command.h"
+#include "platform/dosnames.h"
 
 namespace crv {
 
@@ -21,12 +22,6 @@ bool isDelimiter(char c) {
 // Characters that end a redirection's file name.
 bool endsFileName(char c) {
   return isBlank(c) || c == '<' || c == '>' || c == '|';
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
 }
 
 // DOS recognises these even when a path follows without a blank ("cd\",
@@ -66,7 +61,7 @@ CommandPart parseOne(std::string_view s) {
   size_t e = b;
   while (e < rest.size() && !isDelimiter(rest[e]) && rest[e] != '/' && rest[e] != '+') ++e;
   std::string word = rest.substr(b, e - b);
-  std::string uw = upper(word);
+  std::string uw = dosUpper(word);
   for (std::string_view name : kGluedInternal) {
     if (uw.size() > name.size() && uw.compare(0, name.size(), name) == 0 &&
         (uw[name.size()] == '.' || uw[name.size()] == '\\')) {
@@ -133,7 +128,7 @@ std::vector<std::string> tailToArgv(std::string_view tail) {
 }
 
 bool isNulDevice(std::string_view name) {
-  std::string u = upper(name);
+  std::string u = dosUpper(name);
   return u == "NUL" || u == "NUL:";
 }
 

@@ -75,7 +75,7 @@ bool parseDosTime(const std::string& text, int& hour, int& minute, int& second) 
   std::vector<int> n;
   std::string rest;
   if (!numbers(text, ":.", 4, n, rest)) return false;
-  std::string suffix = upper(trimLeft(rest));
+  std::string suffix = dosUpper(trimLeft(rest));
   if (!suffix.empty() && suffix != "A" && suffix != "P" && suffix != "AM" && suffix != "PM")
     return false;
   hour = n[0];
@@ -178,7 +178,7 @@ namespace {
 void onOffCommand(const char* name, bool& value, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
   if (n.empty()) return out.line(std::string(name) + (value ? " is on" : " is off"));
-  std::string u = upper(n[0]);
+  std::string u = dosUpper(n[0]);
   if (n.size() > 1 || (u != "ON" && u != "OFF")) return out.line("Must specify ON or OFF");
   value = u == "ON";
 }
@@ -197,7 +197,7 @@ void verifyCommand(Context& ctx, const std::string& tail, Output& out) {
 // always loaded, /HISTORY lists the lines, /REINSTALL starts afresh.
 void doskeyCommand(Context&, const std::string& tail, Output& out) {
   for (const std::string& a : splitArguments(tail)) {
-    std::string u = upper(a);
+    std::string u = dosUpper(a);
     if (u == "/H" || u == "/HISTORY") {
       for (const std::string& line : sessionHistory().lines()) out.line(line);
     } else if (u == "/REINSTALL") {
@@ -285,7 +285,7 @@ bool runInternal(Context& ctx, const std::string& w, const std::string& tail, Ou
 
 void helpCommand(Context&, const std::string& tail, Output& out) {
   auto n = names(splitArguments(tail));
-  std::string want = n.empty() ? "" : upper(n[0]);
+  std::string want = n.empty() ? "" : dosUpper(n[0]);
   // The whole list is longer than a screen: it stops at each screenful.
   PagedLines lines(out, true);
   auto row = [&](const char* name, const char* text) {

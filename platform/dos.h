@@ -157,7 +157,7 @@ class Dos {
   // ---- Drives
   const Drive* drive(int n) const;  // 0 = A; nullptr when not mapped
   bool driveValid(int n) const { return drive(n) != nullptr; }
-  int currentDrive() const { return current_; }
+  int currentDrive() const;
   // Select a drive (an invalid one changes nothing); returns the number of
   // drive letters (26), as DOS does.
   int selectDrive(int n);
@@ -256,6 +256,11 @@ class Dos {
   // locks): kLockViolation when another holder has the range.
   int lock(int handle, uint64_t offset, uint64_t length);
   int unlock(int handle, uint64_t offset, uint64_t length);
+  // Wait for the whole file, shared among readers or for one writer alone,
+  // as programs that update one data file in turn do (not a DOS service).
+  // Closing the handle gives the lock back as well.
+  int lockFile(int handle, bool exclusive);
+  int unlockFile(int handle);
   int getFileTime(int handle, DosStamp& stamp);
   int setFileTime(int handle, DosStamp stamp);
 
@@ -314,9 +319,7 @@ class Dos {
 
  private:
   int attributeTarget(const std::string& path, Resolved& r, struct stat& st);
-  std::vector<Drive> drives_;
-  int current_ = 2;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> impl_;  // all the state: drives, directories, caches, handles
 };
 
 // The bytes a medium's files and directories take in 512-byte units, and

@@ -127,13 +127,18 @@ void fcbFields(std::string_view name, std::string& f) {
 
 }  // namespace
 
+std::string dosUpper(std::string_view text) {
+  std::string up(text);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return up;
+}
+
 std::string deviceName(std::string_view name) {
   static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                                   "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  std::string base(name.substr(0, name.find('.')));
+  std::string base = dosUpper(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   for (auto d : kDevices)
     if (base == d) return base;
   return "";
@@ -307,9 +312,7 @@ std::vector<std::string> makeAliases(const std::vector<std::string>& hosts, bool
 }
 
 std::string truncate83(std::string_view name) {
-  std::string up(name);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string up = dosUpper(name);
   size_t dot = up.find('.');
   std::string b = up.substr(0, dot).substr(0, 8);
   if (dot == std::string::npos) return b;

@@ -18,6 +18,10 @@ bool isValid83(std::string_view name);
 // The DOS device that a name stands for ("NUL" for nul or NUL.TXT), or "".
 std::string deviceName(std::string_view name);
 
+// A text upper-cased as DOS does it: the letters a-z only; the code page's
+// accented letters stay as they are.
+std::string dosUpper(std::string_view text);
+
 // A host name (UTF-8 bytes) as CP437 characters, upper-cased; characters
 // that code page 437 lacks become "_".
 std::string hostToCp437Upper(std::string_view host);

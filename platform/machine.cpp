@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/errors.h"
+
 namespace crv {
 
 static Machine* g_current = nullptr;
@@ -9,6 +11,12 @@ static Machine* g_current = nullptr;
 Machine& pc() {
   if (!g_current) throw std::logic_error("no machine");
   return *g_current;
+}
+
+Dos& drives() {
+  Dos* d = pc().dos;
+  if (!d) throw FatalError("Disk not ready: no drives are set up");
+  return *d;
 }
 
 Machine::Machine(Backend& b, Clock& c, int rows) : screen(rows), clock(c), backend(b) {

@@ -63,5 +63,8 @@ class Machine {
 
 // The machine of this program (or test).
 Machine& pc();
+// Its drives. A program that reaches for them before they are set up ends
+// with an error report (FatalError).
+Dos& drives();
 
 }  // namespace crv

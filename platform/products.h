@@ -11,20 +11,44 @@
 
 namespace crv {
 
+// Where a program is installed, and which manual page describes it.
+enum class ProgramKind {
+  Main,       // PREFIX/bin: crv10, crvap, crvai, each with a page of its own
+  Companion,  // PREFIX/lib/corvelle, started by the shell's menus
+  DosUtility  // PREFIX/lib/corvelle, run by the command interpreter
+};
+
 struct OwnProgram {
-  const char* file;  // host file name in the programs' directory ("crvap", "backup")
-  bool home;         // also linked into the home directory as FILE.EXE
+  const char* file;   // host file name in the programs' directory ("crvap", "backup")
+  bool home;          // also linked into the home directory as FILE.EXE
+  ProgramKind kind;   // must match the KIND given to crv_program() in the build
+  const char* usage;  // what follows the name on --help's first line ("[MM-DD-YY | HELP]")
+  const char* about;  // one sentence for --help ("The scheduler: ...")
 };
 
 // Every program of the product, one line each; a new program adds its line.
 std::span<const OwnProgram> ownPrograms();
+
+// The table's line for a host file name; nullptr when it has none.
+const OwnProgram* findOwnProgram(std::string_view file);
+
+// The directory a program of the given kind is installed in, for a running
+// program in binDir: binDir itself for the main programs and in the build
+// tree; binDir/../lib/corvelle for the others once that directory exists, so
+// that an installed shell never takes a host program in PREFIX/bin (sort,
+// find, more) for one of ours.
+std::string ownProgramDir(ProgramKind kind, const std::string& binDir);
+
+// The host path of a program of the table, for the running program's
+// directory; empty when its file is missing or not executable.
+std::string ownProgramFile(const OwnProgram& program);
 
 // What linking a program into the home directory did.
 enum class LinkOutcome {
   Linked,   // the link NAME.EXE was made (or a dangling one replaced)
   Present,  // the link was there already
   Kept,     // a file of that name that is not our link is there and stays
-  Missing,  // the program is not beside the running one
+  Missing,  // the program is not where it is installed
   Failed,   // the link could not be made
 };
 struct LinkResult {
@@ -33,7 +57,7 @@ struct LinkResult {
 };
 
 // Link every program marked home into the host directory as NAME.EXE,
-// pointing at the programs beside the running one. Only missing names are
+// pointing at the program where it is installed (ownProgramFile). Only missing names are
 // added, and a link whose target is gone is renewed; a user's own file or
 // link of the same name is never replaced.
 std::vector<LinkResult> linkHomePrograms(const std::string& hostDir);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/dosnames.h"
 #include "platform/errors.h"
 #include "platform/products.h"
 
@@ -83,8 +84,7 @@ bool parseSize(const std::string& s, uint64_t& bytes) {
   } catch (const std::exception&) {
     return false;
   }
-  std::string unit = s.substr(used);
-  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string unit = dosUpper(s.substr(used));
   double factor = unit == "" ? 1 : unit == "K" ? 1024 : unit == "M" ? 1000 * 1024 : 0;
   if (factor == 0 || !(n > 0) || n * factor > 1e15) return false;
   bytes = static_cast<uint64_t>(n * factor);

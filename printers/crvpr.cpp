@@ -133,7 +133,7 @@ void Printers::printFile() {
   int sent = 0;
   for (const std::string& name : names) {
     std::string bytes, error;
-    if (!readWholeFile(*pc().dos, name, bytes, error)) {
+    if (!readWholeFile(drives(), name, bytes, error)) {
       showMessage({"Cannot read " + name + ": " + error});
       continue;
     }

@@ -1,17 +1,14 @@
 #include "scheduler/appfiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
 
+#include "platform/config.h"
 #include "platform/dos.h"
+#include "platform/dosfile.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "util/util5.h"
@@ -115,136 +112,64 @@ void SortIndex(std::vector<IndexEntry>& index) {
 
 namespace {
 
-std::string errnoText(int err) {
-  switch (err) {
-    case ENOENT:
-      return "File not found";
-    case ENOTDIR:
-      return "Path not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return "Permission denied";
-    case ENOSPC:
-    case EDQUOT:
-      return "Disk full";
-    case EMFILE:
-    case ENFILE:
-      return "Too many files";
-    case EIO:
-      return "Device I/O error";
-    default:
-      return std::strerror(err);
-  }
-}
-
 [[noreturn]] void fail(const std::string& what, const std::string& dosName) {
   throw FatalError(what + ": " + dosName);
 }
 
-[[noreturn]] void failErrno(const std::string& dosName) {
-  fail(errnoText(errno), dosName);
+void check(int rc, const std::string& dosName) {
+  if (rc != doserr::kOk) fail(dosErrorText(rc), dosName);
 }
 
-Dos& drives() {
-  Dos* d = pc().dos;
-  if (!d) throw FatalError("Disk not ready: no drives are set up");
-  return *d;
-}
-
-std::string hostPath(const std::string& dosPath) {
+bool fileExists(const std::string& dosPath) {
   Resolved r;
-  int rc = drives().resolve(dosPath, r);
-  if (rc != doserr::kOk) fail(dosErrorText(rc), dosPath);
-  return r.host;
+  return drives().resolve(dosPath, r) == doserr::kOk && r.exists && !r.isDir;
 }
 
-bool hostExists(const std::string& host) {
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0;
+void seekTo(int h, int64_t at, const std::string& dosName) {
+  int64_t pos = 0;
+  check(drives().seek(h, at, Seek::Set, pos), dosName);
 }
 
-void writeAll(int fd, const char* data, size_t n, off_t at, const std::string& dosName) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, data, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      failErrno(dosName);
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-    at += w;
-  }
+// A write that comes back short met a full disk.
+void writeAll(int h, const char* data, size_t n, const std::string& dosName) {
+  size_t done = 0;
+  check(drives().write(h, data, n, done), dosName);
+  if (done != n) fail(dosErrorText(doserr::kDiskFull), dosName);
 }
 
-void syncFile(int fd, const std::string& dosName) {
-  if (::fdatasync(fd) != 0) failErrno(dosName);
+// The file's length: a write of nothing at that position sets it.
+void setLength(int h, int64_t length, const std::string& dosName) {
+  seekTo(h, length, dosName);
+  writeAll(h, nullptr, 0, dosName);
 }
 
-// A rename is only on disk once its directory is.
-void syncDir(const std::string& dirHost, const std::string& dosName) {
-  int d = ::open(dirHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d < 0) failErrno(dosName);
-  int rc = ::fsync(d);
-  int err = errno;
-  ::close(d);
-  if (rc != 0) {
-    errno = err;
-    failErrno(dosName);
-  }
-}
-
-// Holds a lock on the appointment file for one scope. The descriptor is
+// Holds a lock on the appointment file for one scope. The handle is
 // watched, not copied: a save closes the file before the scope ends, and the
 // close has then released the lock already; unlocking the old number would
-// hit a closed descriptor or, reused, somebody else's file.
+// hit a closed handle or, reused, somebody else's file.
 class FileLock {
  public:
-  FileLock(const int& fd, int how, const std::string& dosName) : fd_(fd) {
-    while (::flock(fd_, how) != 0) {
-      if (errno != EINTR) failErrno(dosName);
-    }
+  FileLock(const int& handle, bool exclusive, const std::string& dosName) : handle_(handle) {
+    check(drives().lockFile(handle_, exclusive), dosName);
   }
   ~FileLock() {
-    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    if (handle_ >= 0) drives().unlockFile(handle_);
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  const int& fd_;
+  const int& handle_;
 };
 
 }  // namespace
 
 std::string ReadHomeDrive() {
   static const std::string kConfig = "c:\\crv.cfg";
-  Dos& d = drives();
-  int h = -1;
-  int rc = d.open(kConfig, openmode::kRead, h);
-  if (rc != doserr::kOk) fail(dosErrorText(rc), kConfig);
   std::string line;
-  bool ended = false;
-  char buf[256];
-  // The first line only; a text file ends at Ctrl+Z as well as at its end.
-  while (!ended && line.size() < 32767) {
-    size_t got = 0;
-    rc = d.read(h, buf, sizeof buf, got);
-    if (rc != doserr::kOk) {
-      d.close(h);
-      fail(dosErrorText(rc), kConfig);
-    }
-    if (got == 0) break;
-    for (size_t i = 0; i < got && !ended; ++i) {
-      char c = buf[i];
-      if (c == '\r' || c == '\n' || c == '\x1A')
-        ended = true;
-      else
-        line.push_back(c);
-    }
-  }
-  d.close(h);
-  if (line.empty() && !ended) fail("Input past end of file", kConfig);
+  bool empty = false;
+  check(readConfigLine(drives(), line, empty), kConfig);
+  if (empty) fail("Input past end of file", kConfig);
   return line;
 }
 
@@ -255,8 +180,8 @@ AppointmentFiles::~AppointmentFiles() {
 }
 
 void AppointmentFiles::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ >= 0) drives().close(handle_);
+  handle_ = -1;
 }
 
 void AppointmentFiles::OpenAppointmentFiles() {
@@ -264,27 +189,32 @@ void AppointmentFiles::OpenAppointmentFiles() {
   std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
   appDos_ = dir + "crv310.app";
   ndxDos_ = dir + "crv310.ndx";
-  appHost_ = hostPath(appDos_);
-  ndxHost_ = hostPath(ndxDos_);
-  tmpHost_ = hostPath(dir + "crv310.$$$");
-  dirHost_ = appHost_.substr(0, appHost_.find_last_of('/') + 1);
+  tmpDos_ = dir + "crv310.$$$";
 
-  fd_ = ::open(appHost_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    // Creating fails with "no such file" only when the directory is missing.
-    if (errno == ENOENT) fail("Path not found", appDos_);
-    failErrno(appDos_);
+  // Opened, or made empty when there is none; another run may make it
+  // between the two.
+  Dos& d = drives();
+  int h = -1;
+  int rc = doserr::kFileNotFound;
+  while (rc == doserr::kFileNotFound) {
+    rc = d.open(appDos_, openmode::kReadWrite, h);
+    if (rc == doserr::kFileNotFound) {
+      rc = d.createNew(appDos_, 0, h);
+      if (rc == doserr::kFileExists) rc = doserr::kFileNotFound;
+    }
   }
-  FileLock shared(fd_, LOCK_SH, appDos_);
+  check(rc, appDos_);
+  handle_ = h;
+  FileLock shared(handle_, false, appDos_);
   countRecords();
   index_.clear();
   if (n_ > 0) LoadIndex();
 }
 
 void AppointmentFiles::countRecords() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) failErrno(appDos_);
-  size_ = st.st_size;
+  int64_t end = 0;
+  check(drives().seek(handle_, 0, Seek::End, end), appDos_);
+  size_ = end;
   // The record count is the length in records taken to the nearest whole
   // number. Record numbers are 32-bit in the index: a file with more records
   // than that cannot be addressed, and is reported before anything is
@@ -296,28 +226,24 @@ void AppointmentFiles::countRecords() {
 
 bool AppointmentFiles::readIndexFile(std::string& content,
                                      std::vector<std::string_view>& lines) const {
-  int fd = ::open(ndxHost_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    failErrno(ndxDos_);
-  }
+  Dos& d = drives();
+  DosFile file(d);
+  int rc = file.open(ndxDos_, openmode::kRead);
+  if (rc == doserr::kFileNotFound) return false;
+  check(rc, ndxDos_);
+  const int h = file.handle();
   content.clear();
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+  int64_t size = 0, pos = 0;
+  if (d.seek(h, 0, Seek::End, size) == doserr::kOk && size > 0)
+    content.reserve(static_cast<size_t>(size));
+  rc = d.seek(h, 0, Seek::Set, pos);
   char buf[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      errno = err;
-      failErrno(ndxDos_);
-    }
-    if (got == 0) break;
-    content.append(buf, static_cast<size_t>(got));
+  for (size_t got = 1; rc == doserr::kOk && got > 0;) {
+    rc = d.read(h, buf, sizeof buf, got);
+    if (rc == doserr::kOk) content.append(buf, got);
   }
-  ::close(fd);
+  file.close();
+  check(rc, ndxDos_);
   size_t eof = content.find('\x1A');
   if (eof != std::string::npos) content.resize(eof);
   lines.clear();
@@ -336,7 +262,7 @@ void AppointmentFiles::LoadIndex() {
   index_.clear();
   // The spare index of a save that did not finish marks the record past the
   // index as part of that save, not of the diary.
-  bool spare = hostExists(tmpHost_);
+  bool spare = fileExists(tmpDos_);
   std::string text;
   std::vector<std::string_view> lines;
   if (!readIndexFile(text, lines)) {
@@ -385,25 +311,22 @@ void AppointmentFiles::showIndexMissing() const {
 
 void AppointmentFiles::ReadDayRecord(int32_t record, DayRecord& into) const {
   into = DayRecord{};
-  if (fd_ < 0 || record < 1 || record > n_) return;
+  if (handle_ < 0 || record < 1 || record > n_) return;
   char buf[kRecordBytes] = {};
   size_t have = 0;
-  off_t at = static_cast<off_t>(record - 1) * kRecordBytes;
+  seekTo(handle_, static_cast<int64_t>(record - 1) * kRecordBytes, appDos_);
   while (have < sizeof buf) {
-    ssize_t got = ::pread(fd_, buf + have, sizeof buf - have, at + static_cast<off_t>(have));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failErrno(appDos_);
-    }
+    size_t got = 0;
+    check(drives().read(handle_, buf + have, sizeof buf - have, got), appDos_);
     if (got == 0) break;  // a short last record reads as zero bytes
-    have += static_cast<size_t>(got);
+    have += got;
   }
   std::memcpy(into.slots.data(), buf, sizeof buf);
 }
 
 void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& record) {
-  if (fd_ < 0) fail("Bad file number", appDos_);
-  FileLock exclusive(fd_, LOCK_EX, appDos_);
+  if (handle_ < 0) fail("Bad file number", appDos_);
+  FileLock exclusive(handle_, true, appDos_);
   // Another run may have saved since this one read the files.
   countRecords();
   index_.clear();
@@ -411,13 +334,15 @@ void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& rec
   // What an unfinished save left goes first: the record past the index, then
   // its spare index (in this order, so that a crash here still finds the
   // spare index beside the extra record).
+  Dos& d = drives();
   int64_t whole = static_cast<int64_t>(n_) * kRecordBytes;
   if (size_ != whole) {
-    if (::ftruncate(fd_, whole) != 0) failErrno(appDos_);
-    syncFile(fd_, appDos_);
+    setLength(handle_, whole, appDos_);
+    check(d.commit(handle_), appDos_);
     size_ = whole;
   }
-  if (::unlink(tmpHost_.c_str()) != 0 && errno != ENOENT) failErrno(ndxDos_);
+  int rc = d.remove(tmpDos_);
+  if (rc != doserr::kFileNotFound) check(rc, ndxDos_);
 
   record = FindRecord(day);
   if (record != 0) {
@@ -432,8 +357,11 @@ void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& rec
   } catch (...) {
     // Leave the files as they were if the disk lets us; otherwise the spare
     // index stays and the next run treats the extra record as unsaved.
-    if (indexPending_ && ::ftruncate(fd_, whole) == 0 && ::fdatasync(fd_) == 0)
-      ::unlink(tmpHost_.c_str());
+    int64_t pos = 0;
+    size_t done = 0;
+    if (indexPending_ && d.seek(handle_, whole, Seek::Set, pos) == doserr::kOk &&
+        d.write(handle_, nullptr, 0, done) == doserr::kOk && d.commit(handle_) == doserr::kOk)
+      d.remove(tmpDos_);
     indexPending_ = false;
     close();
     throw;
@@ -448,27 +376,23 @@ void AppointmentFiles::AddIndexEntry(int32_t day) {
   for (const IndexEntry& e : index_) text += IndexLine(e);
   // Written beside the index and put in its place by WriteDayRecord once the
   // record it points to is on disk.
-  int fd = ::open(tmpHost_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) failErrno(ndxDos_);
+  DosFile spare(drives());
+  check(spare.create(tmpDos_, 0), ndxDos_);
   indexPending_ = true;
-  try {
-    writeAll(fd, text.data(), text.size(), 0, ndxDos_);
-    syncFile(fd, ndxDos_);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) failErrno(ndxDos_);
+  writeAll(spare.handle(), text.data(), text.size(), ndxDos_);
+  check(drives().commit(spare.handle()), ndxDos_);
+  check(spare.close(), ndxDos_);
 }
 
 void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
-  writeAll(fd_, reinterpret_cast<const char*>(slots.slots.data()), kRecordBytes,
-           static_cast<off_t>(record - 1) * kRecordBytes, appDos_);
-  syncFile(fd_, appDos_);
+  seekTo(handle_, static_cast<int64_t>(record - 1) * kRecordBytes, appDos_);
+  writeAll(handle_, reinterpret_cast<const char*>(slots.slots.data()), kRecordBytes, appDos_);
+  check(drives().commit(handle_), appDos_);
   if (indexPending_) {
-    if (::rename(tmpHost_.c_str(), ndxHost_.c_str()) != 0) failErrno(ndxDos_);
+    // One rename, with the directory synced: the index is never seen half
+    // written.
+    check(drives().replace(tmpDos_, ndxDos_), ndxDos_);
     indexPending_ = false;
-    syncDir(dirHost_, ndxDos_);
   }
   close();
 }

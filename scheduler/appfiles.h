@@ -95,7 +95,7 @@ class AppointmentFiles {
 
   int32_t recordCount() const { return n_; }
   const std::vector<IndexEntry>& index() const { return index_; }
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_ >= 0; }
   void close();
 
  private:
@@ -107,14 +107,14 @@ class AppointmentFiles {
   bool readIndexFile(std::string& text, std::vector<std::string_view>& lines) const;
   void showIndexMissing() const;
 
-  int fd_ = -1;
+  int handle_ = -1;  // CRV310.APP's DOS file handle
   int32_t n_ = 0;
   int64_t size_ = 0;           // length of CRV310.APP when last counted
   bool indexPending_ = false;  // CRV310.$$$ holds the index to put in place
   std::vector<IndexEntry> index_;
-  // DOS names for messages, host names for the file work; fixed at open so
-  // that one run never mixes the files of two home drives.
-  std::string appDos_, ndxDos_, appHost_, ndxHost_, tmpHost_, dirHost_;
+  // The files' DOS names, fixed at open so that one run never mixes the
+  // files of two home drives.
+  std::string appDos_, ndxDos_, tmpDos_;
 };
 
 }  // namespace crv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/dosnames.h"
 #include "platform/machine.h"
 #include "util/center.h"
 #include "util/fastprnt.h"
@@ -26,9 +27,7 @@ std::string commandText(const std::string& tail) {
   size_t b = tail.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
   size_t e = tail.find_last_not_of(" \t");
-  std::string text = tail.substr(b, e - b + 1);
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+  return dosUpper(tail.substr(b, e - b + 1));
 }
 
 // Slots 0-4 are 7-11 a.m., 5 is noon, 6-11 are 1-6 p.m.; slot s is on row s + 4.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/pulldown.h"
+#include "shell/shell_only.h"
 
 namespace crv {
 

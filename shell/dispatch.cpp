@@ -3,11 +3,12 @@
 #include <cctype>
 
 #include "platform/command.h"
+#include "platform/dosnames.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dialog.h"
 #include "shell/helpmate.h"
 #include "shell/miscops.h"
+#include "shell/mouse.h"
 #include "shell/restart.h"
 #include "shell/wipe.h"
 #include "util/center.h"
@@ -23,11 +24,6 @@ std::string homeDir() {
   std::string drive;
   READCFG(drive);
   return drive + ":\\crv310\\";
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The name dialogue File Find and File View share: box 3-14-7-67, the
@@ -146,7 +142,7 @@ void RUNPROG2(std::string& runFile) {
   // The message shows the name as the runner left it, padded as its entry
   // table holds it; the command line gets it without the padding, so that
   // exactly one blank comes before the options.
-  say("You have chosen to run " + upper(runFile), 4);
+  say("You have chosen to run " + dosUpper(runFile), 4);
   say("Command line options: ", 5);
   std::string options = askLine(6, 12);
   MOUSEOFF();

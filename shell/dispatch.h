@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "shell/shell_only.h"
+
 namespace crv {
 
 // The program file of a companion program: home drive (READCFG), ":\crv310\",

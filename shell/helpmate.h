@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell_only.h"
+
 namespace crv {
 
 // colour: the window's attribute (112 = black on light grey); title: the

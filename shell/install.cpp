@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kConfig = "C:\\CRV.CFG";
 
 bool makeConfig(std::vector<std::string>& lines) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   if (!dos.driveValid(2)) {
     lines.push_back("Invalid drive specification - C: holds CRV.CFG; map a drive C first");
     return false;
@@ -39,8 +39,8 @@ bool makeConfig(std::vector<std::string>& lines) {
 
 bool makeDir(const std::string& dir, std::vector<std::string>& lines) {
   Resolved r;
-  if (pc().dos->resolve(dir, r) == doserr::kOk && r.exists && r.isDir) return true;
-  int rc = pc().dos->makeDir(dir);
+  if (drives().resolve(dir, r) == doserr::kOk && r.exists && r.isDir) return true;
+  int rc = drives().makeDir(dir);
   if (rc != doserr::kOk) {
     lines.push_back(dir + ": " + dosErrorText(rc));
     return false;
@@ -52,7 +52,7 @@ bool makeDir(const std::string& dir, std::vector<std::string>& lines) {
 }  // namespace
 
 bool LINKPROGS(bool install, std::vector<std::string>& lines) {
-  Dos& dos = *pc().dos;
+  Dos& dos = drives();
   Resolved cfg;
   bool haveConfig = dos.resolve(kConfig, cfg) == doserr::kOk && cfg.exists && !cfg.isDir;
   if (!haveConfig && (!install || !makeConfig(lines))) return false;

@@ -7,12 +7,12 @@
 #include "disk/ramdisk.h"
 #include "disk/reboot.h"
 #include "fileops/crvsh.h"
-#include "fileops/filecmds.h"
 #include "fileops/fileattr.h"
+#include "fileops/filecmds.h"
 #include "platform/machine.h"
-#include "shell/mouse.h"
 #include "shell/dispatch.h"
 #include "shell/miscops.h"
+#include "shell/mouse.h"
 #include "shell/wipe.h"
 
 namespace crv {
@@ -49,9 +49,6 @@ void runProgram() {
 }
 
 using Handler = void (*)();
-
-// Menus whose title is the command itself match any item.
-constexpr int kAnyItem = -1;
 
 struct Command {
   int menu;
@@ -115,6 +112,12 @@ constexpr Command kCommands[] = {
 };
 
 }  // namespace
+
+std::vector<CommandPlace> commandPlaces() {
+  std::vector<CommandPlace> places;
+  for (const Command& c : kCommands) places.push_back({c.menu, c.item});
+  return places;
+}
 
 void MENUSLCT(int menu, int item) {
   for (const Command& c : kCommands) {

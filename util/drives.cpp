@@ -3,19 +3,11 @@
 #include <cctype>
 
 #include "platform/dos.h"
+#include "platform/dosnames.h"
 #include "platform/machine.h"
 
 namespace crv {
 namespace {
-
-Dos& dos() {
-  return *pc().dos;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The DOS drive number of a drive text (1 = A), 0 for the current drive.
 int driveNumber(const std::string& drive) {
@@ -28,7 +20,7 @@ template <typename Call>
 void pathCall(const std::string& text, int& ok, Call call) {
   ok = 0;
   if (text.empty()) return;
-  ok = call(upper(text)) == doserr::kOk ? 1 : 0;
+  ok = call(dosUpper(text)) == doserr::kOk ? 1 : 0;
 }
 
 }  // namespace
@@ -37,7 +29,7 @@ void DISKINFO(std::string& drive, uint64_t& totalClusters, uint64_t& sectorsPerC
               uint64_t& bytesPerSector, uint64_t& freeClusters) {
   int n = driveNumber(drive);
   DiskFree f;
-  int rc = dos().freeSpace(n == 0 ? dos().currentDrive() : n - 1, f);
+  int rc = drives().freeSpace(n == 0 ? drives().currentDrive() : n - 1, f);
   if (rc != doserr::kOk) {
     totalClusters = bytesPerSector = freeClusters = 0;
     sectorsPerCluster = 0xFFFF;
@@ -84,42 +76,42 @@ void SELDRIVE(const std::string& letter, int& ok) {
   // Only the letter alone names a drive; anything else ("C:", "") would
   // never compare equal below, so it selects nothing either.
   if (letter.size() != 1) return;
-  std::string u = upper(letter);
-  dos().selectDrive(static_cast<unsigned char>(u[0]) - 65);
+  std::string u = dosUpper(letter);
+  drives().selectDrive(static_cast<unsigned char>(u[0]) - 65);
   std::string cur;
   CURDRIVE(cur);
   ok = cur.substr(0, 1) == u ? 1 : 0;
 }
 
 void CURDRIVE(std::string& drive) {
-  drive = std::string(1, static_cast<char>('A' + dos().currentDrive())) + ":";
+  drive = std::string(1, static_cast<char>('A' + drives().currentDrive())) + ":";
 }
 
 void CURDIR(std::string& drive) {
   int n = driveNumber(drive);
   std::string path;
-  if (n < 0 || dos().getCurrentDir(n, path) != doserr::kOk) {
+  if (n < 0 || drives().getCurrentDir(n, path) != doserr::kOk) {
     drive.clear();
     return;
   }
-  char letter = static_cast<char>('A' + (n == 0 ? dos().currentDrive() : n - 1));
+  char letter = static_cast<char>('A' + (n == 0 ? drives().currentDrive() : n - 1));
   drive = std::string(1, letter) + ":\\" + path;
 }
 
 void DIRMAKE(const std::string& path, int& ok) {
-  pathCall(path, ok, [](const std::string& p) { return dos().makeDir(p); });
+  pathCall(path, ok, [](const std::string& p) { return drives().makeDir(p); });
 }
 
 void DIRREMOVE(const std::string& path, int& ok) {
-  pathCall(path, ok, [](const std::string& p) { return dos().removeDir(p); });
+  pathCall(path, ok, [](const std::string& p) { return drives().removeDir(p); });
 }
 
 void DIRCHANGE(const std::string& path, int& ok) {
-  pathCall(path, ok, [](const std::string& p) { return dos().changeDir(p); });
+  pathCall(path, ok, [](const std::string& p) { return drives().changeDir(p); });
 }
 
 void FILEDELETE(const std::string& name, int& ok) {
-  pathCall(name, ok, [](const std::string& p) { return dos().remove(p); });
+  pathCall(name, ok, [](const std::string& p) { return drives().remove(p); });
 }
 
 }  // namespace crv

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/dosnames.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "util/fastprnt.h"
@@ -172,11 +173,6 @@ class Picker {
   int indicatorRow_ = 0;  // 0: none drawn yet
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 struct Layout {
   int width;
   const char* heading;
@@ -228,7 +224,7 @@ std::string sizeField(const std::string& sizeText, const std::string& attrText) 
 void PICKLIST(int top, int left, int textFg, int frameFg, int bg, int style, int count, int rows,
               int width, const std::vector<std::string>& lines, std::string_view title,
               int& selected, std::string& tags) {
-  bool tagging = upper(tags) == "Y";
+  bool tagging = dosUpper(tags) == "Y";
   tags.assign(static_cast<size_t>(std::max(0, count)), '0');
   if (count < 1) return;  // nothing to pick from; Enter could never be pressed on an entry
   if (count < rows) rows = count;

@@ -9,10 +9,6 @@
 namespace crv {
 namespace {
 
-Dos& dos() {
-  return *pc().dos;
-}
-
 uint16_t word(const std::string& r, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(r[at]) | static_cast<uint8_t>(r[at + 1]) << 8);
 }
@@ -79,14 +75,14 @@ void DIRENTRY(const std::string& record, DirEntry& entry) {
   int day = d & 31, month = (d / 32) & 15, year = 1980 + ((d / 512) & 127);
   std::snprintf(buf, sizeof buf, "%2d-%02d-%04d", month, day, year);
   entry.date = buf;
-  entry.size = dos().foundSize(record);
+  entry.size = drives().foundSize(record);
   size_t end = record.find('\0', 30);
   entry.name = pad(record.substr(30, (end == std::string::npos ? record.size() : end) - 30), 12);
 }
 
 void FINDFIRST(const std::string& spec, std::string& record, int& failed, int attrMask) {
   record.assign(kSearchRecordSize, '\0');
-  failed = dos().findFirst(spec, static_cast<uint8_t>(attrMask), record) == doserr::kOk ? 0 : 1;
+  failed = drives().findFirst(spec, static_cast<uint8_t>(attrMask), record) == doserr::kOk ? 0 : 1;
 }
 
 void FINDNEXT(const std::string&, std::string& record, int& failed, int) {
@@ -94,7 +90,7 @@ void FINDNEXT(const std::string&, std::string& record, int& failed, int) {
     failed = 2;
     return;
   }
-  failed = dos().findNext(record) == doserr::kOk ? 0 : 1;
+  failed = drives().findNext(record) == doserr::kOk ? 0 : 1;
 }
 
 void READDIR(std::string& spec, DirTable& entries, const std::string& filter, int& count) {
@@ -131,7 +127,7 @@ void READDIR(std::string& spec, DirTable& entries, const std::string& filter, in
       // (status, attributes) are read only where the filter needs them to
       // tell whether it is selected.
       int more = 0;
-      dos().countRest(
+      drives().countRest(
           record, talliesFor(filter), [&](uint8_t a) { return selected(a, filter); }, more);
       count += more;
       break;
@@ -151,7 +147,7 @@ void FILEEXIST(const std::string& name, int& exists) {
 
 void GETATTR(const std::string& name, std::string& attrs, int& ok) {
   uint8_t a = 0;
-  if (dos().getAttributes(name, a) != doserr::kOk) {
+  if (drives().getAttributes(name, a) != doserr::kOk) {
     attrs.clear();
     ok = 0;
     return;
@@ -175,7 +171,7 @@ void SETATTR(const std::string& name, const std::string& wanted, int& ok) {
     if (c == 'S') a |= 0x04;
     if (c == 'A') a |= 0x20;
   }
-  ok = dos().setAttributes(name, static_cast<uint8_t>(a)) == doserr::kOk ? 1 : 0;
+  ok = drives().setAttributes(name, static_cast<uint8_t>(a)) == doserr::kOk ? 1 : 0;
 }
 
 }  // namespace crv

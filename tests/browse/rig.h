@@ -6,36 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
+#include "tests/support/recording.h"
+#include "tests/support/screen_checks.h"
 #include "util/drives.h"
 #include "util/readdir.h"
 
 namespace crv::test {
 
-class SeenBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void present(Machine& m) override {
-    HeadlessBackend::present(m);
-    seen = m.screen;
-  }
-  Screen seen;
-};
+struct Rig : RecordingRig {
+  explicit Rig(const std::string& letters = "ACD") : RecordingRig(letters) {}
 
-struct Rig {
-  explicit Rig(const std::string& letters = "ACD") : drives(m, letters) {}
-
-  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  SeenBackend backend{clock};
-  Machine m{backend, clock};
-  TestDrives drives;
-
-  // Screen text now, and as it was when the dialogue last waited.
-  std::string text(int row, int col = 1, int n = -1) const {
-    return screenText(m.screen, row, col, n);
-  }
+  // Screen text as it was when the dialogue last waited.
   std::string seen(int row, int col = 1, int n = -1) const {
     return screenText(backend.seen, row, col, n);
   }
@@ -60,7 +43,6 @@ struct Rig {
 
  private:
   static int len(const std::string& t) { return static_cast<int>(t.size()); }
-  static int centreCol(const std::string& t) { return (80 - len(t)) / 2 + 1; }
 };
 
 inline std::string trimRight(std::string s) {

@@ -11,7 +11,7 @@
 namespace crv {
 namespace {
 
-using test::centred;
+using test::centreCol;
 using test::Rig;
 using test::workAreaBlank;
 
@@ -73,7 +73,7 @@ TEST(MakeRemoveDirectory, OutcomeLine) {
     c.command.run();
     EXPECT_TRUE(r.sawCentred(4, c.line)) << r.seenDump();
     EXPECT_EQ(r.seen(3, 10, 1), "\xD5");  // box 3-10-5-70
-    EXPECT_EQ(r.backend.seen.at(4, centred(c.line)).attr, 0x1E);
+    EXPECT_EQ(r.backend.seen.at(4, centreCol(c.line)).attr, 0x1E);
     EXPECT_EQ(r.clock.monoMs() - start, 2000);
     EXPECT_TRUE(workAreaBlank(r));
     EXPECT_TRUE(r.m.mouse.visible());

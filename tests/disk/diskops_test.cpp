@@ -63,7 +63,7 @@ TEST(DiskUtilities, RunTheCommandLineBuiltFromTheAnswers) {
     t.backend.waitText(14, 15, "A").key(c.secondKey);
     c.command();
     EXPECT_EQ(d.get('C', "DOSUTIL.LOG"), std::string(c.line) + "\n") << c.line;
-    EXPECT_TRUE(workAreaCleared(t)) << t.dump();
+    EXPECT_TRUE(workAreaBlank(t)) << t.dump();
     EXPECT_EQ(t.text(25, 1, 8), "Corvelle");
     EXPECT_EQ(t.attr(25, 1), 0x70);
     EXPECT_TRUE(t.m.mouse.visible());
@@ -84,7 +84,7 @@ TEST(DiskUtilities, CheckDriveKeepsTheReportUntilAKey) {
   CHECKDRV();
   EXPECT_EQ(d.get('C', "DOSUTIL.LOG"), "CHKDSK.EXE b: /f\n");
   EXPECT_TRUE(t.backend.scriptEmpty());
-  EXPECT_TRUE(workAreaCleared(t)) << t.dump();
+  EXPECT_TRUE(workAreaBlank(t)) << t.dump();
   EXPECT_EQ(t.text(25, 1, 8), "Corvelle");
   EXPECT_TRUE(t.m.mouse.visible());
 }
@@ -134,7 +134,7 @@ TEST(DiskUtilities, RefuseNoDriveAndDrivesThatDoNotExist) {
     c.command();
     EXPECT_EQ(t.clock.monoMs() - start, 2000) << c.message;
     EXPECT_TRUE(t.backend.scriptEmpty()) << c.message;
-    EXPECT_TRUE(workAreaCleared(t)) << c.message << t.dump();
+    EXPECT_TRUE(workAreaBlank(t)) << c.message << t.dump();
     EXPECT_FALSE(d.exists('C', "DOSUTIL.LOG")) << c.message;
   }
 }
@@ -146,7 +146,7 @@ TEST(DiskUtilities, ExtendedKeyIsNoDrive) {
   t.backend.ext(keys::kDown);
   CHECKDRV();
   EXPECT_FALSE(d.exists('C', "DOSUTIL.LOG"));
-  EXPECT_TRUE(workAreaCleared(t));
+  EXPECT_TRUE(workAreaBlank(t));
 }
 
 std::string currentDrive() {
@@ -165,7 +165,7 @@ TEST(ChangeDrive, MakesTheTypedDriveCurrent) {
     CHANGEDRV();
     EXPECT_EQ(currentDrive(), std::string(1, static_cast<char>(std::toupper(*key))) + ":");
     EXPECT_EQ(t.clock.monoMs(), start);
-    EXPECT_TRUE(workAreaCleared(t));
+    EXPECT_TRUE(workAreaBlank(t));
     EXPECT_TRUE(t.m.mouse.visible());
   }
 }
@@ -200,7 +200,7 @@ TEST(ChangeDrive, RefusalsShowTheirMessagesAndKeepTheDrive) {
     EXPECT_EQ(t.clock.monoMs() - start, c.ms) << c.message;
     EXPECT_TRUE(t.backend.scriptEmpty()) << c.message;
     EXPECT_EQ(currentDrive(), "C:");
-    EXPECT_TRUE(workAreaCleared(t)) << t.dump();
+    EXPECT_TRUE(workAreaBlank(t)) << t.dump();
   }
 }
 
@@ -217,7 +217,7 @@ TEST(DefaultDrive, ShowsTheCurrentDriveForThreeSeconds) {
     SHOWDRV();
     EXPECT_EQ(t.clock.monoMs() - start, 3000);
     EXPECT_TRUE(t.backend.scriptEmpty());
-    EXPECT_TRUE(workAreaCleared(t));
+    EXPECT_TRUE(workAreaBlank(t));
     EXPECT_TRUE(t.m.mouse.visible());
   }
 }
@@ -246,7 +246,7 @@ TEST(DiskMenu, EntriesRunTheirCommands) {
     t.backend.waitText(c.row, centreCol(c.text), c.text).keys(c.item == 7 ? "n" : "\r");
     MENUSLCT(3, c.item);
     EXPECT_TRUE(t.backend.scriptEmpty()) << c.text;
-    EXPECT_TRUE(workAreaCleared(t)) << c.text;
+    EXPECT_TRUE(workAreaBlank(t)) << c.text;
   }
 }
 

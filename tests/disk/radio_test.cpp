@@ -86,7 +86,7 @@ TEST(DriveAsk, NoLetterShowsWhyForThreeSecondsThenClears) {
     int64_t start = t.clock.monoMs();
     EXPECT_EQ(DRIVEASK(), key);
     EXPECT_EQ(t.clock.monoMs() - start, 3000);
-    EXPECT_TRUE(workAreaCleared(t)) << t.dump();
+    EXPECT_TRUE(workAreaBlank(t)) << t.dump();
   }
 }
 

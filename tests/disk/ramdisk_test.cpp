@@ -58,7 +58,7 @@ TEST(RamDrive, AppendsTheDriversDeviceLine) {
     EXPECT_EQ(d.get('C', "CONFIG.SYS"), kBefore + added) << c.keys;
     EXPECT_EQ(t.clock.monoMs() - start, c.shownSize ? 4000 : 2000) << c.keys;
     EXPECT_TRUE(t.backend.scriptEmpty()) << c.keys;
-    EXPECT_TRUE(workAreaCleared(t)) << c.keys << t.dump();
+    EXPECT_TRUE(workAreaBlank(t)) << c.keys << t.dump();
     EXPECT_TRUE(t.m.mouse.visible());
   }
 }
@@ -100,7 +100,7 @@ TEST(RamDrive, NoAtTheWarningLeavesTheFileAlone) {
     MAKERAMDRV();
     EXPECT_FALSE(d.exists('C', "CONFIG.SYS"));
     EXPECT_EQ(t.clock.monoMs(), start);
-    EXPECT_TRUE(workAreaCleared(t));
+    EXPECT_TRUE(workAreaBlank(t));
   }
 }
 

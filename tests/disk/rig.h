@@ -1,27 +1,14 @@
-// What the Disk menu's tests share: where CENTER puts a text, the blank work
-// area a command leaves, and the stand-in for the DOS disk utilities.
+// What the Disk menu's tests share: the screen checks and the stand-in for
+// the DOS disk utilities.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace crv::test {
-
-inline int centreCol(const std::string& text) {
-  return (80 - static_cast<int>(text.size())) / 2 + 1;
-}
-
-// Rows 2 to 24 hold nothing but blanks on blue.
-inline bool workAreaCleared(const TestMachine& t) {
-  for (int r = 2; r <= 24; ++r) {
-    if (t.text(r) != std::string(80, ' ')) return false;
-    for (int c = 1; c <= 80; ++c)
-      if ((t.attr(r, c) & 0x70) != 0x10) return false;
-  }
-  return true;
-}
 
 // The utilities as C:\CRV310\<NAME>.EXE, on the interpreter's default PATH.
 // Each one adds the command line it got to DOSUTIL.LOG in the current

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -32,7 +33,8 @@ std::string chkdsk(test::DiskWorld& w, const std::string& tail, int* level = nul
   }
   if (level) *level = rc;
   std::string text(static_cast<size_t>(::lseek(out, 0, SEEK_END)), '\0');
-  ::pread(out, text.data(), text.size(), 0);
+  // What was read, so that a short read shows in the test instead of blanks.
+  text.resize(static_cast<size_t>(std::max<ssize_t>(0, ::pread(out, text.data(), text.size(), 0))));
   ::close(out);
   return std::regex_replace(text, std::regex("\r\n"), "\n");
 }

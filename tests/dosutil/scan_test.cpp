@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ std::string scan(test::DiskWorld& w, const std::string& tail, int& level) {
     level = SCAN(u, parseUtilArgs(tail));
   }
   std::string text(static_cast<size_t>(::lseek(out, 0, SEEK_END)), '\0');
-  ::pread(out, text.data(), text.size(), 0);
+  // What was read, so that a short read shows in the test instead of blanks.
+  text.resize(static_cast<size_t>(std::max<ssize_t>(0, ::pread(out, text.data(), text.size(), 0))));
   ::close(out);
   return std::regex_replace(text, std::regex("\r\n"), "\n");
 }

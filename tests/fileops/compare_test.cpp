@@ -122,9 +122,9 @@ TEST(CompareFiles, RefusedNamesReturnWithAMessage) {
     COMPARE();
     EXPECT_EQ(r.clock.monoMs() - start, 2000);
     const Screen& shown = r.backend.frames.back();
-    EXPECT_EQ(test::screenText(shown, 6, (80 - static_cast<int>(c.message.size())) / 2 + 1,
-                               static_cast<int>(c.message.size())),
-              c.message)
+    EXPECT_EQ(
+        test::screenText(shown, 6, test::centreCol(c.message), static_cast<int>(c.message.size())),
+        c.message)
         << r.frameDump();
     EXPECT_EQ(test::screenText(shown, 1, 1, 13) == "Enter File Na", c.promptsKept);
     EXPECT_EQ(r.drives.get('C', "TWO.BIN"), "two");

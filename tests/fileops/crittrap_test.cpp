@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "shell/restart.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
@@ -62,6 +63,25 @@ TEST_F(CritTrapTest, TrapOffPutsTheEarlierHandlerBack) {
   dos.freeSpace(0, f);
   EXPECT_TRUE(earlier.empty());
   TRAPOFF();
+  dos.freeSpace(0, f);
+  EXPECT_EQ(earlier, std::vector<int>{critical::kNotReady});
+}
+
+// A restart leaving a dialogue between the two calls must not leave the trap
+// installed: the scope's end puts the earlier handler back.
+TEST_F(CritTrapTest, ARestartThroughTheTrapsScopeTakesItOff) {
+  std::vector<int> earlier;
+  dos.setCriticalHandler([&](int n) { earlier.push_back(n); });
+  drives.eject('A');
+  DiskFree f;
+  try {
+    TrapScope trap;
+    dos.freeSpace(0, f);
+    EXPECT_EQ(TRAPCODE(), critical::kNotReady + 1);
+    RESTART();
+  } catch (const Restart&) {
+  }
+  EXPECT_TRUE(earlier.empty());
   dos.freeSpace(0, f);
   EXPECT_EQ(earlier, std::vector<int>{critical::kNotReady});
 }

@@ -81,8 +81,7 @@ TEST(MergeFiles, AFailureIsReportedAndLeavesTheDestination) {
     r.answer(c.first).answer(c.second).answer(c.dest);
     MERGE();
     std::string shown = "The files could not be merged into " + upperText(c.dest) + ".";
-    EXPECT_TRUE(r.showed(4, (80 - static_cast<int>(shown.size())) / 2 + 1, shown, kFailure))
-        << r.frameDump();
+    EXPECT_TRUE(r.showed(4, test::centreCol(shown), shown, kFailure)) << r.frameDump();
     EXPECT_EQ(r.drives.get('C', "OUT.TXT"), "old");
     EXPECT_EQ(r.drives.get('D', "OUT.TXT"), "old");
     EXPECT_EQ(r.drives.get('C', "TWO.TXT"), std::string(48 * 1024, 'y'));

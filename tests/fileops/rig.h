@@ -9,25 +9,16 @@
 #include <vector>
 
 #include "browse/dirscan1.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/fixture.h"
-#include "tests/support/frames.h"
+#include "tests/support/recording.h"
+#include "tests/support/screen_checks.h"
 #include "util/readdir.h"
 
 namespace crv::test {
 
-struct FileRig {
-  explicit FileRig(const std::string& letters = "ACD") : drives(m, letters) {}
-
-  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  FrameBackend backend{clock};
-  Machine m{backend, clock};
-  TestDrives drives;
-
-  std::string text(int row, int col = 1, int n = -1) const {
-    return screenText(m.screen, row, col, n);
-  }
+struct FileRig : RecordingRig {
+  explicit FileRig(const std::string& letters = "ACD") : RecordingRig(letters) {}
 
   // Whether some screen shown had text at (row, col), in attribute a when a >= 0.
   bool showed(int row, int col, const std::string& t, int a = -1) const {
@@ -37,9 +28,7 @@ struct FileRig {
         return true;
     return false;
   }
-  bool showedCentred(int row, const std::string& t) const {
-    return showed(row, (80 - static_cast<int>(t.size())) / 2 + 1, t);
-  }
+  bool showedCentred(int row, const std::string& t) const { return showed(row, centreCol(t), t); }
   std::string frameDump() const {
     std::string all;
     for (const Screen& s : backend.frames) {
@@ -49,10 +38,14 @@ struct FileRig {
     return all;
   }
 
-  // What happens on the disk the first time a screen shows text.
+  // What happens on the disk the first time a screen shows text: something
+  // else changing the disk while the command waits on the user.
   FileRig& when(const std::string& text, std::function<void()> change) {
-    backend.meanwhileText = text;
-    backend.meanwhile = std::move(change);
+    backend.onPresent = [text, change = std::move(change), done = false](int, Machine& m) mutable {
+      if (done || !screenShows(m.screen, text)) return;
+      done = true;
+      change();
+    };
     return *this;
   }
 

@@ -12,7 +12,7 @@
 #include "fileview/search.h"
 #include "fileview/textrows.h"
 #include "tests/support/fixture.h"
-#include "tests/support/frames.h"
+#include "tests/support/recording.h"
 
 namespace crv {
 namespace {
@@ -22,7 +22,7 @@ using test::screenText;
 
 struct ViewRig {
   ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  test::FrameBackend backend{clock};
+  test::RecordingBackend backend{clock};
   Machine m{backend, clock};
   test::TestDrives drives{m, "C"};
 
@@ -249,12 +249,12 @@ TEST(FileView, FilesItCannotShow) {
 TEST(FileView, AFileThatShrinksWhileShownIsFollowed) {
   // The file is cut to 30 lines while the end is shown; a second later the
   // viewer notices.
-  struct Cut : test::FrameBackend {
-    using FrameBackend::FrameBackend;
+  struct Cut : test::RecordingBackend {
+    using RecordingBackend::RecordingBackend;
     std::string path;
     bool done = false;
     void present(Machine& m) override {
-      FrameBackend::present(m);
+      RecordingBackend::present(m);
       if (!done && screenText(m.screen, 23, 1, 9) == "line 1000") {
         fs::resize_file(path, 300);
         done = true;

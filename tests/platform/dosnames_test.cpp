@@ -166,6 +166,17 @@ TEST(DosNames, AValidNameKeepsItsOwnNameBeforeAnyAlias) {
   EXPECT_TRUE(isValid83(aliases[0]));
 }
 
+// Only a-z change: the code page's letters above 127 (\x84 is a-umlaut, \x8E
+// its capital) and the characters next to the letters stay.
+TEST(DosNames, UpperCasingAsDosDoesIt) {
+  struct {
+    std::string text, upper;
+  } cases[] = {{"autoexec.bat", "AUTOEXEC.BAT"}, {"c:\\work\\x", "C:\\WORK\\X"},
+               {"`az{@AZ[", "`AZ{@AZ["},         {"m\x84rz", "M\x84RZ"},
+               {"\xE1\x8E", "\xE1\x8E"},         {"", ""}};
+  for (auto& c : cases) EXPECT_EQ(dosUpper(c.text), c.upper) << c.text;
+}
+
 TEST(DosNames, Truncate83) {
   EXPECT_EQ(truncate83("longfilename.text"), "LONGFILE.TEX");
   EXPECT_EQ(truncate83("new.txt"), "NEW.TXT");

@@ -3,35 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/errors.h"
 #include "shell/crv10.h"
 #include "shell/menuslct.h"
 #include "shell/restart.h"
 #include "tests/support/fixture.h"
+#include "tests/support/screen_checks.h"
 #include "util/showtims.h"
 
 namespace crv {
 namespace {
 
 using test::TestDrives;
+using test::centreCol;
 using test::TestMachine;
+using test::workAreaBlank;
 
 const Key kEsc = keys::ch(27);
+
+// The dispatcher's table counts entries by position, separators included,
+// as the menu table lists them: an entry added to one table and not the
+// other would send every later choice of that menu to its neighbour's
+// command. Every entry has exactly one command; separators have none.
+TEST(MenuSelect, CommandsSitOnTheMenuTablesEntries) {
+  const MenuTable table = loadMenuTable();
+  std::map<std::pair<int, int>, int> commands;
+  for (const CommandPlace& p : commandPlaces()) {
+    ASSERT_GE(p.menu, 1);
+    ASSERT_LE(p.menu, 9);
+    ++commands[{p.menu, p.item}];
+    if (p.item == kAnyItem) {
+      EXPECT_EQ(table.ItemCount[p.menu], 0) << "menu " << p.menu << " has a box";
+      continue;
+    }
+    ASSERT_GE(p.item, 1);
+    ASSERT_LE(p.item, table.ItemCount[p.menu]) << "menu " << p.menu;
+    EXPECT_NE(table.ItemText[p.menu][p.item], "~") << "menu " << p.menu << " item " << p.item;
+  }
+  for (int m = 1; m <= 9; ++m) {
+    if (table.ItemCount[m] == 0) {
+      EXPECT_EQ((commands[{m, kAnyItem}]), 1) << "menu " << m;
+    }
+    for (int k = 1; k <= table.ItemCount[m]; ++k)
+      EXPECT_EQ((commands[{m, k}]), table.ItemText[m][k] == "~" ? 0 : 1) << table.ItemText[m][k];
+  }
+}
 constexpr uint8_t kBlue = 0x1E;
-
-// Column at which CENTER starts a text.
-int centred(const std::string& s) {
-  return (80 - static_cast<int>(s.size())) / 2 + 1;
-}
-
-// Rows first to 24 blank on blue (the idle loop redraws row 2 at once).
-bool workAreaBlank(const TestMachine& t, int first = 2) {
-  for (int r = first; r <= 24; ++r)
-    for (int c = 1; c <= 80; ++c)
-      if (t.ch(r, c) != ' ' || (t.attr(r, c) >> 4) != 1) return false;
-  return true;
-}
 
 // A desktop with its title line, as the idle loop leaves it.
 void desktop() {
@@ -46,7 +65,7 @@ TEST(FileFind, EmptyNameLeavesTheBoxWithItsMessage) {
   int64_t start = t.clock.monoMs();
   FILEFIND();
   const std::string msg = "A filename must be entered.";
-  EXPECT_EQ(t.text(5, centred(msg), msg.size()), msg) << t.dump();
+  EXPECT_EQ(t.text(5, centreCol(msg), msg.size()), msg) << t.dump();
   EXPECT_EQ(t.ch(3, 14), 0xD5);
   EXPECT_EQ(t.ch(7, 67), 0xBE);
   EXPECT_EQ(t.text(4, 15, 52), std::string(52, ' '));  // the question is gone
@@ -58,7 +77,7 @@ TEST(FileView, EmptyNameIsRefusedAndTheWorkAreaCleared) {
   TestMachine t;
   desktop();
   const std::string msg = "A filename must be entered.";
-  t.backend.keys("\r").waitText(5, centred(msg), msg);
+  t.backend.keys("\r").waitText(5, centreCol(msg), msg);
   int64_t start = t.clock.monoMs();
   FILEVIEW();
   EXPECT_TRUE(workAreaBlank(t)) << t.dump();
@@ -80,7 +99,7 @@ TEST(FileFindView, QuestionsInTheirBox) {
     desktop();
     t.backend.keys("ab");
     EXPECT_THROW(c.command(), ScriptExhausted);
-    EXPECT_EQ(t.text(4, centred(c.question), c.question.size()), c.question);
+    EXPECT_EQ(t.text(4, centreCol(c.question), c.question.size()), c.question);
     EXPECT_EQ(t.text(5, 16, 2), "ab");  // the answer is typed at row 5, column 16
     EXPECT_EQ(t.attr(5, 16), kBlue);
   }
@@ -92,7 +111,7 @@ TEST(Scan, AnyKeyButYRestarts) {
     TestMachine t;
     desktop();
     const std::string q = "Continue with the operation?";
-    t.backend.waitText(5, centred(q), q).key(k);
+    t.backend.waitText(5, centreCol(q), q).key(k);
     EXPECT_THROW(SCANTM(), Restart);
     EXPECT_TRUE(workAreaBlank(t)) << t.dump();
   }
@@ -105,7 +124,7 @@ TEST(DefaultDirectory, ShowsTheCurrentDirectoryForThreeSeconds) {
   ASSERT_EQ(drives.dos->changeDir("\\WORK\\NOTES"), 0);
   desktop();
   const std::string line = "The current default directory is: C:\\WORK\\NOTES";
-  t.backend.waitText(4, centred(line), line);
+  t.backend.waitText(4, centreCol(line), line);
   int64_t start = t.clock.monoMs();
   DEFAULTDIR();
   EXPECT_TRUE(t.backend.scriptEmpty());  // the line was seen while the box was up
@@ -142,7 +161,7 @@ TEST(RunProgram, RunsTheChosenFileWithOneBlankAndTheOptions) {
   std::string runFile = "C:\\testchld.exe    ";  // as the program runner pads it
   // Shown with the padding, so centred on the padded length.
   const std::string shown = "You have chosen to run C:\\TESTCHLD.EXE    ";
-  t.backend.waitText(4, centred(shown), shown).keys("args alpha  beta > OUT.TXT\r");
+  t.backend.waitText(4, centreCol(shown), shown).keys("args alpha  beta > OUT.TXT\r");
   RUNPROG2(runFile);
   EXPECT_EQ(runFile, "");
   std::string out = drives.get('C', "OUT.TXT");

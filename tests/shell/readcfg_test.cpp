@@ -19,6 +19,7 @@ TEST(ReadCfg, TheWholeFirstLine) {
       {"CRV.CFG", "H", "H"},           // no line end
       {"CRV.CFG", " x y \n", " x y "},
       {"CRV.CFG", "\r\n", ""},
+      {"CRV.CFG", "E\x1A\r\n", "E"},  // a text file ends at Ctrl+Z
       {"CRV.CFG", std::string(300, 'L') + "\r\n", std::string(300, 'L')},  // longer than a read
   };
   for (auto& c : cases) {

@@ -4,39 +4,22 @@
 #include "shell/crv10.h"
 #include "shell/miscops.h"
 #include "tests/support/fixture.h"
+#include "tests/support/recording.h"
 
 namespace crv {
 namespace {
 
 using test::TestMachine;
 
-// A headless machine that keeps a copy of the screen at every wait, so that
-// the stages of the sequence can be seen after it has ended.
-class RecordingBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  bool wait(Machine& m, int64_t deadline, int fd) override {
-    std::vector<Cell> s;
-    for (int i = 0; i < m.screen.cellCount(); ++i) s.push_back(m.screen.cell(i));
-    if (shots.empty() || shots.back() != s) shots.push_back(s);
-    return HeadlessBackend::wait(m, deadline, fd);
-  }
-  std::vector<std::vector<Cell>> shots;
-};
+// The screens the waits began on show the stages of the sequence after it
+// has ended.
+using Recorded = test::RecordingMachine;
 
-struct Recorded {
-  ManualClock clock{DateTime{1992, 2, 4, 9, 30, 0}};
-  RecordingBackend backend{clock};
-  Machine m{backend, clock};
-};
-
-std::string row(const std::vector<Cell>& s, int r, int col = 1, int n = 80) {
-  std::string out;
-  for (int c = col; c < col + n; ++c) out.push_back(static_cast<char>(s[(r - 1) * 80 + c - 1].ch));
-  return out;
+std::string row(const Screen& s, int r, int col = 1, int n = 80) {
+  return test::screenText(s, r, col, n);
 }
-uint8_t attr(const std::vector<Cell>& s, int r, int c) {
-  return s[(r - 1) * 80 + c - 1].attr;
+uint8_t attr(const Screen& s, int r, int c) {
+  return s.at(r, c).attr;
 }
 
 TEST(SignOff, ExitPlaysTheSequenceAndEndsTheProgram) {
@@ -52,10 +35,10 @@ TEST(SignOff, ExitPlaysTheSequenceAndEndsTheProgram) {
   EXPECT_EQ(code, 0);
 
   // The two pauses, each showing its stage.
-  ASSERT_GE(rec.backend.shots.size(), 2u);
-  const std::vector<Cell>* first = nullptr;
-  const std::vector<Cell>* second = nullptr;
-  for (const auto& s : rec.backend.shots) {
+  ASSERT_GE(rec.backend.waits.size(), 2u);
+  const Screen* first = nullptr;
+  const Screen* second = nullptr;
+  for (const auto& s : rec.backend.waits) {
     if (row(s, 10, 30, 22) == "Corvelle  Version 3.10") first = &s;
     if (row(s, 13, 34, 14) == " \xF9 Corvelle \xF9 ") second = &s;
   }

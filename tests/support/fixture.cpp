@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/screen_checks.h"
+
 namespace crv::test {
 
 std::string screenText(const Screen& s, int row, int col, int n) {
@@ -23,9 +25,7 @@ bool TestMachine::allAttr(int top, int left, int bottom, int right, uint8_t a) c
 }
 
 bool TestMachine::shows(const std::string& text) const {
-  for (int r = 1; r <= m.screen.rows(); ++r)
-    if (this->text(r).find(text) != std::string::npos) return true;
-  return false;
+  return screenShows(m.screen, text);
 }
 
 std::string TestMachine::dump() const {

@@ -6,6 +6,7 @@
 
 #include "platform/screen.h"
 #include "tests/support/fixture.h"
+#include "tests/support/recording.h"
 
 namespace crv {
 namespace {
@@ -174,22 +175,9 @@ TEST(PickList, Tagging) {
 
 // A backend that lets a test touch the screen each time the list waits for
 // its next key, to tell which cells the list writes afterwards.
-class HookBackend : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  void present(Machine& m) override {
-    HeadlessBackend::present(m);
-    if (onPresent) onPresent(++waits_, m);
-  }
-  std::function<void(int, Machine&)> onPresent;
-
- private:
-  int waits_ = 0;
-};
-
 struct HookMachine {
   ManualClock clock;
-  HookBackend backend{clock};
+  test::RecordingBackend backend{clock};
   Machine m{backend, clock};
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/fixture.h"
+#include "tests/support/recording.h"
 
 namespace crv {
 namespace {
@@ -166,20 +167,9 @@ TEST(SetDialogs, EnterSetsTheDosClockNotTheHost) {
   }
 }
 
-// A headless backend that notes the deadline of every wait.
-class DeadlineLog : public HeadlessBackend {
- public:
-  using HeadlessBackend::HeadlessBackend;
-  bool wait(Machine& m, int64_t deadline, int fd) override {
-    deadlines.push_back(deadline);
-    return HeadlessBackend::wait(m, deadline, fd);
-  }
-  std::vector<int64_t> deadlines;
-};
-
 TEST(SetTime, RunningTimeWaitsForTheNextSecond) {
   ManualClock clock({1992, 2, 4, 9, 30, 0});
-  DeadlineLog backend(clock);
+  test::RecordingBackend backend(clock);  // notes the deadline of every wait
   Machine m(backend, clock);
   int64_t start = clock.monoMs();
   backend.advance(2500).key(kEsc);

@@ -1,0 +1,64 @@
+# What an install holds besides the programs and the manual pages (those
+# install themselves: crv_program() and man/), and the Debian package that
+# CPack makes of the same install rules.
+
+set(CRV_MAINTAINER "Corvelle maintainers <maintainers@corvelle.example>"
+    CACHE STRING "The package's maintainer, as Debian's control file writes it")
+
+set(CRV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvelle)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/package/copyright
+        DESTINATION ${CRV_DOCDIR})
+
+# The launcher of desktop environments: the shell in a window of its own.
+install(FILES ${CMAKE_SOURCE_DIR}/package/corvelle.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/package/corvelle.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+
+# A Debian changelog of one entry, compressed as Debian installs it, for the
+# build being packaged.
+# Dated with the build's date rather than today's, so that the same source
+# makes the same changelog.
+execute_process(
+  COMMAND date -u -d ${CRV_BUILD_DATE} "+%a, %d %b %Y 00:00:00 +0000"
+  OUTPUT_VARIABLE CRV_BUILD_RFC2822
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_SOURCE_DIR}/package/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/package/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nf -k ${CMAKE_BINARY_DIR}/package/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/package/changelog)
+add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION ${CRV_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvelle)
+set(CPACK_PACKAGE_VERSION ${CRV_BUILD_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CRV_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CRV_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu-driven desktop for the PC text screen in a terminal")
+# The long description, wrapped for the control file (CPack puts the blank
+# before each line).
+set(CPACK_PACKAGE_DESCRIPTION
+    "Corvelle is a menu-driven desktop of the DOS era rebuilt for Linux terminals:
+the shell crv10, with a menu bar, pull-down menus and the file, directory and
+disk dialogues, the scheduler crvap, one day's appointments in twelve hourly
+slots, and the month calendar crvai. Each DOS drive letter is a host
+directory, so the desktop works on the user's own files.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies come from the shared libraries the programs link, as
+# dpkg-shlibdeps finds them, never from a list kept by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window draws with the Linux console fonts, data files that no library
+# dependency brings; the terminal needs neither, so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
+# SCAN reads virus signatures and never fetches them; Debian's updater does.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "clamav-freshclam")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
