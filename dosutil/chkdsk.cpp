@@ -14,6 +14,7 @@
 #include "dosutil/diskette.h"
 #include "dosutil/dostree.h"
 #include "platform/dosnames.h"
+#include "platform/volume.h"
 
 namespace crv {
 
@@ -142,12 +143,7 @@ int Check::run() {
                   (made.time >> 5) & 63, hour < 12 ? 'a' : 'p');
     u_.con.line("Volume " + dosUpper(drv->label) + "    created " + when);
   }
-  // The serial number stands for the host directory: the same on every run.
-  const uint64_t h = (static_cast<uint64_t>(rs.st_dev) * 0x9E3779B97F4A7C15ull) ^ rs.st_ino;
-  char serial[16];
-  std::snprintf(serial, sizeof serial, "%04X-%04X", static_cast<unsigned>((h >> 48) & 0xFFFF),
-                static_cast<unsigned>((h >> 16) & 0xFFFF));
-  u_.con.line(std::string("Volume Serial Number is ") + serial);
+  u_.con.line("Volume Serial Number is " + volumeSerial(*drv));
   u_.con.line();
 
   const bool fix = args_.has("F"), verbose = args_.has("V");
