@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "companion/frame.h"
-#include "office/dosfile.h"
+#include "util/wholefile.h"
 #include "office/textbuffer.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"

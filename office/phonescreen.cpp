@@ -2,7 +2,6 @@
 
 #include "companion/frame.h"
 #include "companion/listbox.h"
-#include "office/dosfile.h"
 #include "office/phonebook.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -14,6 +13,7 @@
 #include "shell/mouse.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
+#include "util/wholefile.h"
 
 namespace crv {
 
@@ -55,6 +55,12 @@ constexpr Field kFields[] = {{"Name", &Card::name},       {"Company", &Card::com
                              {"Work phone", &Card::work}, {"Home phone", &Card::home},
                              {"Mobile", &Card::mobile},   {"Fax", &Card::fax},
                              {"Address", &Card::address}, {"Note", &Card::note}};
+
+// A file named *.CSV is read and written as CSV, any other as vCard.
+bool isCsvName(const std::string& name) {
+  const std::string upper = dosUpper(name);
+  return upper.size() > 4 && upper.substr(upper.size() - 4) == ".CSV";
+}
 
 class Book {
  public:
@@ -219,8 +225,7 @@ void Book::importFile() {
   }
   std::vector<Card> got;
   int bad = 0;
-  const std::string upper = dosUpper(name);
-  bool csv = upper.size() > 4 && upper.substr(upper.size() - 4) == ".CSV";
+  const bool csv = isCsvName(name);
   if (!(csv ? office::parseCsv(bytes, got, bad) : office::parseVCards(bytes, got, bad))) {
     showMessage({name + " cannot be read as " + (csv ? "CSV" : "vCard") + ": line " +
                  std::to_string(bad) + "."});
@@ -238,8 +243,7 @@ void Book::importFile() {
 void Book::exportFile() {
   std::string name;
   if (!promptLine(24, "Export the cards to (a .CSV or .VCF file): ", name) || name.empty()) return;
-  const std::string upper = dosUpper(name);
-  bool csv = upper.size() > 4 && upper.substr(upper.size() - 4) == ".CSV";
+  const bool csv = isCsvName(name);
   std::string error;
   if (!saveWholeFile(drives(), name, csv ? office::writeCsv(cards_) : office::writeVCards(cards_),
                      error)) {

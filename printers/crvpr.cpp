@@ -5,7 +5,7 @@
 
 #include "browse/dirscan1.h"
 #include "companion/listbox.h"
-#include "office/dosfile.h"
+#include "util/wholefile.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"

@@ -1,4 +1,4 @@
-#include "office/dosfile.h"
+#include "util/wholefile.h"
 
 #include "platform/dos.h"
 

@@ -1,4 +1,4 @@
-// Whole files through the DOS file services, for the office tools: read one
+// Whole files through the DOS file services: read one
 // into memory, and put one in place so that a failure or a kill leaves the
 // old file or the new one, never half of either, with the old file's DOS
 // attributes kept.
