@@ -5,7 +5,6 @@
 
 #include "browse/dirscan1.h"
 #include "companion/listbox.h"
-#include "util/wholefile.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -16,6 +15,7 @@
 #include "shell/restart.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
+#include "util/wholefile.h"
 
 namespace crv {
 
@@ -164,12 +164,20 @@ void Printers::run() {
   spooler_ = &spooler;
   pc().console.showCursor(false);
   clearWork();
+  // The spooler is asked again when its state may have moved on: every few
+  // seconds, after printing or cancelling, and when another printer is
+  // chosen; moving through the queue needs no question.
+  int64_t due = 0;
   for (;;) {
-    refresh();
+    if (nowMs() >= due) {
+      refresh();
+      due = nowMs() + kRefreshMs;
+    }
     draw();
-    Input in = nextInput(nowMs() + kRefreshMs);
+    Input in = nextInput(due);
     if (in.none()) continue;
     std::string before = note_;
+    const int printerBefore = list_.selected();
     if (in.is(keys::kEsc)) return;
     if (in.is(keys::kTab))
       queueFocus_ = !queueFocus_;
@@ -185,6 +193,8 @@ void Printers::run() {
       queueFocus_ = true, queue_.handle(in);
     else
       (queueFocus_ ? queue_ : list_).handle(in);
+    if (in.isExt(kF2) || in.isExt(keys::kDel) || in.isExt(kF5) || list_.selected() != printerBefore)
+      due = 0;
     if (note_ == before && !in.isExt(kF2) && !in.isExt(keys::kDel)) note_.clear();
   }
 }
