@@ -92,6 +92,16 @@ std::string functionName(int scan) {
   return {};
 }
 
+// One row of the log: the key, its character and scan code, the shift
+// state and the terminal's bytes, in the header's columns.
+std::string logLine(const std::string& name, const std::string& code, const std::string& scan,
+                    const std::string& shifts, const std::string& raw) {
+  char line[160];
+  std::snprintf(line, sizeof line, " %-19s %4s   %3s  %-17s %s", name.c_str(), code.c_str(),
+                scan.c_str(), shifts.c_str(), rawText(raw).c_str());
+  return line;
+}
+
 struct Check {
   const char* what;
   bool seen = false;
@@ -198,10 +208,7 @@ void CRVKB(const std::string&) {
     const uint32_t taps = k.empty() ? kb.altTaps() : kb.lastTapsBefore();
     for (; seenTaps < taps; ++seenTaps) {
       checks[1].seen = true;
-      char line[160];
-      std::snprintf(line, sizeof line, " %-19s %4s   %3s  %-17s %s", "Alt alone (F10)", "", "",
-                    "Alt", rawText(kb.tapRaw()).c_str());
-      log.push_front(line);
+      log.push_front(logLine("Alt alone (F10)", "", "", "Alt", kb.tapRaw()));
       lastEsc = false;
     }
     if (k.empty()) {
@@ -232,11 +239,7 @@ void CRVKB(const std::string&) {
     if (state & 0x03) shifts += "Shift ";
     if (state & 0x40) shifts += "Caps ";
     if (state & 0x20) shifts += "Num ";
-    char line[160];
-    std::snprintf(line, sizeof line, " %-19s %4s   %3s  %-17s %s", name.c_str(), code.c_str(),
-                  scan.c_str(), shifts.empty() ? "-" : shifts.c_str(),
-                  rawText(m.keyboard.lastRaw()).c_str());
-    log.push_front(line);
+    log.push_front(logLine(name, code, scan, shifts.empty() ? "-" : shifts, kb.lastRaw()));
     while (log.size() > static_cast<size_t>(kLogRows)) log.pop_back();
     const bool esc = k.size() == 1 && k[0] == 27 && !alt;
     if (esc && lastEsc) return;
