@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "platform/terminal.h"
 #include "platform/winkeys.h"
+#include "platform/x11picture.h"
 
 namespace crv {
 
@@ -108,12 +109,16 @@ bool WindowBackend::open(std::string* error) {
   // quit event the programs would never look at.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window's surface as the display system's own shared memory image,
-  // not a texture of a 3D renderer: a few changed cells cost a few pixels.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = sdlError("cannot open a window");
     return false;
+  }
+  // Where the display system gives SDL a shared-memory image of the window
+  // (X), that image rather than a texture of a 3D renderer: a few changed
+  // cells cost a few pixels. Wayland has no such image in SDL, and there the
+  // renderer's texture is the only window surface there is.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!openWindow(error)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -146,9 +151,11 @@ bool WindowBackend::openWindow(std::string* error) {
   }
   fullscreen_ = place.fullscreen;
   SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
-  // Drawn through the window's own surface, changed rectangles only: no
-  // renderer, so nothing is drawn or sent while the screen stands still.
-  if (!SDL_GetWindowSurface(window_)) {
+  // Changed rectangles only, and no renderer, so nothing is drawn or sent
+  // while the screen stands still: straight to the X server where the
+  // window is on one, through the window's own surface elsewhere.
+  x11_ = X11Picture::attach(window_);
+  if (!x11_ && !SDL_GetWindowSurface(window_)) {
     if (error) *error = sdlError("cannot draw in the window");
     closeWindow();
     return false;
@@ -163,6 +170,7 @@ bool WindowBackend::openWindow(std::string* error) {
 }
 
 void WindowBackend::closeWindow() {
+  x11_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   displayFd_ = -1;
@@ -275,8 +283,8 @@ void WindowBackend::present(Machine& m) {
   }
   f.phase = BlinkPhase::at(m.clock.monoMs());
   PixelRect dirty = text_->draw(m.screen, f);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
+  SDL_Surface* surface = x11_ ? nullptr : SDL_GetWindowSurface(window_);
+  if (!x11_ && !surface) return;
   int px, py, pw, ph;
   pictureRect(px, py, pw, ph);
   if (pw != scaler_.dstWidth() || ph != scaler_.dstHeight() || text_->height() != scaledLines_) {
@@ -284,9 +292,12 @@ void WindowBackend::present(Machine& m) {
     scaled_.assign(static_cast<size_t>(std::max(pw, 0)) * std::max(ph, 0), 0xFF000000u);
     scaledLines_ = text_->height();
     if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
-    scaledSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
-    if (scaledSurface_) SDL_SetSurfaceBlendMode(scaledSurface_, SDL_BLENDMODE_NONE);
+    scaledSurface_ = nullptr;
+    if (!x11_) {
+      scaledSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+      if (scaledSurface_) SDL_SetSurfaceBlendMode(scaledSurface_, SDL_BLENDMODE_NONE);
+    }
     needShow_ = true;
   }
   if (needShow_) dirty = {0, 0, text_->width(), text_->height()};
@@ -295,8 +306,17 @@ void WindowBackend::present(Machine& m) {
     playTones(m);
     return;
   }
-  SDL_Surface* from = scaledSurface_;
-  if (from) {
+  if (x11_) {
+    if (needShow_) {
+      int ow = 0, oh = 0;
+      SDL_GetWindowSize(window_, &ow, &oh);
+      x11_->blackOutside(px, py, pw, ph, ow, oh);
+    }
+    x11_->put(scaled_.data(), pw, ph, d.x, d.y, d.w, d.h, px + d.x, py + d.y);
+    x11_->flush();
+    displayTraffic_ = true;
+    ++shown_;
+  } else if (SDL_Surface* from = scaledSurface_) {
     if (needShow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect part{d.x, d.y, d.w, d.h};
     SDL_Rect at{px + d.x, py + d.y, d.w, d.h};
@@ -541,6 +561,10 @@ void WindowBackend::pumpIfNeeded() {
   if (displayFd_ >= 0 && !displayTraffic_) {
     pollfd p{displayFd_, POLLIN, 0};
     if (::poll(&p, 1, 0) == 0) return;
+  } else if (displayTraffic_ && x11_ && !x11_->eventsWaiting()) {
+    // Only our own requests went out, and nothing came in meanwhile.
+    displayTraffic_ = false;
+    return;
   }
   SDL_PumpEvents();
   displayTraffic_ = false;

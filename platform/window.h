@@ -25,6 +25,7 @@
 #include "platform/scaler.h"
 #include "platform/speaker.h"
 #include "platform/vgatext.h"
+#include "platform/x11picture.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -96,8 +97,9 @@ class WindowBackend : public Backend {
   PcFont font16_, font8_;
   std::unique_ptr<VgaText> text_;
   SDL_Window* window_ = nullptr;
-  int displayFd_ = -1;           // the display connection, -1 when SDL has none to give
-  bool displayTraffic_ = false;  // requests of ours since the last read of it
+  int displayFd_ = -1;               // the display connection, -1 when SDL has none to give
+  bool displayTraffic_ = false;      // requests of ours since the last read of it
+  std::unique_ptr<X11Picture> x11_;  // the picture's way to an X server, when on one
   SharpScaler scaler_;
   std::vector<uint32_t> scaled_;          // the picture at the window's size
   SDL_Surface* scaledSurface_ = nullptr;  // over scaled_, to blit from
