@@ -12,12 +12,12 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/directpicture.h"
 #include "platform/machine.h"
 #include "platform/scaler.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 #include "platform/winkeys.h"
-#include "platform/x11picture.h"
 
 namespace crv {
 
@@ -151,11 +151,12 @@ bool WindowBackend::openWindow(std::string* error) {
   }
   fullscreen_ = place.fullscreen;
   SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
-  // Changed rectangles only, and no renderer, so nothing is drawn or sent
-  // while the screen stands still: straight to the X server where the
-  // window is on one, through the window's own surface elsewhere.
-  x11_ = X11Picture::attach(window_);
-  if (!x11_ && !SDL_GetWindowSurface(window_)) {
+  // Changed rectangles only, so nothing is drawn or sent while the screen
+  // stands still: straight to the display system where the window is on X
+  // or Wayland (platform/directpicture.h), through SDL's window surface
+  // elsewhere.
+  direct_ = DirectPicture::attach(window_);
+  if (!direct_ && !SDL_GetWindowSurface(window_)) {
     if (error) *error = sdlError("cannot draw in the window");
     closeWindow();
     return false;
@@ -170,7 +171,7 @@ bool WindowBackend::openWindow(std::string* error) {
 }
 
 void WindowBackend::closeWindow() {
-  x11_.reset();
+  direct_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   displayFd_ = -1;
@@ -283,8 +284,8 @@ void WindowBackend::present(Machine& m) {
   }
   f.phase = BlinkPhase::at(m.clock.monoMs());
   PixelRect dirty = text_->draw(m.screen, f);
-  SDL_Surface* surface = x11_ ? nullptr : SDL_GetWindowSurface(window_);
-  if (!x11_ && !surface) return;
+  SDL_Surface* surface = direct_ ? nullptr : SDL_GetWindowSurface(window_);
+  if (!direct_ && !surface) return;
   int px, py, pw, ph;
   pictureRect(px, py, pw, ph);
   if (pw != scaler_.dstWidth() || ph != scaler_.dstHeight() || text_->height() != scaledLines_) {
@@ -293,7 +294,7 @@ void WindowBackend::present(Machine& m) {
     scaledLines_ = text_->height();
     if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
     scaledSurface_ = nullptr;
-    if (!x11_) {
+    if (!direct_) {
       scaledSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
                                                           SDL_PIXELFORMAT_ARGB8888);
       if (scaledSurface_) SDL_SetSurfaceBlendMode(scaledSurface_, SDL_BLENDMODE_NONE);
@@ -306,15 +307,15 @@ void WindowBackend::present(Machine& m) {
     playTones(m);
     return;
   }
-  if (x11_) {
+  if (direct_) {
     if (needShow_) {
       int ow = 0, oh = 0;
       SDL_GetWindowSize(window_, &ow, &oh);
-      x11_->blackOutside(px, py, pw, ph, ow, oh);
+      direct_->blackOutside(px, py, pw, ph, ow, oh);
     }
-    x11_->put(scaled_.data(), pw, ph, d.x, d.y, d.w, d.h, px + d.x, py + d.y);
-    x11_->flush();
-    displayTraffic_ = true;
+    direct_->put(scaled_.data(), pw, ph, d.x, d.y, d.w, d.h, px + d.x, py + d.y);
+    direct_->flush();
+    pictureSent_ = true;
     ++shown_;
   } else if (SDL_Surface* from = scaledSurface_) {
     if (needShow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -558,13 +559,13 @@ void WindowBackend::handleEvents(Machine& m, bool waited) {
 // or this program's own requests (a frame shown, full screen) may have made
 // the display library take events in while it waited for their replies.
 void WindowBackend::pumpIfNeeded() {
-  if (displayFd_ >= 0 && !displayTraffic_) {
+  // A picture sent straight to the display may have taken events in too,
+  // which the sender can tell without asking SDL.
+  const bool taken = pictureSent_ && direct_ && direct_->eventsWaiting();
+  pictureSent_ = false;
+  if (displayFd_ >= 0 && !displayTraffic_ && !taken) {
     pollfd p{displayFd_, POLLIN, 0};
     if (::poll(&p, 1, 0) == 0) return;
-  } else if (displayTraffic_ && x11_ && !x11_->eventsWaiting()) {
-    // Only our own requests went out, and nothing came in meanwhile.
-    displayTraffic_ = false;
-    return;
   }
   SDL_PumpEvents();
   displayTraffic_ = false;

@@ -21,11 +21,11 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/directpicture.h"
 #include "platform/psffont.h"
 #include "platform/scaler.h"
 #include "platform/speaker.h"
 #include "platform/vgatext.h"
-#include "platform/x11picture.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -97,9 +97,10 @@ class WindowBackend : public Backend {
   PcFont font16_, font8_;
   std::unique_ptr<VgaText> text_;
   SDL_Window* window_ = nullptr;
-  int displayFd_ = -1;               // the display connection, -1 when SDL has none to give
-  bool displayTraffic_ = false;      // requests of ours since the last read of it
-  std::unique_ptr<X11Picture> x11_;  // the picture's way to an X server, when on one
+  int displayFd_ = -1;                     // the display connection, -1 when SDL has none to give
+  bool displayTraffic_ = false;            // SDL's requests for us since the last read of it
+  bool pictureSent_ = false;               // a picture sent straight since the last read
+  std::unique_ptr<DirectPicture> direct_;  // straight to X or Wayland, where the window is on one
   SharpScaler scaler_;
   std::vector<uint32_t> scaled_;          // the picture at the window's size
   SDL_Surface* scaledSurface_ = nullptr;  // over scaled_, to blit from

@@ -1,5 +1,3 @@
-#include "platform/x11picture.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -7,15 +5,9 @@
 
 #include <bit>
 
-namespace crv {
+#include "platform/directpicture.h"
 
-struct X11Picture::State {
-  Display* display = nullptr;
-  ::Window window = 0;
-  GC gc = nullptr;
-  Visual* visual = nullptr;
-  int depth = 0;
-};
+namespace crv {
 
 namespace {
 
@@ -31,9 +23,30 @@ bool thirtyTwoBitsAPixel(Display* d, int depth) {
   return found;
 }
 
+// The changed rectangle's pixels travel in the PutImage request, so the
+// picture buffer is the caller's again at once and nothing is waited for.
+class X11Picture final : public DirectPicture {
+ public:
+  X11Picture(Display* d, ::Window w, int depth, GC gc)
+      : display_(d), window_(w), depth_(depth), gc_(gc) {}
+  ~X11Picture() override { XFreeGC(display_, gc_); }
+  void blackOutside(int x, int y, int w, int h, int winW, int winH) override;
+  void put(const uint32_t* pixels, int bufW, int bufH, int sx, int sy, int w, int h, int dx,
+           int dy) override;
+  void flush() override { XFlush(display_); }
+  // Writing the requests may have read events into the connection's queue.
+  bool eventsWaiting() override { return XEventsQueued(display_, QueuedAfterReading) > 0; }
+
+ private:
+  Display* display_;
+  ::Window window_;
+  int depth_;
+  GC gc_;
+};
+
 }  // namespace
 
-std::unique_ptr<X11Picture> X11Picture::attach(SDL_Window* window) {
+std::unique_ptr<DirectPicture> attachX11Picture(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -50,22 +63,12 @@ std::unique_ptr<X11Picture> X11Picture::attach(SDL_Window* window) {
       !thirtyTwoBitsAPixel(d, a.depth)) {
     return nullptr;
   }
-  std::unique_ptr<X11Picture> p(new X11Picture);
-  p->s_ = std::make_unique<State>();
-  p->s_->display = d;
-  p->s_->window = info.info.x11.window;
-  p->s_->visual = a.visual;
-  p->s_->depth = a.depth;
   XGCValues values{};
   values.graphics_exposures = False;  // no NoExpose event after every put
   values.foreground = 0;              // black, with the colour ramps straight
-  p->s_->gc = XCreateGC(d, p->s_->window, GCGraphicsExposures | GCForeground, &values);
-  if (!p->s_->gc) return nullptr;
-  return p;
-}
-
-X11Picture::~X11Picture() {
-  if (s_ && s_->gc) XFreeGC(s_->display, s_->gc);
+  GC gc = XCreateGC(d, info.info.x11.window, GCGraphicsExposures | GCForeground, &values);
+  if (!gc) return nullptr;
+  return std::make_unique<X11Picture>(d, info.info.x11.window, a.depth, gc);
 }
 
 void X11Picture::put(const uint32_t* pixels, int bufW, int bufH, int sx, int sy, int w, int h,
@@ -83,37 +86,29 @@ void X11Picture::put(const uint32_t* pixels, int bufW, int bufH, int sx, int sy,
   image.bitmap_unit = 32;
   image.bitmap_bit_order = image.byte_order;
   image.bitmap_pad = 32;
-  image.depth = s_->depth;
+  image.depth = depth_;
   image.bytes_per_line = bufW * 4;
   image.bits_per_pixel = 32;
   image.red_mask = 0xFF0000;
   image.green_mask = 0x00FF00;
   image.blue_mask = 0x0000FF;
   if (!XInitImage(&image)) return;
-  XPutImage(s_->display, s_->window, s_->gc, &image, sx, sy, dx, dy, static_cast<unsigned>(w),
+  XPutImage(display_, window_, gc_, &image, sx, sy, dx, dy, static_cast<unsigned>(w),
             static_cast<unsigned>(h));
 }
 
 void X11Picture::blackOutside(int x, int y, int w, int h, int winW, int winH) {
-  Display* d = s_->display;
-  const ::Window win = s_->window;
+  Display* d = display_;
+  const ::Window win = window_;
   auto fill = [&](int fx, int fy, int fw, int fh) {
     if (fw > 0 && fh > 0) {
-      XFillRectangle(d, win, s_->gc, fx, fy, static_cast<unsigned>(fw), static_cast<unsigned>(fh));
+      XFillRectangle(d, win, gc_, fx, fy, static_cast<unsigned>(fw), static_cast<unsigned>(fh));
     }
   };
   fill(0, 0, winW, y);                   // above
   fill(0, y + h, winW, winH - (y + h));  // below
   fill(0, y, x, h);                      // left
   fill(x + w, y, winW - (x + w), h);     // right
-}
-
-void X11Picture::flush() {
-  XFlush(s_->display);
-}
-
-bool X11Picture::eventsWaiting() {
-  return XEventsQueued(s_->display, QueuedAfterReading) > 0;
 }
 
 }  // namespace crv
