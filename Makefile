@@ -3,7 +3,7 @@
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev libx11-dev \
-            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick \
+            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick weston \
             libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
             libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
             lintian

@@ -41,13 +41,20 @@ Expected fromTerminal(const test::PtyProgram& p, int pointerRow, int pointerCol)
   return e;
 }
 
+// Where the 720 x 400 picture must stand in a window of w x h.
+struct Framing {
+  int w = 720, h = 400;
+  int x = 0, y = 0;
+};
+
 // The cells of the screenshot that differ from the expected screen, as
 // "row,col" (row 2 from column 41 holds the running clock and is skipped).
-std::string differences(const std::vector<uint32_t>& shot, int w, int h, const Expected& e) {
+std::string differences(const std::vector<uint32_t>& shot, int w, int h, const Expected& e,
+                        const Framing& at) {
   static PcFont f16, f8;
   static bool loaded = loadPcFonts(f16, f8, nullptr);
   if (!loaded) return "fonts not installed";
-  if (w != 720 || h != 400) return "window is " + std::to_string(w) + "x" + std::to_string(h);
+  if (w != at.w || h != at.h) return "window is " + std::to_string(w) + "x" + std::to_string(h);
   VgaText text(f16, f8);
   TextFrame f;
   f.pointerRow = e.pointerRow;
@@ -62,7 +69,8 @@ std::string differences(const std::vector<uint32_t>& shot, int w, int h, const E
       for (int y = 0; y < 16 && same; ++y)
         for (int x = 0; x < 9 && same; ++x) {
           const int px = (c - 1) * 9 + x, py = (r - 1) * 16 + y;
-          same = (text.pixel(px, py) & 0xFFFFFF) == shot[static_cast<size_t>(py) * w + px];
+          same = (text.pixel(px, py) & 0xFFFFFF) ==
+                 shot[static_cast<size_t>(py + at.y) * w + px + at.x];
         }
       if (!same && count++ < 12) out << r << "," << c << " ";
     }
@@ -71,13 +79,14 @@ std::string differences(const std::vector<uint32_t>& shot, int w, int h, const E
 
 // Screenshots until the window shows what is expected (drawing follows the
 // events by a moment); the last differences when it never does.
-std::string showsEventually(test::XSession& x, const std::string& window, const Expected& e) {
+std::string showsEventually(test::XSession& x, const std::string& window, const Expected& e,
+                            const Framing& at = {}) {
   std::string diff;
   for (int i = 0; i < 50; ++i) {
     int w = 0, h = 0;
     std::vector<uint32_t> shot;
     if (x.capture(window, w, h, shot)) {
-      diff = differences(shot, w, h, e);
+      diff = differences(shot, w, h, e, at);
       if (diff.empty()) return "";
     } else {
       diff = "no screenshot";
@@ -160,6 +169,46 @@ TEST_F(WindowE2E, DesktopAltAndFileMenuAsOnThePcScreen) {
       << term.dump();
   term.drain(200);
   EXPECT_EQ(showsEventually(*x, id, fromTerminal(term, 20, 70)), "");
+}
+
+// On a Wayland compositor the same: the compositor's kiosk shell gives the
+// window its whole 800 x 600 output, with the 720 x 400 picture in the
+// middle and black around it; Alt+F opens File while Alt is held.
+TEST_F(WindowE2E, OnWaylandTheDesktopAndFileMenuAsOnThePcScreen) {
+  if (!test::XSession::waylandAvailable()) GTEST_SKIP() << "weston is not installed";
+  test::PtyProgram term("crv10", world.options());
+  ASSERT_TRUE(term.waitForText(25, 69, "Version 3.10")) << term.dump();
+  const std::string compositor = x->startCompositor();
+  ASSERT_FALSE(compositor.empty()) << "the compositor did not start";
+  x->startOnWayland(std::string(CRV_BIN_DIR) + "/crv10", {"--window"}, windowEnv(world),
+                    (world.base() / "window.log").string());
+  const Framing kiosk{800, 600, 40, 100};
+  // Once the work area is there, the pointer to row 20, column 70, with a
+  // last small move so that the compositor's pointer follows the server's.
+  for (int i = 0; i < 100; ++i) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> shot;
+    if (x->capture(compositor, w, h, shot) && w == kiosk.w && h == kiosk.h &&
+        shot[static_cast<size_t>(kiosk.y + 10 * 16) * w + kiosk.x + 10 * 9] == 0x0000AA)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  x->run({"xdotool", "mousemove", "--window", compositor, std::to_string(kiosk.x + 69 * 9 + 3),
+          std::to_string(kiosk.y + 19 * 16 + 7)});
+  x->run({"xdotool", "mousemove_relative", "1", "1"});
+  EXPECT_EQ(showsEventually(*x, compositor, fromTerminal(term, 20, 70), kiosk), "");
+
+  // Keys through the server's own input (the compositor reads its window's
+  // keyboard, not events sent to the window).
+  x->run({"xdotool", "keydown", "alt"});
+  x->run({"xdotool", "key", "f"});
+  term.send(
+      "\x1b"
+      "f");
+  ASSERT_TRUE(term.waitForText(3, 4, "Compare Files")) << term.dump();
+  term.drain(200);
+  EXPECT_EQ(showsEventually(*x, compositor, fromTerminal(term, 20, 70), kiosk), "");
+  x->run({"xdotool", "keyup", "alt"});
 }
 
 // The calendar's Ctrl+Enter hands over to the office manager; a program

@@ -18,6 +18,8 @@ extern char** environ;
 namespace crv::test {
 namespace {
 
+constexpr const char* kWaylandSocket = "crv-wayland";
+
 bool onPath(const char* tool) {
   const char* path = std::getenv("PATH");
   std::string p = path ? path : "/usr/bin:/bin";
@@ -79,9 +81,17 @@ XSession::~XSession() {
     ::kill(p, SIGKILL);
     ::waitpid(p, nullptr, 0);
   }
+  if (compositor_ > 0) {
+    ::kill(-compositor_, SIGTERM);  // with the helpers it started
+    ::waitpid(compositor_, nullptr, 0);
+  }
   if (server_ > 0) {
     ::kill(server_, SIGTERM);
     ::waitpid(server_, nullptr, 0);
+  }
+  if (!runtimeDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(runtimeDir_, ec);
   }
 }
 
@@ -111,12 +121,71 @@ std::string XSession::run(const std::vector<std::string>& argv) const {
 
 pid_t XSession::start(const std::string& program, const std::vector<std::string>& args,
                       const std::vector<std::string>& env, const std::string& outFile) {
+  return launch(program, args, env, outFile, false);
+}
+
+pid_t XSession::startOnWayland(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env, const std::string& outFile) {
+  return launch(program, args, env, outFile, true);
+}
+
+bool XSession::waylandAvailable() {
+  return available() && onPath("weston");
+}
+
+std::string XSession::startCompositor() {
+  if (runtimeDir_.empty()) {
+    char dir[] = "/tmp/crv-wayland-XXXXXX";  // mkdtemp makes it 0700, as the compositor wants
+    if (!::mkdtemp(dir)) return {};
+    runtimeDir_ = dir;
+  }
+  std::vector<std::string> argv{"weston",
+                                "--backend=x11-backend.so",
+                                "--shell=kiosk-shell.so",
+                                "--socket=" + std::string(kWaylandSocket),
+                                "--width=800",
+                                "--height=600",
+                                "--idle-time=0",
+                                "--no-config"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    const int log = ::open((runtimeDir_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT, 0600);
+    ::dup2(null, 0);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    std::vector<char*> a = argvOf(argv);
+    ::execvp(a[0], a.data());
+    ::_exit(127);
+  }
+  compositor_ = pid;
+  const std::string socket = runtimeDir_ + "/" + kWaylandSocket;
+  for (int i = 0; i < 200 && ::access(socket.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (::access(socket.c_str(), F_OK) != 0) return {};
+  // The compositor names its window only in the newer UTF-8 property,
+  // which a search by name does not read; its class is plain.
+  return searchUntil({"--class", "^Weston Compositor$"}, 10000);
+}
+
+pid_t XSession::launch(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env, const std::string& outFile,
+                       bool wayland) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();  // no terminal: the program finds none to take
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    if (wayland) {
+      ::unsetenv("DISPLAY");
+      ::setenv("WAYLAND_DISPLAY", kWaylandSocket, 1);
+      ::setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    } else {
+      ::setenv("DISPLAY", display_.c_str(), 1);
+    }
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     const int null = ::open("/dev/null", O_RDWR);
     const int log = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -132,9 +201,15 @@ pid_t XSession::start(const std::string& program, const std::vector<std::string>
 }
 
 std::string XSession::waitWindow(const std::string& name, int timeoutMs) const {
+  return searchUntil({"--name", "^" + name + "$"}, timeoutMs);
+}
+
+std::string XSession::searchUntil(const std::vector<std::string>& what, int timeoutMs) const {
+  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
+  argv.insert(argv.end(), what.begin(), what.end());
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < until) {
-    std::string ids = run({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
+    std::string ids = run(argv);
     if (!ids.empty()) return ids.substr(0, ids.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -35,7 +35,24 @@ class XSession {
   // Wait for a started program to end: its wait status, -1 on time-out.
   int waitExit(pid_t pid, int timeoutMs = 10000);
 
+  // A Wayland compositor (weston with its kiosk shell, which gives the one
+  // program all of its 800 x 600 output) in a window of this display, so
+  // that a program can be run on Wayland and seen and driven through X.
+  static bool waylandAvailable();
+  // The compositor's window, once it is up; "" when it cannot start.
+  std::string startCompositor();
+  // Start a program on the compositor only (no X display in its
+  // environment), as start() does otherwise.
+  pid_t startOnWayland(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env, const std::string& outFile);
+
  private:
+  // The first visible window xdotool's search finds by these terms.
+  std::string searchUntil(const std::vector<std::string>& what, int timeoutMs) const;
+  pid_t launch(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::string>& env, const std::string& outFile, bool wayland);
+  pid_t compositor_ = -1;
+  std::string runtimeDir_;  // the compositor's XDG_RUNTIME_DIR, removed at the end
   pid_t server_ = -1;
   std::string display_;
   std::vector<pid_t> started_;
