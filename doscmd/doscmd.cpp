@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/hostfs.h"
 #include "platform/program.h"
 #include "platform/settings.h"
 
@@ -203,48 +204,15 @@ std::string copyFile(Dos& dos, const std::string& from, const std::string& targe
     dos.close(hin);
     return rc == doserr::kPathNotFound ? "Path not found" : "File creation error";
   }
-  int in = dos.hostFd(hin), out = dos.hostFd(hout);
-  struct stat st {};
-  std::string why;
-  if (::fstat(in, &st) != 0) why = "Read error";
-  off_t done = 0;
-  bool kernel = true;
-  std::vector<char> buf;
-  while (why.empty() && done < st.st_size) {
-    size_t want = static_cast<size_t>(std::min<off_t>(st.st_size - done, off_t{1} << 30));
-    ssize_t k;
-    if (kernel) {
-      off_t pos = done;
-      k = ::copy_file_range(in, &pos, out, nullptr, want, 0);
-      if (k < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        kernel = false;  // not between these two: through a buffer instead
-        continue;
-      }
-    } else {
-      buf.resize(1 << 20);
-      k = ::pread(in, buf.data(), std::min(want, buf.size()), done);
-      for (ssize_t w = 0; k > 0 && w < k;) {
-        ssize_t n = ::write(out, buf.data() + w, static_cast<size_t>(k - w));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          k = -1;
-          break;
-        }
-        w += n;
-      }
-    }
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) why = errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error";
-    if (k <= 0) break;  // an error, or the source got shorter meanwhile
-    done += k;
-  }
+  const int in = dos.hostFd(hin), out = dos.hostFd(hout);
+  const HostCopy copied = copyHostFile(in, out);
   dos.close(hin);
-  if (!why.empty()) {
+  if (copied != HostCopy::Done) {
     dos.discardTemp(hout);
-    return why;
+    return copied == HostCopy::ReadError    ? "Read error"
+           : copied == HostCopy::DiskFull ? "Insufficient disk space"
+                                          : "Write error";
   }
-  timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out, times);
   int rc = dos.finishTemp(hout, target, hostName, nullptr, durable);
   if (rc == doserr::kDiskFull) return "Insufficient disk space";
   if (rc) return "Access denied";
