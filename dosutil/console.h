@@ -19,46 +19,14 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/linecon.h"
 
 namespace crv {
 
 struct Settings;
 
-// Ctrl+C or Ctrl+Break at a question, or the end of the input: the user
-// ends the utility.
-struct UtilAbort {};
-
-class UtilConsole {
- public:
-  // Reads keys from `in`, writes to `out`. On a terminal `in` is put into
-  // one-key mode only while a key is awaited, and given back at once.
-  UtilConsole(int in, int out);
-  ~UtilConsole();
-  UtilConsole(const UtilConsole&) = delete;
-  UtilConsole& operator=(const UtilConsole&) = delete;
-
-  // Text with "\n" as line ends; written as CR LF, as DOS writes them.
-  void print(std::string_view text);
-  void line(std::string_view text = "") {
-    print(text);
-    print("\n");
-  }
-  void flush();
-
-  // One key, without echo (the first byte of what the key sends). Ctrl+C,
-  // Ctrl+Break and the end of the input throw UtilAbort.
-  int key();
-  // "Press any key to continue . . ." and a key.
-  void pressAnyKey();
-  // "Strike any key when ready . . ." and a key.
-  void strikeAnyKey();
-  // The question, then Y or N (other keys are ignored); the answer is echoed.
-  bool yesNo(std::string_view question);
-
- private:
-  int in_, out_;
-  std::string pending_;
-};
+using UtilAbort = LineAbort;
+using UtilConsole = LineConsole;
 
 // A command tail as DOS utilities read it: words split at blanks, switches
 // split off at every "/" ("a:/s/f" is "a:", "/S", "/F").
