@@ -1,17 +1,11 @@
 #include "dosutil/console.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dosnames.h"
-#include "platform/errors.h"
-#include "platform/program.h"
-#include "platform/settings.h"
 
 namespace crv {
 
@@ -110,31 +104,13 @@ int driveOfWord(std::string_view word) {
 
 int runUtility(const char* name, int argc, char** argv, int abortLevel,
                const std::function<int(UtilContext&, const UtilArgs&)>& body) {
-  // --help, --version and a refused --x, before settings or the console.
-  std::string tail;
-  if (std::optional<int> done = standardOptions(name, argc, argv, &tail)) return *done;
-  if (!tail.empty()) tail.erase(0, 1);  // the arguments as DOS joins them, no leading blank
-  try {
-    Settings settings = loadSettings();
-    std::unique_ptr<Dos> dos = makeDos(settings);
-    SystemClock clock;
-    if (!settings.stateDir.empty()) {
-      ::mkdir(settings.stateDir.c_str(), 0700);
-      clock.attachOffsetFile(settings.stateDir + "/dos-clock");
-    }
-    UtilConsole con(STDIN_FILENO, STDOUT_FILENO);
-    UtilContext ctx{*dos, con, clock, &settings};
-    try {
-      return body(ctx, parseUtilArgs(tail));
-    } catch (const UtilAbort&) {
-      return abortLevel;
-    }
-  } catch (const FatalError& e) {
-    std::fprintf(stderr, "%s: %s\n", name, e.what());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: internal error: %s\n", name, e.what());
-  }
-  return 1;
+  return runLineProgram(
+      name, argc, argv, LineStyle::Utility, abortLevel,
+      [&](LineSession& s, const std::string& tail) {
+        UtilContext ctx{s.dos, s.con, s.clock, &s.settings};
+        // The arguments as DOS joins them, no leading blank.
+        return body(ctx, parseUtilArgs(std::string_view(tail).substr(tail.empty() ? 0 : 1)));
+      });
 }
 
 }  // namespace crv

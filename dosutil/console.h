@@ -1,13 +1,7 @@
-// What DOS's disk utilities share: line output and one-key questions on the
-// console (standard output and input, as a DOS program's console is), their
-// command tail split into words and switches, and the one way a utility
+// What DOS's disk utilities share on top of the line programs' frame
+// (platform/linecon.h, in its Utility style): their command tail split into
+// words and switches, DOS dates and numbers, and the one way a utility
 // starts and ends.
-//
-// The utilities are line programs: they write lines that scroll, as DOS's
-// own utilities did, instead of drawing a screen of cells. Run by the
-// command interpreter their output lands in the PC screen's pseudo-terminal
-// and stays there; run at a shell prompt they write to the terminal as any
-// command-line tool does.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +20,12 @@ namespace crv {
 struct Settings;
 
 using UtilAbort = LineAbort;
-using UtilConsole = LineConsole;
+
+// The console as the utilities have it: keys from `in` (standard input).
+class UtilConsole : public LineConsole {
+ public:
+  UtilConsole(int in, int out) : LineConsole(in, out, LineStyle::Utility) {}
+};
 
 // A command tail as DOS utilities read it: words split at blanks, switches
 // split off at every "/" ("a:/s/f" is "a:", "/S", "/F").
@@ -59,7 +58,7 @@ int driveOfWord(std::string_view word);
 // What a utility works with.
 struct UtilContext {
   Dos& dos;
-  UtilConsole& con;
+  LineConsole& con;
   Clock& clock;
   const Settings* settings = nullptr;  // null in tests that need none
 };
