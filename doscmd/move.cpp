@@ -13,16 +13,8 @@ namespace {
 
 // "Overwrite X (Yes/No/All)?": 'Y', 'N' or 'A'.
 char askOverwrite(Env& env, const std::string& name) {
-  env.out.write("Overwrite " + name + " (Yes/No/All)?");
-  env.out.flush();
-  for (;;) {
-    int k = std::toupper(readKey());
-    if (k < 0) return 'N';
-    if (k == 'Y' || k == 'N' || k == 'A') {
-      env.out.line(std::string(1, static_cast<char>(k)));
-      return static_cast<char>(k);
-    }
-  }
+  const int k = env.out.choose("Overwrite " + name + " (Yes/No/All)?", "YNA");
+  return k < 0 ? 'N' : static_cast<char>(k);
 }
 
 // Move a file into a directory under its host name (hostName), or to a new

@@ -58,7 +58,7 @@ class Xcopy {
       Resolved r;
       if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) continue;
       if (!wanted(f, r, dest)) continue;
-      if (o_.prompt && !askYesNo(env_.out, src + " (Y/N)?")) continue;
+      if (o_.prompt && !env_.out.yesNo(src + " (Y/N)?")) continue;
       if (!ensure(dest) || !copyOne(src, r, dest.dos)) return false;
       if (o_.clearArchive) env_.dos.setAttributes(src, f.attr & ~attr::kArchive & 0x27);
     }
@@ -213,17 +213,9 @@ int XCOPY(Env& env, const Args& args) {
       // DOS cannot tell, so it asks.
       env.out.line("Does " + dosUpper(destName) + " specify a file name");
       env.out.line("or directory name on the target");
-      env.out.write("(F = file, D = directory)?");
-      env.out.flush();
-      for (;;) {
-        int k = std::toupper(readKey());
-        if (k < 0) return 2;
-        if (k == 'F' || k == 'D') {
-          env.out.line(std::string(1, static_cast<char>(k)));
-          isDir = k == 'D';
-          break;
-        }
-      }
+      const int k = env.out.choose("(F = file, D = directory)?", "FD");
+      if (k < 0) return 2;
+      isDir = k == 'D';
     }
     if (!isDir) {
       env.out.line("Cannot copy several files into one with XCOPY");
