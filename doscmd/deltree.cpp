@@ -56,7 +56,7 @@ int DELTREE(Env& env, const Args& args) {
       }
       std::string q = r.isDir ? "Delete directory \"" + r.dos + "\" and all its subdirectories?"
                               : "Delete file \"" + r.dos + "\"?";
-      if (ask && !askYesNo(env.out, q + " [yn] ")) continue;
+      if (ask && !env.out.yesNo(q + " [yn] ")) continue;
       env.out.line("Deleting " + r.dos + "...");
       env.out.flush();
       bool ok;

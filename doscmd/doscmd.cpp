@@ -1,21 +1,13 @@
 #include "doscmd/doscmd.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <memory>
 
 #include "platform/command.h"
-#include "platform/cp437.h"
 #include "platform/dosnames.h"
-#include "platform/errors.h"
-#include "platform/program.h"
-#include "platform/settings.h"
+#include "platform/hostfs.h"
 
 namespace crv::doscmd {
 
@@ -51,95 +43,13 @@ Args parseArgs(std::string_view tail) {
   return a;
 }
 
-Out::Out(int fd) : fd_(fd), tty_(::isatty(fd) == 1) {}
-
-void Out::write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') {
-      buf_ += "\r\n";
-    } else if (tty_ && static_cast<unsigned char>(c) >= 0x80) {
-      buf_ += cp437ToUtf8(static_cast<uint8_t>(c));
-    } else {
-      buf_ += c;
-    }
-  }
-  if (buf_.size() >= 64 * 1024) flush();
-}
-
-void Out::flush() {
-  size_t off = 0;
-  while (off < buf_.size()) {
-    ssize_t n = ::write(fd_, buf_.data() + off, buf_.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    off += static_cast<size_t>(n);
-  }
-  buf_.clear();
-}
-
-int readKey() {
-  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (fd < 0) return -1;
-  termios saved{};
-  bool raw = ::tcgetattr(fd, &saved) == 0;
-  if (raw) {
-    // One key without echo; Ctrl+C still signals, as DOS's break check.
-    termios t = saved;
-    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &t);
-  }
-  unsigned char c = 0;
-  ssize_t n;
-  do n = ::read(fd, &c, 1);
-  while (n < 0 && errno == EINTR);
-  if (raw) ::tcsetattr(fd, TCSANOW, &saved);
-  ::close(fd);
-  return n == 1 ? c : -1;
-}
-
-bool askYesNo(Out& out, std::string_view question) {
-  out.write(question);
-  out.flush();
-  for (;;) {
-    int k = readKey();
-    if (k < 0) {
-      out.line();
-      return false;
-    }
-    char c = static_cast<char>(std::toupper(k));
-    if (c == 'Y' || c == 'N') {
-      out.line(std::string(1, static_cast<char>(k)));
-      out.flush();
-      return c == 'Y';
-    }
-  }
-}
-
 int run(const char* name, int argc, char** argv,
         const std::function<int(Env&, const Args&)>& body) {
-  // --help, --version and a refused --x under the host file name ("find"),
-  // before settings or drives.
-  std::string file = name, tail;
-  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (std::optional<int> done = standardOptions(file.c_str(), argc, argv, &tail)) return *done;
-  Out out(STDOUT_FILENO), err(STDERR_FILENO);
-  try {
-    Settings settings = loadSettings();
-    std::unique_ptr<Dos> dos = makeDos(settings);
-    Env env{*dos, out, err};
-    int level = body(env, parseArgs(tail));
-    out.flush();
-    return level;
-  } catch (const FatalError& e) {
-    out.flush();
-    err.line(std::string(name) + ": " + e.what());
-  } catch (const std::exception& e) {
-    out.flush();
-    err.line(std::string(name) + ": internal error: " + e.what());
-  }
-  return 1;
+  return runLineProgram(name, argc, argv, LineStyle::Command, 1,
+                        [&](LineSession& s, const std::string& tail) {
+                          Env env{s.dos, s.con, s.err};
+                          return body(env, parseArgs(tail));
+                        });
 }
 
 int readFile(Dos& dos, const std::string& path, std::string& data) {
@@ -158,21 +68,9 @@ int readFile(Dos& dos, const std::string& path, std::string& data) {
   return rc;
 }
 
-std::string readStdin() {
-  std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  return data;
-}
-
 bool readInput(Env& env, const Args& args, std::string& data) {
   if (args.names.empty()) {
-    data = readStdin();
+    data = readStandardInput();
     return true;
   }
   if (int rc = readFile(env.dos, args.names[0], data)) {
@@ -203,48 +101,15 @@ std::string copyFile(Dos& dos, const std::string& from, const std::string& targe
     dos.close(hin);
     return rc == doserr::kPathNotFound ? "Path not found" : "File creation error";
   }
-  int in = dos.hostFd(hin), out = dos.hostFd(hout);
-  struct stat st {};
-  std::string why;
-  if (::fstat(in, &st) != 0) why = "Read error";
-  off_t done = 0;
-  bool kernel = true;
-  std::vector<char> buf;
-  while (why.empty() && done < st.st_size) {
-    size_t want = static_cast<size_t>(std::min<off_t>(st.st_size - done, off_t{1} << 30));
-    ssize_t k;
-    if (kernel) {
-      off_t pos = done;
-      k = ::copy_file_range(in, &pos, out, nullptr, want, 0);
-      if (k < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        kernel = false;  // not between these two: through a buffer instead
-        continue;
-      }
-    } else {
-      buf.resize(1 << 20);
-      k = ::pread(in, buf.data(), std::min(want, buf.size()), done);
-      for (ssize_t w = 0; k > 0 && w < k;) {
-        ssize_t n = ::write(out, buf.data() + w, static_cast<size_t>(k - w));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          k = -1;
-          break;
-        }
-        w += n;
-      }
-    }
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) why = errno == ENOSPC || errno == EDQUOT ? "Insufficient disk space" : "Write error";
-    if (k <= 0) break;  // an error, or the source got shorter meanwhile
-    done += k;
-  }
+  const int in = dos.hostFd(hin), out = dos.hostFd(hout);
+  const HostCopy copied = copyHostFile(in, out);
   dos.close(hin);
-  if (!why.empty()) {
+  if (copied != HostCopy::Done) {
     dos.discardTemp(hout);
-    return why;
+    return copied == HostCopy::ReadError  ? "Read error"
+           : copied == HostCopy::DiskFull ? "Insufficient disk space"
+                                          : "Write error";
   }
-  timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(out, times);
   int rc = dos.finishTemp(hout, target, hostName, nullptr, durable);
   if (rc == doserr::kDiskFull) return "Insufficient disk space";
   if (rc) return "Access denied";

@@ -1,12 +1,10 @@
 // What the external commands of our DOS (ATTRIB, FIND, MORE, SORT, TREE,
-// XCOPY, MOVE, FC, DELTREE, MEM) share: the one way such a program starts
-// and ends, its command tail split as DOS splits it, its console, and file
-// access through the drive layer.
+// XCOPY, MOVE, FC, DELTREE, MEM) share on top of the line programs' frame
+// (platform/linecon.h, in its Command style): the one way such a program
+// starts and ends, its command tail split as DOS splits it, and file access
+// through the drive layer.
 //
-// They are line programs, as DOS's were: they write lines to standard output
-// (CR LF line ends; code page 437 text shown as UTF-8 when the output is a
-// terminal, written as it is into a file or pipe) and read keys from the
-// terminal. Run by the command interpreter their terminal is the PC screen's
+// Run by the command interpreter their terminal is the PC screen's
 // pseudo-terminal and their working directory the host directory of the
 // current DOS directory, which makeDos turns back into the current drive and
 // directory. Every name a user gives them is a DOS path resolved under a
@@ -22,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/dosfind.h"
 #include "platform/dosnames.h"
+#include "platform/linecon.h"
 
 namespace crv::doscmd {
 
@@ -37,38 +36,12 @@ struct Args {
 };
 Args parseArgs(std::string_view tail);
 
-// Standard output with DOS line ends.
-class Out {
- public:
-  explicit Out(int fd);
-  ~Out() { flush(); }
-  void write(std::string_view text);  // "\n" becomes CR LF
-  void line(std::string_view text = {}) {
-    write(text);
-    write("\n");
-  }
-  void flush();
-  bool terminal() const { return tty_; }
-
- private:
-  int fd_;
-  bool tty_;
-  std::string buf_;
-};
-
-// The keyboard: the controlling terminal (the PC screen when run by the
-// interpreter), one key at a time without echo. -1 when there is none or
-// the input ended. Ctrl+C on a terminal ends the program (SIGINT), as DOS's
-// Ctrl+C check does.
-int readKey();
-// "question" and one of Y and N (others ignored), echoed with a line end.
-bool askYesNo(Out& out, std::string_view question);
-
-// What every command gets.
+// What every command gets: the drives, standard output (and the keys, from
+// the controlling terminal) and standard error.
 struct Env {
   Dos& dos;
-  Out& out;
-  Out& err;
+  LineConsole& out;
+  LineConsole& err;
 };
 
 // main() of a command: the drives from the settings, the current drive and
@@ -81,8 +54,6 @@ int run(const char* name, int argc, char** argv, const std::function<int(Env&, c
 
 // A whole file read through the drive layer.
 int readFile(Dos& dos, const std::string& path, std::string& data);
-// All of standard input.
-std::string readStdin();
 // A filter's input: the file named first, else all of standard input.
 // False after the error is shown.
 bool readInput(Env& env, const Args& args, std::string& data);

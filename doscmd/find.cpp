@@ -54,7 +54,7 @@ size_t findIn(Env& env, const std::string& data, const std::string& text, const 
     env.out.line(header.empty() ? std::to_string(hits) : header + ": " + std::to_string(hits));
   else {
     if (!header.empty()) env.out.line(header);
-    env.out.write(shown);
+    env.out.print(shown);
   }
   return hits;
 }
@@ -81,7 +81,7 @@ int FIND(Env& env, const Args& args) {
   o.count = sw.has("/C");
   o.numbers = sw.has("/N");
   o.anyCase = sw.has("/I");
-  if (sw.names.empty()) return findIn(env, readStdin(), text, o, "") ? 0 : 1;
+  if (sw.names.empty()) return findIn(env, readStandardInput(), text, o, "") ? 0 : 1;
   size_t hits = 0;
   bool failed = false;
   for (const std::string& name : sw.names) {

@@ -2,9 +2,9 @@
 // to 640K, so conventional memory shows as free and extended memory is the
 // host's (MemTotal and MemAvailable of /proc/meminfo).
 #include <cstdio>
-#include <fstream>
 
 #include "doscmd/commands.h"
+#include "platform/hostinfo.h"
 
 namespace crv::doscmd {
 
@@ -20,19 +20,6 @@ std::string grouped(uint64_t n) {
   return s;
 }
 
-bool hostMemoryKb(uint64_t& total, uint64_t& available) {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  uint64_t value = 0;
-  std::string unit;
-  total = available = 0;
-  while (in >> key >> value >> unit) {
-    if (key == "MemTotal:") total = value;
-    if (key == "MemAvailable:") available = value;
-  }
-  return total > 0;
-}
-
 }  // namespace
 
 int MEM(Env& env, const Args& args) {
@@ -40,8 +27,8 @@ int MEM(Env& env, const Args& args) {
     env.out.line("Invalid switch - " + bad);
     return 1;
   }
-  uint64_t total = 0, avail = 0;
-  hostMemoryKb(total, avail);
+  const HostInfo host = readHostMemory();
+  const uint64_t total = host.memTotal / 1024, avail = host.memAvailable / 1024;
   uint64_t extTotal = total > 1024 ? total - 1024 : 0;
   uint64_t extFree = std::min(avail, extTotal);
   auto row = [&](const char* name, uint64_t t, uint64_t used, uint64_t free) {

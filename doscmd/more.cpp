@@ -1,28 +1,8 @@
 // MORE: its input (standard input, or a file named) one screen at a time,
 // with "-- More --" and a key between screens.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "doscmd/commands.h"
 
 namespace crv::doscmd {
-
-namespace {
-
-// The screen's rows and columns: the terminal's size, or the PC's 80 x 25.
-void screenSize(int& rows, int& cols) {
-  rows = 25;
-  cols = 80;
-  winsize ws{};
-  for (int fd : {STDOUT_FILENO, STDERR_FILENO})
-    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 1 && ws.ws_col > 0) {
-      rows = ws.ws_row;
-      cols = ws.ws_col;
-      return;
-    }
-}
-
-}  // namespace
 
 int MORE(Env& env, const Args& args) {
   if (std::string bad = args.unknownSwitch(""); !bad.empty()) {
@@ -31,8 +11,9 @@ int MORE(Env& env, const Args& args) {
   }
   std::string data;
   if (!readInput(env, args, data)) return 1;
+  // The screen's rows and columns: the terminal's size, or the PC's 80 x 25.
   int rows = 25, cols = 80;
-  screenSize(rows, cols);
+  lineTerminalSize(rows, cols);
   int used = 0;
   for (const std::string& raw : textLines(data)) {
     std::string line;
@@ -46,9 +27,8 @@ int MORE(Env& env, const Args& args) {
     // A line longer than the screen is wide takes more than one row.
     int need = line.empty() ? 1 : static_cast<int>((line.size() + cols - 1) / cols);
     if (used + need > rows - 1) {
-      env.out.write("-- More --");
-      env.out.flush();
-      if (readKey() < 0) {
+      env.out.print("-- More --");
+      if (env.out.key() < 0) {
         env.out.line();
         return 0;
       }

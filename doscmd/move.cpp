@@ -1,13 +1,11 @@
 // MOVE: files to another directory or drive, or a file or directory to a
 // new name. Into a directory each file keeps its host name, long ones too;
 // an existing file is replaced only when the user says so (or /Y).
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "doscmd/commands.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 
 namespace crv::doscmd {
 
@@ -15,16 +13,8 @@ namespace {
 
 // "Overwrite X (Yes/No/All)?": 'Y', 'N' or 'A'.
 char askOverwrite(Env& env, const std::string& name) {
-  env.out.write("Overwrite " + name + " (Yes/No/All)?");
-  env.out.flush();
-  for (;;) {
-    int k = std::toupper(readKey());
-    if (k < 0) return 'N';
-    if (k == 'Y' || k == 'N' || k == 'A') {
-      env.out.line(std::string(1, static_cast<char>(k)));
-      return static_cast<char>(k);
-    }
-  }
+  const int k = env.out.choose("Overwrite " + name + " (Yes/No/All)?", "YNA");
+  return k < 0 ? 'N' : static_cast<char>(k);
 }
 
 // Move a file into a directory under its host name (hostName), or to a new
@@ -33,8 +23,10 @@ char askOverwrite(Env& env, const std::string& name) {
 // the source's deletion.
 std::string moveFile(Dos& dos, const Resolved& src, const std::string& toHost,
                      const std::string& toDos, const std::string& hostName) {
-  if (::rename(src.host.c_str(), toHost.c_str()) == 0) return {};
-  if (errno != EXDEV) return errno == ENOENT ? "Unable to open source" : "Permission denied";
+  const HostRename renamed = renameHost(src.host, toHost);
+  if (renamed == HostRename::Done) return {};
+  if (renamed != HostRename::OtherFileSystem)
+    return renamed == HostRename::SourceGone ? "Unable to open source" : "Permission denied";
   if (std::string why = copyFile(dos, src.dos, toDos, hostName, /*durable=*/true); !why.empty())
     return why;
   dos.setAttributes(src.dos, 0);
@@ -108,9 +100,9 @@ int MOVE(Env& env, const Args& args) {
       env.out.line(shown + " [ok]");
       continue;
     }
-    struct stat st {};
-    if (::lstat(toHost.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
+    HostStat st;
+    if (hostEntry(toHost, st)) {
+      if (st.dir) {
         env.out.line(shown + " [Permission denied]");
         level = 1;
         continue;
@@ -124,7 +116,7 @@ int MOVE(Env& env, const Args& args) {
     std::string why;
     if (!intoDir && src.drive == dest.drive) {
       // A new name typed: the drive layer gives it its DOS form.
-      if (::lstat(toHost.c_str(), &st) == 0) env.dos.remove(toDos);
+      if (hostEntry(toHost, st)) env.dos.remove(toDos);
       int rc = env.dos.rename(src.dos, toDos);
       if (rc) why = rc == doserr::kAccessDenied ? "Permission denied" : "Unable to open source";
     } else {

@@ -5,14 +5,11 @@
 // archiving (/M then clears the mark). Host names are kept, long ones too.
 // Errorlevels as DOS gives them: 0 copied, 1 nothing found, 2 stopped by the
 // user, 4 a wrong command line or path, 5 a failure while writing.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "doscmd/commands.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 
 namespace crv::doscmd {
 
@@ -38,21 +35,6 @@ bool parseDate(const std::string& text, int& packed) {
   return true;
 }
 
-bool sameBytes(const std::string& a, const std::string& b) {
-  FILE* fa = std::fopen(a.c_str(), "rb");
-  FILE* fb = std::fopen(b.c_str(), "rb");
-  bool same = fa && fb;
-  while (same) {
-    char x[65536], y[65536];
-    size_t na = std::fread(x, 1, sizeof x, fa), nb = std::fread(y, 1, sizeof y, fb);
-    if (na != nb || std::memcmp(x, y, na) != 0) same = false;
-    if (na == 0) break;
-  }
-  if (fa) std::fclose(fa);
-  if (fb) std::fclose(fb);
-  return same;
-}
-
 // A destination directory: known by its DOS path once it exists, made
 // under its parent with the source's host name when the first file needs it.
 struct Target {
@@ -76,7 +58,7 @@ class Xcopy {
       Resolved r;
       if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) continue;
       if (!wanted(f, r, dest)) continue;
-      if (o_.prompt && !askYesNo(env_.out, src + " (Y/N)?")) continue;
+      if (o_.prompt && !env_.out.yesNo(src + " (Y/N)?")) continue;
       if (!ensure(dest) || !copyOne(src, r, dest.dos)) return false;
       if (o_.clearArchive) env_.dos.setAttributes(src, f.attr & ~attr::kArchive & 0x27);
     }
@@ -115,7 +97,7 @@ class Xcopy {
     // The host name kept: the drive layer's MD would make it an 8.3 name.
     std::string host = parent.host + "/" + t.hostName;
     std::string made;
-    if ((::mkdir(host.c_str(), 0777) != 0 && errno != EEXIST) ||
+    if (!makeHostDir(host, 0777) ||
         env_.dos.entryNamed(t.up->dos, t.hostName, made) != doserr::kOk) {
       env_.out.line("Unable to create directory");
       return false;
@@ -130,11 +112,10 @@ class Xcopy {
     if (o_.sinceDest && !dest.dos.empty()) {
       std::string there;
       Resolved d;
-      struct stat a {
-      }, b{};
+      HostStat a, b;
       if (env_.dos.entryNamed(dest.dos, src.hostName(), there) == doserr::kOk &&
-          env_.dos.resolve(there, d) == doserr::kOk && ::stat(src.host.c_str(), &a) == 0 &&
-          ::stat(d.host.c_str(), &b) == 0 && a.st_mtime <= b.st_mtime)
+          env_.dos.resolve(there, d) == doserr::kOk && hostTarget(src.host, a) &&
+          hostTarget(d.host, b) && a.mtime <= b.mtime)
         return false;
     }
     return true;
@@ -155,7 +136,7 @@ class Xcopy {
     std::string copy;
     Resolved c;
     if (o_.verify && (env_.dos.entryNamed(destDir, r.hostName(), copy) != doserr::kOk ||
-                      env_.dos.resolve(copy, c) != doserr::kOk || !sameBytes(r.host, c.host))) {
+                      env_.dos.resolve(copy, c) != doserr::kOk || !sameHostBytes(r.host, c.host))) {
       env_.out.line("Verify error");
       return false;
     }
@@ -232,17 +213,9 @@ int XCOPY(Env& env, const Args& args) {
       // DOS cannot tell, so it asks.
       env.out.line("Does " + dosUpper(destName) + " specify a file name");
       env.out.line("or directory name on the target");
-      env.out.write("(F = file, D = directory)?");
-      env.out.flush();
-      for (;;) {
-        int k = std::toupper(readKey());
-        if (k < 0) return 2;
-        if (k == 'F' || k == 'D') {
-          env.out.line(std::string(1, static_cast<char>(k)));
-          isDir = k == 'D';
-          break;
-        }
-      }
+      const int k = env.out.choose("(F = file, D = directory)?", "FD");
+      if (k < 0) return 2;
+      isDir = k == 'D';
     }
     if (!isDir) {
       env.out.line("Cannot copy several files into one with XCOPY");

@@ -2,9 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -14,6 +11,8 @@
 #include "dosutil/diskette.h"
 #include "dosutil/dostree.h"
 #include "platform/dosnames.h"
+#include "platform/exec.h"
+#include "platform/hostfs.h"
 
 namespace crv {
 
@@ -52,11 +51,10 @@ struct Volume {
   int error = 0;
   archive* a = nullptr;
   BackupControl control;
-  // The archive's file read-only on the host, to start writing it out to
-  // the disk while it grows, so that the sync before the control file has
-  // little left to wait for.
-  int syncFd = -1;
-  uint64_t synced = 0;
+  // The archive's file on the host, written out to the disk while it
+  // grows, so that the sync before the control file has little left to
+  // wait for.
+  std::unique_ptr<HostWriteback> writeback;
 };
 
 constexpr uint64_t kWritebackStep = 4 << 20;
@@ -72,20 +70,13 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
   }
   v->sum->update(buf, n);
   v->written += n;
-  if (v->syncFd >= 0 && v->written - v->synced >= kWritebackStep) {
-    ::sync_file_range(v->syncFd, static_cast<off_t>(v->synced),
-                      static_cast<off_t>(v->written - v->synced), SYNC_FILE_RANGE_WRITE);
-    v->synced = v->written;
-  }
+  if (v->writeback) v->writeback->grew(v->written, kWritebackStep);
   return static_cast<la_ssize_t>(n);
 }
 
 class Backup {
  public:
   Backup(UtilContext& u, const UtilArgs& args) : u_(u), args_(args) {}
-  ~Backup() {
-    if (dirFd_ >= 0) ::close(dirFd_);
-  }
   int run();
 
  private:
@@ -93,14 +84,13 @@ class Backup {
   void collect(const std::string& dir);
   bool openVolume();
   bool closeVolume(bool last);
-  bool writeItem(const Item& it, uint64_t offset, uint64_t piece, int source);
+  bool writeItem(const Item& it, uint64_t offset, uint64_t piece);
   void abandonVolume();
   int fail(const std::string& message) {
     u_.con.line(message);
     return kError;
   }
   void writeLog();
-  int openInDir(const std::string& host);
 
   UtilContext& u_;
   const UtilArgs& args_;
@@ -119,8 +109,9 @@ class Backup {
   uint64_t capacity_ = 0;  // what this diskette's archive may take
   std::vector<char> buf_;
   std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry_{nullptr, archive_entry_free};
-  int dirFd_ = -1;
-  std::string dirPath_;
+  // Each file read through the host path of the listing; its directory
+  // held open while its files are read.
+  HostFileReader reader_;
 };
 
 bool Backup::parse() {
@@ -155,9 +146,9 @@ void Backup::collect(const std::string& dir) {
     it.attrs = e.attrs;
     it.relAt = root.size();
     if (it.dir) {
-      struct stat st;
-      if (::stat(e.host.c_str(), &st) != 0) return false;
-      it.mtime = st.st_mtime;
+      HostStat st;
+      if (!hostTarget(e.host, st)) return false;
+      it.mtime = st.mtime;
     }
     it.dos = std::move(e.path);
     it.host = std::move(e.host);
@@ -197,7 +188,7 @@ bool Backup::openVolume() {
   if (u_.dos.create(setDir_ + backupArchiveName(disk_), 0, vol_.handle)) return false;
   Resolved r;
   if (u_.dos.resolve(setDir_ + backupArchiveName(disk_), r) == doserr::kOk)
-    vol_.syncFd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    vol_.writeback = std::make_unique<HostWriteback>(r.host);
   vol_.a = archive_write_new();
   archive_write_set_format_pax_restricted(vol_.a);
   // Blocks go straight to the handle (it buffers), and the archive ends
@@ -216,8 +207,7 @@ void Backup::abandonVolume() {
   vol_.a = nullptr;
   if (vol_.handle >= 0) u_.dos.close(vol_.handle);
   vol_.handle = -1;
-  if (vol_.syncFd >= 0) ::close(vol_.syncFd);
-  vol_.syncFd = -1;
+  vol_.writeback.reset();
   // Without its control file it is no part of a set; the room goes back.
   u_.dos.remove(setDir_ + backupArchiveName(disk_));
 }
@@ -230,8 +220,7 @@ bool Backup::closeVolume(bool last) {
   ok = ok && u_.dos.commit(vol_.handle) == doserr::kOk;
   ok = u_.dos.close(vol_.handle) == doserr::kOk && ok;
   vol_.handle = -1;
-  if (vol_.syncFd >= 0) ::close(vol_.syncFd);
-  vol_.syncFd = -1;
+  vol_.writeback.reset();
   if (!ok) {
     u_.dos.remove(setDir_ + backupArchiveName(disk_));
     return false;
@@ -247,7 +236,7 @@ bool Backup::closeVolume(bool last) {
   return true;
 }
 
-bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece, int source) {
+bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece) {
   // One entry object serves every header, cleared in between.
   if (!entry_) entry_.reset(archive_entry_new());
   archive_entry* e = archive_entry_clear(entry_.get());
@@ -273,27 +262,13 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece, int sour
   std::vector<char>& buf = buf_;
   uint64_t left = piece;
   while (left > 0) {
-    const ssize_t got = ::pread(source, buf.data(), std::min<uint64_t>(left, kChunk),
-                                static_cast<off_t>(offset + piece - left));
-    if (got <= 0) break;  // a file cut short meanwhile: the rest of the piece is zeros
-    if (archive_write_data(vol_.a, buf.data(), static_cast<size_t>(got)) != got) return false;
-    left -= static_cast<uint64_t>(got);
+    const size_t got =
+        reader_.read(buf.data(), std::min<uint64_t>(left, kChunk), offset + piece - left);
+    if (got == 0) break;  // a file cut short meanwhile: the rest of the piece is zeros
+    if (archive_write_data(vol_.a, buf.data(), got) != static_cast<la_ssize_t>(got)) return false;
+    left -= got;
   }
   return archive_write_finish_entry(vol_.a) == ARCHIVE_OK && !vol_.error;
-}
-
-// Files are opened relative to their directory, held open while its files
-// are read, so that the kernel does not walk the whole path for each one.
-int Backup::openInDir(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  const std::string dir = host.substr(0, slash + 1);
-  if (dir != dirPath_) {
-    if (dirFd_ >= 0) ::close(dirFd_);
-    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    dirPath_ = dirFd_ >= 0 ? dir : std::string();
-  }
-  if (dirFd_ < 0) return ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  return ::openat(dirFd_, host.c_str() + slash + 1, O_RDONLY | O_CLOEXEC);
 }
 
 int Backup::run() {
@@ -326,7 +301,7 @@ int Backup::run() {
   if (!anyFile) return u_.con.line("Warning! No files were found to back up"), kNoFiles;
 
   char id[64];
-  std::snprintf(id, sizeof id, "%lld-%d", static_cast<long long>(u_.clock.hostMs()), getpid());
+  std::snprintf(id, sizeof id, "%lld-%d", static_cast<long long>(u_.clock.hostMs()), processId());
   set_ = id;
   if (args_.has("A")) {
     BackupControl lastOne;
@@ -350,18 +325,10 @@ int Backup::run() {
   for (Item& it : items_) {
     // Read through the host descriptor of the path the drive layer
     // resolved: the file's bytes, size and time from one open file.
-    int source = -1;
-    struct stat st;
-    if (!it.dir) {
-      source = openInDir(it.host);
-      if (source < 0 || ::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (source >= 0) ::close(source);
-        u_.con.line("Unable to read " + it.dos.substr(2));
-        ++notRead_;
-        continue;
-      }
-      it.size = static_cast<uint64_t>(st.st_size);
-      it.mtime = st.st_mtime;
+    if (!it.dir && !reader_.open(it.host, it.size, it.mtime)) {
+      u_.con.line("Unable to read " + it.dos.substr(2));
+      ++notRead_;
+      continue;
     }
     uint64_t offset = 0;
     bool first = true;
@@ -377,7 +344,7 @@ int Backup::run() {
       const bool fits = headerFits && (rest == 0 || piece > 0);
       if (!fits || (piece < rest && !floppy_)) {
         if (freshVolume || !floppy_) {
-          if (source >= 0) ::close(source);
+          reader_.close();
           abandonVolume();
           return fail("Target disk is full");
         }
@@ -392,8 +359,8 @@ int Backup::run() {
         continue;
       }
       if (!it.dir) u_.con.line(std::string_view(it.dos).substr(2));
-      if (!writeItem(it, offset, piece, source)) {
-        if (source >= 0) ::close(source);
+      if (!writeItem(it, offset, piece)) {
+        reader_.close();
         abandonVolume();
         return fail(vol_.error == doserr::kDiskFull ? "Target disk is full"
                                                     : "Cannot write the backup set");
@@ -403,7 +370,7 @@ int Backup::run() {
       offset += piece;
       if (offset < it.size) vol_.control.continued = true;
     }
-    if (source >= 0) ::close(source);
+    reader_.close();
     if (!it.dir && args_.has("L")) {
       char line[16];
       std::snprintf(line, sizeof line, "%03d  ", firstDisk);

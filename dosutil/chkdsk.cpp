@@ -1,10 +1,5 @@
 #include "dosutil/chkdsk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -14,6 +9,7 @@
 #include "dosutil/diskette.h"
 #include "dosutil/dostree.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 #include "platform/volume.h"
 
 namespace crv {
@@ -57,17 +53,11 @@ void Check::checkHostDir(const std::string& dosDir,
                          const std::map<std::string, std::string>& shown) {
   Resolved r;
   if (u_.dos.resolve(dosDir.size() > 3 ? dosDir.substr(0, dosDir.size() - 1) : dosDir, r)) return;
-  DIR* d = ::opendir(r.host.c_str());
-  if (!d) {
+  std::vector<std::string> names;
+  if (!hostDirNames(r.host, names)) {
     finding(dosDir + "  Directory cannot be read");
     return;
   }
-  std::vector<std::string> names;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  ::closedir(d);
   std::sort(names.begin(), names.end());
   std::map<std::string, std::string> byUpper;
   for (const std::string& n : names) {
@@ -79,27 +69,24 @@ void Check::checkHostDir(const std::string& dosDir,
     if (!fresh)
       finding(shownAs + "  Host names \"" + it->second + "\" and \"" + n +
               "\" differ only in case");
-    struct stat ls, st;
-    if (::lstat(host.c_str(), &ls) != 0) continue;
+    HostStat ls, st;
+    if (!hostEntry(host, ls)) continue;
     const char* hidden = shown.count(n) ? "" : ", not shown";
-    const bool target = ::stat(host.c_str(), &st) == 0;
-    if (S_ISLNK(ls.st_mode)) {
-      char to[4096];
-      ssize_t len = ::readlink(host.c_str(), to, sizeof to - 1);
-      const std::string where = len > 0 ? std::string(to, static_cast<size_t>(len)) : "";
-      char real[PATH_MAX];
+    const bool target = hostTarget(host, st);
+    if (ls.link) {
+      const std::string where = hostLinkText(host);
       if (!target) {
         finding(shownAs + "  Broken link to " + where + hidden);
         continue;
       }
-      const bool inside =
-          ::realpath(host.c_str(), real) && (std::string(real) + "/").rfind(root_ + "/", 0) == 0;
+      const std::string real = hostRealPath(host);
+      const bool inside = !real.empty() && (real + "/").rfind(root_ + "/", 0) == 0;
       if (!inside) {
         finding(shownAs + "  Link leads outside the drive, to " + where + hidden);
         continue;
       }
     }
-    if (target && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    if (target && !st.file && !st.dir)
       finding(shownAs + "  Not a file or directory" + hidden);
     else if (*hidden)
       finding(shownAs + "  Not shown on the drive");
@@ -123,19 +110,19 @@ int Check::run() {
   if (!waitReady(u_, drive_)) return 1;
   const Drive* drv = u_.dos.drive(drive_);
   const std::string letter(1, static_cast<char>('A' + drive_));
-  char real[PATH_MAX];
-  root_ = ::realpath(drv->root.c_str(), real) ? real : drv->root;
+  root_ = hostRealPath(drv->root);
+  if (root_.empty()) root_ = drv->root;
   DiskFree f;
   if (u_.dos.freeSpace(drive_, f)) {
     u_.con.line("Invalid drive specification");
     return 1;
   }
   unit_ = f.sectorsPerCluster * f.bytesPerSector;
-  struct stat rs {};
-  ::stat(drv->root.c_str(), &rs);
+  HostStat rs;
+  hostTarget(drv->root, rs);
   u_.con.line();
   if (!drv->label.empty()) {
-    const DosStamp made = stampFromEpoch(rs.st_mtime);
+    const DosStamp made = stampFromEpoch(rs.mtime);
     char when[64];
     const int hour = made.time >> 11;
     std::snprintf(when, sizeof when, "%02d-%02d-%04d %d:%02d%c", (made.date >> 5) & 15,
@@ -162,9 +149,8 @@ int Check::run() {
                       u_.con.line(e.path + "  Host name \"" + hostName + "\" shown as " + e.name);
                   }
                 }
-                struct stat ls {};
-                const bool link =
-                    !r.host.empty() && ::lstat(r.host.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
+                HostStat ls;
+                const bool link = !r.host.empty() && hostEntry(r.host, ls) && ls.link;
                 if (e.dir()) {
                   ++t_.dirs;
                   if (verbose) u_.con.line(e.path);
@@ -183,14 +169,11 @@ int Check::run() {
                   t_.fileBytes += rounded(e.size);
                 }
                 // Links are judged where the host directory is checked.
-                int fd = r.host.empty() || link
-                             ? -2
-                             : ::open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd == -1) finding(e.path + "  Cannot be read");
-                if (fd >= 0) ::close(fd);
-                struct stat st;
-                if (isOwnTemporary(e.name) && ::stat(r.host.c_str(), &st) == 0 &&
-                    u_.clock.hostMs() / 1000 - st.st_mtime >= kStaleSeconds) {
+                if (!r.host.empty() && !link && !hostReadable(r.host))
+                  finding(e.path + "  Cannot be read");
+                HostStat st;
+                if (isOwnTemporary(e.name) && hostTarget(r.host, st) &&
+                    u_.clock.hostMs() / 1000 - st.mtime >= kStaleSeconds) {
                   if (fix && u_.dos.remove(e.path) == doserr::kOk) {
                     u_.con.line(e.path + "  Temporary file of an interrupted copy, removed");
                   } else {

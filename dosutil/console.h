@@ -1,13 +1,7 @@
-// What DOS's disk utilities share: line output and one-key questions on the
-// console (standard output and input, as a DOS program's console is), their
-// command tail split into words and switches, and the one way a utility
+// What DOS's disk utilities share on top of the line programs' frame
+// (platform/linecon.h, in its Utility style): their command tail split into
+// words and switches, DOS dates and numbers, and the one way a utility
 // starts and ends.
-//
-// The utilities are line programs: they write lines that scroll, as DOS's
-// own utilities did, instead of drawing a screen of cells. Run by the
-// command interpreter their output lands in the PC screen's pseudo-terminal
-// and stays there; run at a shell prompt they write to the terminal as any
-// command-line tool does.
 #pragma once
 
 #include <cstdint>
@@ -19,45 +13,18 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/linecon.h"
 
 namespace crv {
 
 struct Settings;
 
-// Ctrl+C or Ctrl+Break at a question, or the end of the input: the user
-// ends the utility.
-struct UtilAbort {};
+using UtilAbort = LineAbort;
 
-class UtilConsole {
+// The console as the utilities have it: keys from `in` (standard input).
+class UtilConsole : public LineConsole {
  public:
-  // Reads keys from `in`, writes to `out`. On a terminal `in` is put into
-  // one-key mode only while a key is awaited, and given back at once.
-  UtilConsole(int in, int out);
-  ~UtilConsole();
-  UtilConsole(const UtilConsole&) = delete;
-  UtilConsole& operator=(const UtilConsole&) = delete;
-
-  // Text with "\n" as line ends; written as CR LF, as DOS writes them.
-  void print(std::string_view text);
-  void line(std::string_view text = "") {
-    print(text);
-    print("\n");
-  }
-  void flush();
-
-  // One key, without echo (the first byte of what the key sends). Ctrl+C,
-  // Ctrl+Break and the end of the input throw UtilAbort.
-  int key();
-  // "Press any key to continue . . ." and a key.
-  void pressAnyKey();
-  // "Strike any key when ready . . ." and a key.
-  void strikeAnyKey();
-  // The question, then Y or N (other keys are ignored); the answer is echoed.
-  bool yesNo(std::string_view question);
-
- private:
-  int in_, out_;
-  std::string pending_;
+  UtilConsole(int in, int out) : LineConsole(in, out, LineStyle::Utility) {}
 };
 
 // A command tail as DOS utilities read it: words split at blanks, switches
@@ -91,7 +58,7 @@ int driveOfWord(std::string_view word);
 // What a utility works with.
 struct UtilContext {
   Dos& dos;
-  UtilConsole& con;
+  LineConsole& con;
   Clock& clock;
   const Settings* settings = nullptr;  // null in tests that need none
 };

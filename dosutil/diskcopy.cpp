@@ -1,7 +1,5 @@
 #include "dosutil/diskcopy.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <vector>
 

@@ -17,22 +17,9 @@ bool waitReady(UtilContext& u, int drive) {
   while (!u.dos.driveReady(drive)) {
     u.con.line();
     u.con.line(std::string("Not ready error reading drive ") + static_cast<char>('A' + drive));
-    u.con.print("Abort, Retry, Fail?");
-    for (;;) {
-      int c = std::toupper(u.con.key());
-      if (c == 'A') {
-        u.con.line("A");
-        throw UtilAbort{};
-      }
-      if (c == 'F') {
-        u.con.line("F");
-        return false;
-      }
-      if (c == 'R') {
-        u.con.line("R");
-        break;
-      }
-    }
+    const int c = u.con.choose("Abort, Retry, Fail?", "ARF");
+    if (c == 'A') throw UtilAbort{};
+    if (c == 'F') return false;
   }
   return true;
 }

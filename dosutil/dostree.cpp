@@ -1,13 +1,10 @@
 #include "dosutil/dostree.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/hostfs.h"
 
 namespace crv {
 
@@ -84,7 +81,7 @@ bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, si
       // Made inside the directory the drive layer resolved, so it stays
       // on the drive.
       const std::string made = hostDir + "/" + parts[i];
-      if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      if (!makeHostDir(made, 0755)) return false;
       if (dos.resolve(next, r) || !r.exists) return false;
     }
     dosDir = r.dos;
@@ -110,8 +107,7 @@ bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
   Resolved t;
   if (dos.resolve(temp, t) || !t.exists) return false;
   const std::string dest = hostDir + "/" + hostName;
-  if (::link(t.host.c_str(), dest.c_str()) != 0) return false;
-  ::unlink(t.host.c_str());
+  if (!hostLinkOver(t.host, dest)) return false;
   dos.dropCaches();
   return true;
 }
@@ -119,18 +115,14 @@ bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
 bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds) {
   Resolved r;
   if (dos.resolve(dosPath, r) || !r.exists) return false;
-  struct timespec ts[2];
-  ts[0].tv_nsec = UTIME_OMIT;
-  ts[1].tv_sec = static_cast<time_t>(seconds);
-  ts[1].tv_nsec = 0;
-  return ::utimensat(AT_FDCWD, r.host.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
+  return setHostFileTime(r.host, seconds);
 }
 
 int64_t hostMtime(Dos& dos, const std::string& dosPath) {
   Resolved r;
-  struct stat st;
-  if (dos.resolve(dosPath, r) || ::stat(r.host.c_str(), &st) != 0) return 0;
-  return st.st_mtime;
+  HostStat st;
+  if (dos.resolve(dosPath, r) || !hostTarget(r.host, st)) return 0;
+  return st.mtime;
 }
 
 }  // namespace crv

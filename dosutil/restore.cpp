@@ -2,9 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include "dosutil/diskette.h"
 #include "dosutil/dostree.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 
 namespace crv {
 
@@ -196,8 +194,8 @@ int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, 
     u_.dos.getAttributes(r.dos, now);
     if (args_.has("N")) return 0;
     if (args_.has("M") && !(now & attr::kArchive)) return 0;
-    struct stat st;
-    const bool newer = ::stat(r.host.c_str(), &st) == 0 && st.st_mtime > p.mtime;
+    HostStat st;
+    const bool newer = hostTarget(r.host, st) && st.mtime > p.mtime;
     if (args_.has("P") && ((now & attr::kReadOnly) || newer)) {
       u_.con.line("Warning! File " + r.dos.substr(r.dos.rfind('\\') + 1));
       u_.con.line("was changed after it was backed up or is a read-only file");

@@ -1,7 +1,6 @@
 #include "dosutil/scan.h"
 
 #include <clamav.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -121,7 +120,7 @@ int SCAN(UtilContext& u, const UtilArgs& args) {
   const int level = scanAll(u, args);
   // Started by the shell, the report would be drawn over as soon as SCAN
   // ends; it stays until the user has read it.
-  if (onPcScreen() && ::isatty(STDIN_FILENO)) u.con.pressAnyKey();
+  if (onPcScreen() && u.con.keysFromTerminal()) u.con.pressAnyKey();
   return level;
 }
 

@@ -274,13 +274,13 @@ int Dos::removeDir(const std::string& path) {
 }
 
 bool Dos::enterHostDir(const std::string& hostDir) {
-  std::string real = realPath(hostDir);
+  std::string real = hostRealPath(hostDir);
   if (real.empty()) return false;
   int best = -1;
   size_t bestLen = 0;
   std::string bestRoot;
   for (auto& d : impl_->drives) {
-    std::string root = realPath(d.root);
+    std::string root = hostRealPath(d.root);
     if (root.empty() || !under(real, root)) continue;
     if (best < 0 || root.size() > bestLen) {
       best = d.letter - 'A';

@@ -29,6 +29,7 @@
 #include "platform/dosattrib.h"
 #include "platform/doserrno.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 #include "platform/le.h"
 
 namespace crv {
@@ -71,11 +72,6 @@ inline std::string joinHost(const std::string& dir, const std::string& name) {
 inline std::string hostParent(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-inline std::string realPath(const std::string& p) {
-  char buf[PATH_MAX];
-  return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
 }
 
 inline bool under(const std::string& path, const std::string& root) {

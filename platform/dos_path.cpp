@@ -48,8 +48,8 @@ bool Dos::Impl::linkAllowed(int drive, const std::string& hostPath, uint8_t dtyp
   if (dtype != DT_LNK && dtype != DT_UNKNOWN) return true;
   struct stat st;
   if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-  std::string target = realPath(hostPath);
-  return !target.empty() && under(target, realPath(d->root));
+  std::string target = hostRealPath(hostPath);
+  return !target.empty() && under(target, hostRealPath(d->root));
 }
 
 bool Dos::Impl::sharedOutside(int drive, const struct stat& st) const {

@@ -29,6 +29,10 @@ const std::string& startDirectory() {
   return g_startDir;
 }
 
+int processId() {
+  return static_cast<int>(::getpid());
+}
+
 std::vector<std::string> startCommandLine() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -20,6 +20,9 @@ int replaceImage(const std::string& hostFile, const std::vector<std::string>& ar
 // it was started in (noted before main: commands may change it later).
 std::vector<std::string> startCommandLine();
 const std::string& startDirectory();
+// This process's number (the host's process id), different from that of any
+// other program running now.
+int processId();
 
 // This program loaded afresh with its first command line, in its first
 // directory, by replaceImage. Returns only when that fails: the errno, or 0

@@ -82,6 +82,12 @@ HostInfo readHostInfo() {
   return info;
 }
 
+HostInfo readHostMemory() {
+  HostInfo info;
+  parseMemInfo(slurp("/proc/meminfo"), info);
+  return info;
+}
+
 std::string uptimeText(double seconds) {
   long minutes = static_cast<long>(seconds) / 60;
   long days = minutes / (24 * 60);

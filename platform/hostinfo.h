@@ -24,6 +24,8 @@ void parseMemInfo(std::string_view text, HostInfo& out);
 void parseUptime(std::string_view text, HostInfo& out);
 void parseLoadAvg(std::string_view text, HostInfo& out);
 HostInfo readHostInfo();
+// The memory figures alone (memTotal, memAvailable), from the live meminfo.
+HostInfo readHostMemory();
 
 // "3 days, 4:05" / "4:05" (hours and minutes).
 std::string uptimeText(double seconds);

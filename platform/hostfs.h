@@ -1,0 +1,109 @@
+// The host directory behind a drive, looked at directly: for our DOS's
+// utilities and commands that report or keep what the drive layer's DOS
+// view leaves out (CHKDSK's links and hidden entries, long host names kept
+// by XCOPY, MOVE, BACKUP and RESTORE, host modification times to the
+// second). Every path here is a host path the drive layer resolved; nothing
+// here knows drives or DOS names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace crv {
+
+// What a host path holds.
+struct HostStat {
+  bool link = false;  // a symbolic link (hostEntry only; hostTarget follows it)
+  bool dir = false;
+  bool file = false;  // a regular file
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+};
+
+// The entry itself, a symbolic link as a link (lstat); false when there is none.
+bool hostEntry(const std::string& path, HostStat& out);
+// What the path leads to, links followed (stat); false when nothing (a
+// broken link, a missing name).
+bool hostTarget(const std::string& path, HostStat& out);
+
+// The names a host directory holds, without "." and "..", in the order the
+// host lists them; false when the directory cannot be read.
+bool hostDirNames(const std::string& dir, std::vector<std::string>& names);
+// The target a symbolic link names, as written in the link ("" when the
+// path is no link or cannot be read).
+std::string hostLinkText(const std::string& path);
+// The path with every link, "." and ".." resolved ("" when it cannot be).
+std::string hostRealPath(const std::string& path);
+// Whether the file can be opened for reading now (a FIFO does not block).
+bool hostReadable(const std::string& path);
+
+// Make a directory; true also when the name is a directory or anything else
+// already (the caller looks it up next).
+bool makeHostDir(const std::string& path, unsigned mode);
+// Give a file a second name where nothing has that name yet (a hard link),
+// then drop the first one. False, with the first name kept, when the new
+// name is taken or cannot be linked.
+bool hostLinkOver(const std::string& from, const std::string& to);
+// Set a file's modification time to the second, leaving its access time
+// (a link's own time, not its target's).
+bool setHostFileTime(const std::string& path, int64_t seconds);
+
+// A rename of host paths, replacing a file at `to`.
+enum class HostRename { Done, OtherFileSystem, SourceGone, Refused };
+HostRename renameHost(const std::string& from, const std::string& to);
+
+// A whole file's bytes from one host descriptor into another (the
+// descriptors behind two drive-layer handles, Dos::hostFd), in the kernel
+// where the two allow it (copy_file_range), else through a buffer; once all
+// of it is in, the copy takes the source's access and modification times.
+// A source that gets shorter meanwhile ends the copy there.
+enum class HostCopy { Done, ReadError, WriteError, DiskFull };
+HostCopy copyHostFile(int in, int out);
+
+// Whether two host files hold the same bytes (false when either cannot be read).
+bool sameHostBytes(const std::string& a, const std::string& b);
+
+// Files read straight from the host one after another, most often one
+// directory's files in turn: the directory is held open while its files are
+// opened, so that the kernel does not walk the whole path for each one.
+class HostFileReader {
+ public:
+  HostFileReader() = default;
+  ~HostFileReader();
+  HostFileReader(const HostFileReader&) = delete;
+  HostFileReader& operator=(const HostFileReader&) = delete;
+
+  // Open a regular file (the one open before is closed), with its size and
+  // modification time from the open file; false when it cannot be opened
+  // or is no regular file.
+  bool open(const std::string& path, uint64_t& size, int64_t& mtime);
+  // Up to n bytes from offset; 0 at the end of the file or on an error.
+  size_t read(void* buf, size_t n, uint64_t offset);
+  void close();
+
+ private:
+  int dirFd_ = -1, fd_ = -1;
+  std::string dirPath_;
+};
+
+// A file that another handle is writing, handed to the disk in steps while
+// it grows (without waiting for it), so that a final sync has little left to
+// wait for.
+class HostWriteback {
+ public:
+  explicit HostWriteback(const std::string& path);
+  ~HostWriteback();
+  HostWriteback(const HostWriteback&) = delete;
+  HostWriteback& operator=(const HostWriteback&) = delete;
+
+  // The file has `written` bytes now: from `step` bytes on since the last
+  // hand-over, what is new starts on its way to the disk.
+  void grew(uint64_t written, uint64_t step);
+
+ private:
+  int fd_ = -1;
+  uint64_t synced_ = 0;
+};
+
+}  // namespace crv
