@@ -7,8 +7,12 @@ namespace crv::doscmd {
 
 namespace {
 
-// Everything under dir (with "\"), then dir itself. False on the first failure.
+// Everything under dir (with "\"), then dir itself. False on the first
+// failure. A linked directory goes as the link: what it leads to may be
+// outside the tree, or outside the drive, and is never emptied.
 bool removeTree(Dos& dos, const std::string& dir) {
+  const std::string self = dir.substr(0, dir.size() - 1);
+  if (dos.isLink(self)) return dos.removeDir(self) == doserr::kOk;
   for (const DosEntry& e : findSubdirs(dos, dir))
     if (!removeTree(dos, dir + e.name + "\\")) return false;
   std::vector<DosEntry> files;
@@ -19,7 +23,7 @@ bool removeTree(Dos& dos, const std::string& dir) {
     dos.setAttributes(path, 0);
     if (dos.remove(path) != doserr::kOk) return false;
   }
-  return dos.removeDir(dir.substr(0, dir.size() - 1)) == doserr::kOk;
+  return dos.removeDir(self) == doserr::kOk;
 }
 
 }  // namespace

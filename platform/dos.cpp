@@ -268,9 +268,19 @@ int Dos::removeDir(const std::string& path) {
     if (cur == r.dos || cur.compare(0, r.dos.size() + 1, r.dos + "\\") == 0)
       return kCurrentDirectory;
   }
-  if (::rmdir(r.host.c_str()) != 0) return impl_->fromErrno(errno, kPathNotFound);
+  struct stat st;
+  const bool link = ::lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if ((link ? ::unlink(r.host.c_str()) : ::rmdir(r.host.c_str())) != 0)
+    return impl_->fromErrno(errno, kPathNotFound);
   impl_->removed(r);
   return kOk;
+}
+
+bool Dos::isLink(const std::string& path) {
+  Resolved r;
+  struct stat st;
+  return impl_->resolve(path, r) == kOk && r.exists && r.device.empty() &&
+         ::lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Dos::enterHostDir(const std::string& hostDir) {

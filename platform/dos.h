@@ -177,7 +177,13 @@ class Dos {
   int getCurrentDir(int drive, std::string& path);
   int changeDir(const std::string& path);
   int makeDir(const std::string& path);
+  // A directory that is a symbolic link is removed as the link: its target,
+  // elsewhere, is not part of this directory and is left as it is.
   int removeDir(const std::string& path);
+  // The directory entry at path is a symbolic link (to a directory or not);
+  // whatever walks a tree to delete it removes such an entry and never goes
+  // in, as the target may be anywhere.
+  bool isLink(const std::string& path);
   // Make the drive and directory holding a host directory current; false
   // when no drive maps it (nothing changes then).
   bool enterHostDir(const std::string& hostDir);

@@ -208,6 +208,24 @@ TEST(MoveAndDeltree, MoveKeepsNamesDeltreeAsksFirst) {
   EXPECT_EQ(output(w, "deltree c:\\"), "Invalid path - C:\\\r\n");
 }
 
+// A linked directory inside the tree goes as the link: what it leads to,
+// here a directory of another drive, keeps every file.
+TEST(MoveAndDeltree, DeltreeRemovesALinkedDirectoryAsTheLinkOnly) {
+  TestMachine t;
+  Drives w(t);
+  w.d.put('D', "KEEP/PRECIOUS.TXT", "p");
+  w.d.put('C', "TREE/A.TXT", "a");
+  fs::create_directory_symlink(w.d.host('D', "KEEP"), w.d.host('C', "TREE/LINK"));
+  EXPECT_EQ(output(w, "deltree /y c:\\tree"), "Deleting C:\\TREE...\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(w.d.host('C', "TREE"))));
+  EXPECT_EQ(w.d.get('D', "KEEP/PRECIOUS.TXT"), "p");
+  // The link named itself: the same.
+  fs::create_directory_symlink(w.d.host('D', "KEEP"), w.d.host('C', "LINK2"));
+  EXPECT_EQ(output(w, "deltree /y c:\\link2"), "Deleting C:\\LINK2...\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(w.d.host('C', "LINK2"))));
+  EXPECT_EQ(w.d.get('D', "KEEP/PRECIOUS.TXT"), "p");
+}
+
 // TYPE into MORE: a screen at a time, a key for the next.
 TEST(More, PagesItsInputInThePcScreen) {
   TestMachine t;
