@@ -1,7 +1,8 @@
-// The window's idle cost: crv10 --window on a virtual X display and crv10 on
-// a terminal, side by side in the same ten seconds with the clock running.
-// The window should use at most 1.5 times the terminal's CPU and under 0.2 %
-// of a core.
+// The window's idle cost: crv10 --window on a virtual X display (and on a
+// Wayland compositor shown in one) and crv10 on a terminal, side by side in
+// the same ten seconds with the clock running. The window should use at
+// most 1.5 times the terminal's CPU and under 0.2 % of a core. The display
+// server's own work is not counted, for either.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -15,9 +16,11 @@ using crv::bench::cpuNs;
 using crv::bench::monoNs;
 using crv::bench::Shell;
 
-void BM_IdleWindowBesideTerminalCpu(benchmark::State& state) {
-  if (!crv::test::XSession::available()) {
-    state.SkipWithError("Xvfb, xdotool or import is not installed");
+// One run: the window (on X, or on a Wayland compositor in an X window)
+// and the terminal side by side, the window's CPU and the terminal's.
+void idleBesideTerminal(benchmark::State& state, bool wayland) {
+  if (!crv::test::XSession::available() || (wayland && !crv::test::XSession::waylandAvailable())) {
+    state.SkipWithError("Xvfb, xdotool, import or weston is not installed");
     return;
   }
   for (auto _ : state) {
@@ -25,11 +28,22 @@ void BM_IdleWindowBesideTerminalCpu(benchmark::State& state) {
     Shell shell;
     if (!shell.start(state)) return;
     std::vector<std::string> env = shell.world.options().env;
-    const pid_t window = x.start(std::string(CRV_BIN_DIR) + "/crv10", {"--window"}, env,
-                                 (shell.world.base() / "window.log").string());
-    if (x.waitWindow("crv10").empty()) {
-      state.SkipWithError("the window did not appear");
-      return;
+    const std::string program = std::string(CRV_BIN_DIR) + "/crv10";
+    const std::string log = (shell.world.base() / "window.log").string();
+    pid_t window = -1;
+    if (wayland) {
+      if (x.startCompositor().empty()) {
+        state.SkipWithError("the compositor did not start");
+        return;
+      }
+      window = x.startOnWayland(program, {"--window"}, env, log);
+      shell.p.drain(2000);  // no window of its own to wait for on the X display
+    } else {
+      window = x.start(program, {"--window"}, env, log);
+      if (x.waitWindow("crv10").empty()) {
+        state.SkipWithError("the window did not appear");
+        return;
+      }
     }
     shell.p.drain(500);  // both past start-up
     const pid_t terminal = shell.p.pid();
@@ -46,7 +60,20 @@ void BM_IdleWindowBesideTerminalCpu(benchmark::State& state) {
     state.counters["window_to_terminal"] = double(w1 - w0) / double(std::max<int64_t>(1, t1 - t0));
   }
 }
+
+void BM_IdleWindowBesideTerminalCpu(benchmark::State& state) {
+  idleBesideTerminal(state, false);
+}
 BENCHMARK(BM_IdleWindowBesideTerminalCpu)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_IdleWaylandWindowBesideTerminalCpu(benchmark::State& state) {
+  idleBesideTerminal(state, true);
+}
+BENCHMARK(BM_IdleWaylandWindowBesideTerminalCpu)
     ->Arg(10)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
