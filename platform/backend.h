@@ -8,6 +8,7 @@
 namespace crv {
 
 class Machine;
+class Screen;
 
 class Backend {
  public:
@@ -26,6 +27,12 @@ class Backend {
 
   // The display answers as monochrome (the BIOS equipment word's bits 4-5).
   virtual bool monochrome() const { return false; }
+
+  // The display shows this screen already (the program that started this
+  // one handed it over, platform/handover.h): the next frame sends only
+  // what differs from it. A backend that opened a display of its own,
+  // showing nothing yet, keeps drawing its first frame whole.
+  virtual void adoptShown(const Screen&) {}
 
   // Give the terminal back (before a program replaces this one) and take it
   // again; the headless backend has nothing to do.

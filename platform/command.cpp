@@ -573,18 +573,22 @@ void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& 
     runBatch(prog.host, args);
     return;
   }
-  runProgram(prog.host, prog.dos || isOwnProgramFile(prog.host), part, inFd, outFd);
+  const OwnProgram* own = ownProgramOfFile(prog.host);
+  runProgram(prog.host, prog.dos || own, own, part, inFd, outFd);
 }
 
-void Interpreter::runProgram(const std::string& host, bool ours, const CommandPart& part, int inFd,
-                             int outFd) {
+void Interpreter::runProgram(const std::string& host, bool dosWords, const OwnProgram* own,
+                             const CommandPart& part, int inFd, int outFd) {
   ProgramRun run;
   run.hostPath = host;
-  run.argv = crv::programArguments(part.tail, ours);
+  run.argv = crv::programArguments(part.tail, dosWords);
   run.argv.insert(run.argv.begin(), host.substr(host.rfind('/') + 1));
   run.hostCwd = cmd::dos().hostCurrentDir(cmd::dos().currentDrive());
   run.stdinFd = inFd;
   run.stdoutFd = outFd;
+  // The line programs (our DOS's utilities and commands) print into the
+  // terminal as it stands and need no hand-over.
+  run.handScreen = own && own->kind != ProgramKind::DosUtility;
   int err = 0;
   int status = runInPcScreen(run, &err);
   if (status < 0) {
@@ -593,8 +597,12 @@ void Interpreter::runProgram(const std::string& host, bool ours, const CommandPa
     return;
   }
   ctx_.lastStatus = ctx_.errorLevel = status;
-  // What the program did to the files is news to the drive layer's caches.
+  // What the program did to the files is news to the drive layer's caches,
+  // and a label it stored (Set Volume) to DIR and VOL from now on: the
+  // labels are read again from the settings file, once per program run.
   cmd::dos().dropCaches();
+  if (const auto labels = labelsInSettingsFile())
+    for (const auto& [letter, label] : *labels) cmd::dos().setLabel(letter - 'A', label);
   // A program broken off with Ctrl+C inside a batch file asks, as DOS does
   // (the terminal's line discipline has echoed the "^C").
   if (status == 128 + SIGINT && ctx_.batch) askTerminate(/*showBreak=*/false);

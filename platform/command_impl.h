@@ -15,6 +15,10 @@
 #include "platform/dosnames.h"
 #include "platform/keyboard.h"
 
+namespace crv {
+struct OwnProgram;
+}
+
 namespace crv::cmd {
 
 // What the interpreter says of a drive letter that names no drive.
@@ -152,7 +156,10 @@ class Interpreter {
   // costs next to nothing while it waits for its Ctrl+C.
   void paceLoop();
   void runPart(const CommandPart& part, int inFd, int outFd, Output& out, bool calling);
-  void runProgram(const std::string& host, bool ours, const CommandPart& part, int inFd, int outFd);
+  // dosWords: a DOS program, which gets its words as typed; own: the
+  // product's program the file is, nullptr for any other.
+  void runProgram(const std::string& host, bool dosWords, const OwnProgram* own,
+                  const CommandPart& part, int inFd, int outFd);
   void runBatch(const std::string& host, const std::vector<std::string>& args);
   void runBatchLines(Batch& b);
 

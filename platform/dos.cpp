@@ -180,6 +180,11 @@ const Drive* Dos::drive(int n) const {
   return nullptr;
 }
 
+void Dos::setLabel(int n, const std::string& label) {
+  for (auto& d : impl_->drives)
+    if (d.letter - 'A' == n) d.label = label.substr(0, 11);
+}
+
 int Dos::selectDrive(int n) {
   if (driveValid(n)) impl_->current = n;
   return 26;

@@ -156,6 +156,9 @@ class Dos {
 
   // ---- Drives
   const Drive* drive(int n) const;  // 0 = A; nullptr when not mapped
+  // A drive's volume label changed (stored by another program); an
+  // unmapped drive changes nothing.
+  void setLabel(int n, const std::string& label);
   bool driveValid(int n) const { return drive(n) != nullptr; }
   int currentDrive() const;
   // Select a drive (an invalid one changes nothing); returns the number of

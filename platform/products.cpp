@@ -213,9 +213,9 @@ std::string ownProgramPath(std::string_view dosName) {
   return {};
 }
 
-bool isOwnProgramFile(const std::string& hostPath) {
+const OwnProgram* ownProgramOfFile(const std::string& hostPath) {
   char* real = ::realpath(hostPath.c_str(), nullptr);
-  if (!real) return false;
+  if (!real) return nullptr;
   std::string target(real);
   std::free(real);
   for (const OwnProgram& p : kPrograms) {
@@ -224,9 +224,13 @@ bool isOwnProgramFile(const std::string& hostPath) {
     if (!own) continue;
     bool same = target == own;
     std::free(own);
-    if (same) return true;
+    if (same) return &p;
   }
-  return false;
+  return nullptr;
+}
+
+bool isOwnProgramFile(const std::string& hostPath) {
+  return ownProgramOfFile(hostPath) != nullptr;
 }
 
 }  // namespace crv

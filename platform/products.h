@@ -71,5 +71,8 @@ std::string ownProgramPath(std::string_view dosName);
 // through links, such as C:\CRV310\CRVAP.EXE): such a program takes DOS
 // paths and gets its arguments as typed.
 bool isOwnProgramFile(const std::string& hostPath);
+// The table's line of the program a host file is (as isOwnProgramFile
+// finds it); nullptr for any other file.
+const OwnProgram* ownProgramOfFile(const std::string& hostPath);
 
 }  // namespace crv

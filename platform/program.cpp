@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/errors.h"
+#include "platform/handover.h"
 #include "platform/machine.h"
 #include "platform/products.h"
 #include "platform/settings.h"
@@ -164,6 +165,8 @@ int runProgram(const char* name, int argc, char** argv,
                const std::function<void(const std::string& tail)>& body) {
   // --window belongs to every program and is no part of the command tail.
   const bool windowOption = takeWindowOption(argc, argv);
+  // Taken first, so that nothing this program starts inherits it.
+  const std::optional<ScreenHandover> handed = takeHandover();
   std::string tail;
   if (std::optional<int> done = standardOptions(name, argc, argv, &tail)) return *done;
   int status = 0;
@@ -195,6 +198,9 @@ int runProgram(const char* name, int argc, char** argv,
     }
     Machine machine(*backend, clock);
     machine.dos = dos.get();
+    // Run in the PC screen of one of ours, this program starts on what that
+    // screen shows, as a DOS program starts on the video memory it finds.
+    if (handed) adoptHandover(machine, *handed);
     // Whatever ends the body, its last screen is kept for the main screen.
     const FrameEncoder colours(options.truecolor);
     struct KeepScreen {

@@ -40,6 +40,10 @@ std::string xdg(const char* var, const char* fallback) {
   return homeDir() + "/" + fallback;
 }
 
+std::string settingsFilePath() {
+  return xdg("XDG_CONFIG_HOME", ".config") + "/corvelle/corvelle.ini";
+}
+
 bool makeDirs(const std::string& path) {
   std::string cur;
   size_t pos = 0;
@@ -142,6 +146,12 @@ int parseIni(const std::string& text, Settings& s) {
 
 namespace {
 
+// A drive section's label; "" for none.
+std::string labelOf(const std::map<std::string, std::string>& keys) {
+  auto label = keys.find("label");
+  return label == keys.end() ? std::string() : label->second.substr(0, 11);
+}
+
 // Build the drive map out of the [drive X] sections.
 void drivesFromSections(Settings& s) {
   for (auto& [section, keys] : s.sections) {
@@ -159,8 +169,7 @@ void drivesFromSections(Settings& s) {
     auto links = keys.find("links");
     if (links != keys.end() && !parseKind(links->second, d))
       throw FatalError("Settings file " + s.file + ": [" + section + "] links is any or inside");
-    auto label = keys.find("label");
-    if (label != keys.end()) d.label = label->second.substr(0, 11);
+    d.label = labelOf(keys);
     auto size = keys.find("size");
     if (size != keys.end() && !parseSize(size->second, d.capacity))
       throw FatalError("Settings file " + s.file + ": [" + section +
@@ -269,7 +278,7 @@ Settings loadSettings() {
     s.stateDir = stateVar ? stateVar : "";
     return s;
   }
-  s.file = xdg("XDG_CONFIG_HOME", ".config") + "/corvelle/corvelle.ini";
+  s.file = settingsFilePath();
   if (::access(s.file.c_str(), F_OK) == 0) {
     std::string text;
     if (!readWhole(s.file, text)) throw FatalError("Cannot read " + s.file);
@@ -284,6 +293,21 @@ Settings loadSettings() {
   if (s.drives.empty()) throw FatalError("Settings file " + s.file + " maps no drive");
   if (!s.stateDir.empty()) makeDirs(s.stateDir);
   return s;
+}
+
+std::optional<std::map<char, std::string>> labelsInSettingsFile() {
+  if (std::getenv("CORVELLE_DRIVES") || std::getenv("CORVELLE_STATE")) return std::nullopt;
+  Settings s;
+  s.file = settingsFilePath();
+  std::string text;
+  if (!readWhole(s.file, text) || parseIni(text, s) != 0) return std::nullopt;
+  std::map<char, std::string> labels;
+  for (const auto& [section, keys] : s.sections) {
+    if (section.compare(0, 6, "drive ") != 0) continue;
+    const char letter = driveLetter(section.substr(6));
+    if (letter) labels[letter] = labelOf(keys);
+  }
+  return labels;
 }
 
 std::unique_ptr<Dos> makeDos(const Settings& settings) {

@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct Settings {
 // default when nothing else is there. Errors (an unreadable settings file, a
 // drive map that names no drive) are reported with FatalError.
 Settings loadSettings();
+
+// The volume labels the settings file gives its drives now, by letter (""
+// for a drive section without one), read without creating or changing
+// anything; nothing when the drive map comes from the environment or the
+// file cannot be read whole. For a running program to see a label another
+// program stored.
+std::optional<std::map<char, std::string>> labelsInSettingsFile();
 
 // Read settings-file text into s.sections: 0, or the number of the first
 // line that cannot be read (lines may be of any length).

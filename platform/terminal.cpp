@@ -72,6 +72,17 @@ void FrameEncoder::moveTo(std::string& out, int row, int col) {
   col_ = col;
 }
 
+void FrameEncoder::adopt(const Screen& s) {
+  last_.assign(s.cellCount(), Cell{});
+  for (int i = 0; i < s.cellCount(); ++i) last_[static_cast<size_t>(i)] = s.cell(i);
+  lastRows_ = s.rows();
+  valid_ = true;
+  attr_ = -1;
+  row_ = col_ = -1;
+  // Taken as shown, so that a frame without a cursor hides it for certain.
+  cursorShown_ = true;
+}
+
 std::string FrameEncoder::encode(const Screen& s, int cursorRow, int cursorCol,
                                  bool cursorVisible) {
   std::string out;
@@ -425,7 +436,10 @@ bool TerminalBackend::open(std::string* error) {
   g_tty.active = 1;
   enterTerminal();
   open_ = true;
-  g_tty.winch = 1;  // read the size before the first frame
+  // The size before the first frame, read here rather than as if a resize
+  // had come: that would draw the first frame whole even over a screen
+  // handed over (adoptShown).
+  readSize();
   encoder_.invalidate();
   return true;
 }
@@ -465,13 +479,21 @@ void TerminalBackend::writeAll(const std::string& bytes) {
   written_ += bytes.size();
 }
 
+void TerminalBackend::adoptShown(const Screen& s) {
+  if (open_) encoder_.adopt(s);
+}
+
+void TerminalBackend::readSize() {
+  winsize ws{};
+  if (::ioctl(g_tty.out, TIOCGWINSZ, &ws) == 0) {
+    termCols_ = ws.ws_col;
+    termRows_ = ws.ws_row;
+  }
+}
+
 void TerminalBackend::handleSignals(Machine&) {
   if (g_tty.winch.exchange(0)) {
-    winsize ws{};
-    if (::ioctl(g_tty.out, TIOCGWINSZ, &ws) == 0) {
-      termCols_ = ws.ws_col;
-      termRows_ = ws.ws_row;
-    }
+    readSize();
     encoder_.invalidate();
     tooSmallShown_ = false;
   }

@@ -51,6 +51,9 @@ class FrameEncoder {
   std::string encode(const Screen& s, int cursorRow, int cursorCol, bool cursorVisible);
   // The next frame is drawn whole (a new or resized terminal, after a stop).
   void invalidate() { valid_ = false; }
+  // The terminal shows this screen already, in colours and at a cursor
+  // place unknown to us: the next frame sends only the cells that differ.
+  void adopt(const Screen& s);
 
   // The colour setting for a PC attribute.
   std::string sgr(uint8_t attr) const;
@@ -93,12 +96,14 @@ class TerminalBackend : public Backend {
   bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
   void suspend() override;
   void resume(Machine& m) override;
+  void adoptShown(const Screen& s) override;
 
   // Bytes written to the terminal so far.
   uint64_t bytesWritten() const { return written_; }
 
  private:
   void handleSignals(Machine& m);
+  void readSize();
   void readInput(Machine& m, bool waited);
   void deliverQueued(Machine& m, bool waited);
   void writeAll(const std::string& bytes);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/handover.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 #include "platform/unique_fd.h"
@@ -237,12 +238,16 @@ class Emulator {
   std::string pending_;
 };
 
-std::vector<std::string> childEnvironment(int rows) {
+// handoverFd: the descriptor of the screen handed over, -1 for none.
+std::vector<std::string> childEnvironment(int rows, int handoverFd) {
+  auto named = [](std::string_view entry, std::string_view name) {
+    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+  };
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string_view v(*e);
-    if (v.starts_with("TERM=") || v.starts_with("COLUMNS=") || v.starts_with("LINES=") ||
-        v.starts_with("COLORTERM=") || v.starts_with(kPcScreenVariable))
+    if (named(v, "TERM") || named(v, "COLUMNS") || named(v, "LINES") || named(v, "COLORTERM") ||
+        named(v, kPcScreenVariable) || named(v, kHandoverVariable))
       continue;
     env.emplace_back(v);
   }
@@ -251,6 +256,8 @@ std::vector<std::string> childEnvironment(int rows) {
   env.emplace_back("COLUMNS=80");
   env.emplace_back("LINES=" + std::to_string(rows));
   env.emplace_back(std::string(kPcScreenVariable) + "=1");
+  if (handoverFd >= 0)
+    env.emplace_back(std::string(kHandoverVariable) + "=" + std::to_string(handoverFd));
   return env;
 }
 
@@ -379,7 +386,12 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   // async-signal-safe calls are allowed.
   std::vector<std::string> argv =
       run.argv.empty() ? std::vector<std::string>{run.hostPath} : run.argv;
-  std::vector<std::string> env = childEnvironment(m.screen.rows());
+  // Our own screen programs start on what the screen shows now. The file is
+  // close-on-exec here; only the child, just before its exec, lets it pass.
+  // Descriptors 0 to 2 are the child's terminal and redirections, never this.
+  UniqueFd handover(run.handScreen ? handoverFile(captureScreen(m)) : -1);
+  if (handover.get() >= 0 && handover.get() <= 2) handover.reset();
+  std::vector<std::string> env = childEnvironment(m.screen.rows(), handover.get());
   std::vector<char*> argp = pointers(argv), envp = pointers(env);
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return fail(errno);
@@ -410,6 +422,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
 #ifdef CLOSE_RANGE_CLOEXEC
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif
+    if (handover.get() >= 0) ::fcntl(handover.get(), F_SETFD, 0);
     if (!run.hostCwd.empty() && ::chdir(run.hostCwd.c_str()) != 0) {
       int e = errno;
       (void)!::write(errPipe[1], &e, sizeof e);
@@ -422,6 +435,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   }
   errWrite.reset();
   slaveFd.reset();
+  handover.reset();
   int childErr = 0;
   ssize_t got;
   do got = ::read(errRead.get(), &childErr, sizeof childErr);

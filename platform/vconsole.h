@@ -18,6 +18,10 @@ struct ProgramRun {
   std::string hostCwd;            // working directory ("" = unchanged)
   int stdinFd = -1;               // redirected input, -1 = the terminal
   int stdoutFd = -1;              // redirected output, -1 = the terminal
+  // One of our programs that draws the PC screen: it is handed the screen as
+  // it is now (platform/handover.h) and starts from it. Never for a host
+  // program, which must not see the hand-over at all.
+  bool handScreen = false;
 };
 
 // Start the program and wait for it, forwarding keys and drawing its output.

@@ -1,5 +1,6 @@
 #include "volume/crvrv.h"
 
+#include "companion/frame.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -7,7 +8,6 @@
 #include "platform/volume.h"
 #include "shell/dialog.h"
 #include "util/fastprnt.h"
-#include "util/showtims.h"
 
 namespace crv {
 
@@ -33,11 +33,10 @@ void CRVRV(const std::string&) {
   const int n = dos.currentDrive();
   const Drive* d = dos.drive(n);
   if (!d) return;
-  // A program's screen starts empty, not with what the desktop showed: the
-  // desktop's work area and title line are put back around the box, so
-  // that the desktop is whole again when only its bar is redrawn.
-  for (int r = 2; r <= 24; ++r) FASTPRNT(std::string(80, ' '), r, 1, makeAttr(kDlgFg, kDlgBg));
-  SHOWTITLE();
+  // The box stands over the desktop, whose screen this program starts on;
+  // the desktop redraws only its bar afterwards, so what the box covered
+  // is put back when it ends.
+  ScreenKeeper desktop;
   dialogBox(kTop, kLeft, kBottom, kRight);
   say(d->label.empty() ? std::string("Volume in drive ") + d->letter + " has no label"
                        : std::string("Volume in drive ") + d->letter + " is " + d->label,
@@ -75,9 +74,6 @@ void CRVRV(const std::string&) {
     say("The volume label stays as it was.", kTop + 6);
   }
   waitKey();
-  // The desktop redraws only its bar after this program: the box goes.
-  for (int r = kTop; r <= kBottom + 1; ++r)
-    FASTPRNT(std::string(80, ' '), r, 1, makeAttr(kDlgFg, kDlgBg));
 }
 
 }  // namespace crv
