@@ -11,6 +11,7 @@
 #include "platform/command_impl.h"
 #include "platform/dosnames.h"
 #include "platform/errors.h"
+#include "platform/handover.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
@@ -605,6 +606,28 @@ TEST(HostPrograms, HostProgramsAndScriptsRun) {
   EXPECT_EQ(t.text(3, 1, 12), "[notes.txt] ");
   EXPECT_EQ(t.text(5, 1, 6 + notes.size()), "made " + notes + " ");
   EXPECT_EQ(t.text(6, 1, 24), "Bad command or file name");
+}
+
+// Only our own screen programs are handed the screen: a host program, even
+// one found as NAME.EXE in a DOS directory, sees neither the variable (not
+// even one this program was started with) nor the memory file.
+TEST(HostPrograms, NoHostProgramSeesTheScreenHandover) {
+  TestMachine t;
+  TestDrives d(t, "C");
+  d.put('C', "SHOW.SH", "#!/bin/sh\nenv\nls -l /proc/$$/fd\n");
+  fs::permissions(d.host('C', "SHOW.SH"), fs::perms::owner_all);
+  fs::create_directories(d.host('C', "BIN"));
+  fs::create_symlink(d.host('C', "SHOW.SH"), d.host('C', "BIN/SHOW.EXE"));
+  ::setenv(kHandoverVariable, "3", 1);
+  runCommand("show.sh > script.txt");
+  runCommand("c:\\bin\\show > dosdir.txt");
+  ::unsetenv(kHandoverVariable);
+  for (const char* out : {"SCRIPT.TXT", "DOSDIR.TXT"}) {
+    const std::string seen = d.get('C', out);
+    EXPECT_NE(seen.find("CORVELLE_PC_SCREEN=1"), std::string::npos) << out << ":\n" << seen;
+    EXPECT_EQ(seen.find(kHandoverVariable), std::string::npos) << out << ":\n" << seen;
+    EXPECT_EQ(seen.find("memfd:"), std::string::npos) << out << ":\n" << seen;
+  }
 }
 
 }  // namespace

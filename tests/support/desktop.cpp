@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace crv::test {
 
 const std::string kDesktopBar =
@@ -12,8 +14,16 @@ bool desktopShown(const PtyProgram& p) {
          p.text(25).ends_with("Version 3.10") && p.cell(25, 80).attr == 0x70;
 }
 
+bool runsAProgram(const PtyProgram& p) {
+  const std::string pid = std::to_string(p.pid());
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  std::string first;
+  children >> first;
+  return !first.empty();
+}
+
 void waitForDesktop(PtyProgram& p) {
-  ASSERT_TRUE(p.waitFor([&] { return desktopShown(p); })) << p.dump();
+  ASSERT_TRUE(p.waitFor([&] { return desktopShown(p) && !runsAProgram(p); })) << p.dump();
 }
 
 void chooseFromMenu(PtyProgram& p, char menu, char entry) {

@@ -16,8 +16,14 @@ extern const std::string kDesktopBar;
 // black on grey.
 bool desktopShown(const PtyProgram& p);
 
-// Read output until the desktop is shown; a test failure (with the screen)
-// when it is not within the harness's usual time.
+// The shell runs a program of its own in its PC screen now (Set Volume, a
+// DOS prompt's program): such a program starts on the desktop's screen, so
+// the desktop alone does not tell that it has ended.
+bool runsAProgram(const PtyProgram& p);
+
+// Read output until the desktop is shown and no program the shell started
+// still runs (keys typed now reach the shell); a test failure (with the
+// screen) when that is not within the harness's usual time.
 void waitForDesktop(PtyProgram& p);
 
 // Alt with the menu's hot letter, then, once its box is open (keys typed
