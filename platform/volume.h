@@ -1,8 +1,9 @@
 // Volume labels and serial numbers of the mapped drives. A label is kept in
 // the settings file's section of its drive (label = ...), which the drive
-// map reads at every start, so DIR, VOL, CHKDSK and the drive picker show it;
-// the serial number stands for the drive's host directory and is the same
-// on every run.
+// map reads at every start and the command interpreter again whenever a
+// program it ran has ended, so DIR, VOL, CHKDSK and the drive picker show
+// it; the serial number stands for the drive's host directory and is the
+// same on every run.
 #pragma once
 
 #include <string>
