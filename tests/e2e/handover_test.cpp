@@ -24,11 +24,7 @@ using test::PtyProgram;
 using test::screenHas;
 using test::VtCell;
 using test::waitForDesktop;
-
-void waitShown(PtyProgram& p, const std::string& text) {
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, text); })) << "waiting for " << text << "\n"
-                                                             << p.dump();
-}
+using test::waitUntilShown;
 
 // Set Volume's box with its shadow (left and below).
 bool inBox(int row, int col) {
@@ -67,10 +63,10 @@ TEST(HandoverE2E, SetVolumeStandsOnTheDesktop) {
   waitForDesktop(p);
   const std::vector<VtCell> desktop = cellsOf(p);
   chooseFromMenu(p, 'd', 's');
-  waitShown(p, "Volume Serial Number is");
+  waitUntilShown(p, "Volume Serial Number is");
   expectAroundTheBox(p, desktop, /*boxToo=*/false);
   p.send("\r");  // no label, as before
-  waitShown(p, "The volume label stays as it was.");
+  waitUntilShown(p, "The volume label stays as it was.");
   p.send(" ");
   waitForDesktop(p);
   expectAroundTheBox(p, desktop, /*boxToo=*/true);
@@ -110,7 +106,7 @@ TEST(HandoverE2E, ADamagedOrMissingHandoverStartsFromAnEmptyScreen) {
     // desktop's PC screen does.
     FrameEncoder encoder;
     p.terminal().feed("\x1b[?7l" + encoder.encode(shown, 1, 1, false));
-    waitShown(p, "Volume Serial Number is");
+    waitUntilShown(p, "Volume Serial Number is");
     const VtCell outside = p.cell(20, 5);
     if (given == Given::kHandover) {
       EXPECT_EQ(outside, (VtCell{shown.at(20, 5).ch, 0x4E})) << p.dump();
@@ -120,7 +116,7 @@ TEST(HandoverE2E, ADamagedOrMissingHandoverStartsFromAnEmptyScreen) {
       EXPECT_NE(p.output().find("\x1b[2J"), std::string::npos);
     }
     p.send("\r");
-    waitShown(p, "The volume label stays as it was.");
+    waitUntilShown(p, "The volume label stays as it was.");
     p.send(" ");
     EXPECT_TRUE(p.exitStatus());
   }
@@ -141,13 +137,13 @@ TEST(HandoverE2E, TheNewLabelIsSeenAtOnce) {
   PtyProgram p("crv10", o);
   waitForDesktop(p);
   chooseFromMenu(p, 'd', 's');
-  waitShown(p, "Volume in drive C has no label");
+  waitUntilShown(p, "Volume in drive C has no label");
   p.send("work\r");
-  waitShown(p, "The volume label is now WORK.");
+  waitUntilShown(p, "The volume label is now WORK.");
   p.send(" ");
   test::openDosPrompt(p);
   p.send("vol\r");
-  waitShown(p, "Volume in drive C is WORK");
+  waitUntilShown(p, "Volume in drive C is WORK");
 }
 
 }  // namespace

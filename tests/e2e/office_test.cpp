@@ -20,11 +20,7 @@ using test::PtyProgram;
 using test::rowHas;
 using test::screenHas;
 using test::waitForDesktop;
-
-void waitShown(PtyProgram& p, const std::string& text) {
-  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, text); })) << "waiting for " << text << "\n"
-                                                             << p.dump();
-}
+using test::waitUntilShown;
 
 TEST(OfficeE2E, NotepadPhoneBookCalculatorAndBack) {
   test::DesktopWorld world;
@@ -32,33 +28,33 @@ TEST(OfficeE2E, NotepadPhoneBookCalculatorAndBack) {
     PtyProgram p("crv10", world.options());
     waitForDesktop(p);
     p.send("\x1bo");  // the Office title replaces the shell by the office manager
-    waitShown(p, "Return to Corvelle");
+    waitUntilShown(p, "Return to Corvelle");
     p.send("n");
-    waitShown(p, "File to edit");
+    waitUntilShown(p, "File to edit");
     p.send("\r");  // the home directory's NOTE.TXT
-    waitShown(p, "NOTE.TXT  Line 1");
+    waitUntilShown(p, "NOTE.TXT  Line 1");
     p.send("first line\rsecond");
     p.sendKey(keys::ext(60));  // F2
-    waitShown(p, "Saved");
+    waitUntilShown(p, "Saved");
     p.send("\x1b");
-    waitShown(p, "Return to Corvelle");
+    waitUntilShown(p, "Return to Corvelle");
 
     p.send("p");
-    waitShown(p, "Search:");
+    waitUntilShown(p, "Search:");
     p.sendKey(keys::ext(keys::kIns));
-    waitShown(p, "New card");
+    waitUntilShown(p, "New card");
     p.send("Ann Smith\tAcme\t555-0100");
     p.sendKey(keys::ext(60));
-    waitShown(p, "555-0100");
+    waitUntilShown(p, "555-0100");
     p.send("\x1b");
-    waitShown(p, "Return to Corvelle");
+    waitUntilShown(p, "Return to Corvelle");
 
     p.send("l");
-    waitShown(p, "Tape");
+    waitUntilShown(p, "Tape");
     p.send("12+7=");
-    waitShown(p, "19 *");
+    waitUntilShown(p, "19 *");
     p.send("\x1b");
-    waitShown(p, "Return to Corvelle");
+    waitUntilShown(p, "Return to Corvelle");
     p.send("r");
     waitForDesktop(p);
   }
@@ -67,11 +63,11 @@ TEST(OfficeE2E, NotepadPhoneBookCalculatorAndBack) {
 
   // The card is still there in a new run, and found by typing part of it.
   PtyProgram again("crvom", world.options());
-  waitShown(again, "Return to Corvelle");
+  waitUntilShown(again, "Return to Corvelle");
   again.send("p");
-  waitShown(again, "Search:");
+  waitUntilShown(again, "Search:");
   again.send("smi");
-  waitShown(again, "555-0100");
+  waitUntilShown(again, "555-0100");
 }
 
 TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {
@@ -85,7 +81,7 @@ TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {
   PtyProgram p("crvai", world.options());
   ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Enter"); })) << p.dump();
   p.send("\x1b[13;5u");  // Ctrl+Enter
-  waitShown(p, "Return to Corvelle");
+  waitUntilShown(p, "Return to Corvelle");
   p.send("r");
   waitForDesktop(p);
 }
@@ -97,7 +93,7 @@ TEST(OfficeE2E, PrintersSaysSoWhenNoPrintServerAnswers) {
   PtyProgram p("crv10", o);
   waitForDesktop(p);
   p.send("\x1bp");
-  waitShown(p, "No print server answers at 127.0.0.1");
+  waitUntilShown(p, "No print server answers at 127.0.0.1");
   p.send("\x1b");
   waitForDesktop(p);
 }
@@ -118,7 +114,7 @@ TEST(OfficeE2E, UtilitiesOpenAndComeBack) {
   for (const Case& c : cases) {
     waitForDesktop(p);
     chooseFromMenu(p, 'u', c.entry);
-    waitShown(p, c.shows);
+    waitUntilShown(p, c.shows);
     p.send(c.leave);
   }
   waitForDesktop(p);
@@ -136,13 +132,13 @@ TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
   PtyProgram p("crv10", o);
   waitForDesktop(p);
   chooseFromMenu(p, 'd', 'f');
-  waitShown(p, "Which diskette drive");
+  waitUntilShown(p, "Which diskette drive");
   p.send("a");
-  waitShown(p, "Proceed with Format (Y/N)?");
+  waitUntilShown(p, "Proceed with Format (Y/N)?");
   p.send("y");
-  waitShown(p, "Format complete.");
+  waitUntilShown(p, "Format complete.");
   p.send("\x1b");  // no label
-  waitShown(p, "Format another (Y/N)?");
+  waitUntilShown(p, "Format another (Y/N)?");
   p.send("n");
   waitForDesktop(p);
   EXPECT_TRUE(fs::is_empty(a));
@@ -151,14 +147,14 @@ TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
   // Set Volume runs and returns: the drive map of the environment holds no
   // labels, and it says so.
   chooseFromMenu(p, 'd', 's');
-  waitShown(p, "Volume Serial Number is");
+  waitUntilShown(p, "Volume Serial Number is");
   p.send("work\r");
-  waitShown(p, "The label was not changed:");
+  waitUntilShown(p, "The label was not changed:");
   p.send(" ");
   waitForDesktop(p);
 
   chooseFromMenu(p, 'd', 'p');
-  waitShown(p, "You may now switch off the computer.");
+  waitUntilShown(p, "You may now switch off the computer.");
   p.send(" ");
   waitForDesktop(p);
 }

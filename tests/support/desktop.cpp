@@ -46,6 +46,11 @@ bool screenHas(const PtyProgram& p, const std::string& text) {
   return p.dump().find(text) != std::string::npos;
 }
 
+void waitUntilShown(PtyProgram& p, const std::string& text) {
+  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, text); })) << "waiting for " << text << "\n"
+                                                             << p.dump();
+}
+
 bool rowHas(const PtyProgram& p, int row, const std::string& text) {
   return p.text(row).find(text) != std::string::npos;
 }

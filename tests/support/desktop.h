@@ -39,4 +39,8 @@ bool rowHas(const PtyProgram& p, int row, const std::string& text);
 // Some row of the screen shows the text.
 bool screenHas(const PtyProgram& p, const std::string& text);
 
+// Read output until some row shows the text; a test failure (with the
+// screen) when none does within the harness's usual time.
+void waitUntilShown(PtyProgram& p, const std::string& text);
+
 }  // namespace crv::test
