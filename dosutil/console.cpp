@@ -31,7 +31,9 @@ struct KeyMode {
 
 void restoreKeyMode() {
   if (g_keyMode.active) {
-    ::tcsetattr(g_keyMode.fd, TCSAFLUSH, &g_keyMode.saved);
+    // Not TCSAFLUSH: keys typed after the answer stay for whoever reads
+    // next (the next question, or the prompt once the utility has ended).
+    ::tcsetattr(g_keyMode.fd, TCSANOW, &g_keyMode.saved);
     g_keyMode.active = 0;
   }
 }
