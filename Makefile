@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchm
             zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick weston \
             libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
             libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
-            lintian
+            lintian libncurses-dev
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
@@ -16,7 +16,7 @@ DESTDIR ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build run test test-unit test-asan bench fuzz install deb format clean
+.PHONY: all deps build run test test-unit test-asan bench fuzz install uninstall deb format clean
 
 all: build
 
@@ -51,6 +51,25 @@ test: test-unit test-asan
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# Removes what `make install` with the same PREFIX and DESTDIR put there: the
+# list is what this build installs there, staged in a temporary directory
+# (build/install_manifest.txt names whatever was installed last, `make deb`
+# and the package test included, so it is not trusted). Corvelle's own
+# directories go once empty; PREFIX's shared ones (bin, man1 ...) stay.
+uninstall: build
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	DESTDIR="$$stage" cmake --install build --prefix "$(PREFIX)" >/dev/null && \
+	cd "$$stage" && \
+	find . ! -type d | sed 's|^\.||' | sort | while IFS= read -r f; do \
+	  if [ -e "$(DESTDIR)$$f" ] || [ -L "$(DESTDIR)$$f" ]; then \
+	    echo "-- Removing: $(DESTDIR)$$f"; rm -f "$(DESTDIR)$$f" || exit 1; \
+	  fi; \
+	done && \
+	find . -depth -type d -name corvelle | sed 's|^\.||' | while IFS= read -r d; do \
+	  if [ -d "$(DESTDIR)$$d" ] && rmdir "$(DESTDIR)$$d" 2>/dev/null; then \
+	    echo "-- Removing: $(DESTDIR)$$d/"; fi; \
+	done
 
 # The Debian package of the same install rules, in build/ (corvelle_*.deb).
 deb: build

@@ -52,6 +52,9 @@ void checkParser(const std::vector<std::string_view>& parts, bool expireEach) {
   in.expire();
   in.take();
   if (in.pending()) std::abort();  // after the delay nothing may wait
+  in.endPaste();                   // a paste's pause ends it
+  in.take();
+  if (in.pending() || in.inPaste()) std::abort();
 }
 
 void checkDesktop(const std::vector<std::string_view>& parts, bool expireEach) {

@@ -53,8 +53,10 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       return false;
     }
   }
-  if (script_.empty() && input_.pending()) {
-    // What the last read left waits only for the ESC delay.
+  if (script_.empty() && (input_.pending() || input_.inPaste())) {
+    // What the last read left waits only for the ESC delay, and a paste
+    // without its end for its pause.
+    input_.endPaste();
     input_.expire();
     for (const InputEvent& ev : input_.take()) deliver(m, ev);
     return false;
@@ -88,6 +90,8 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     case ScriptEvent::kWaitText:  // taken care of above
       break;
     case ScriptEvent::kTerminalBytes:
+      if (input_.inPaste() && clock_.monoMs() - lastBytesAt_ >= kPasteIdleMs) input_.endPaste();
+      lastBytesAt_ = clock_.monoMs();
       input_.feed(e.key);
       if (e.delayPasses) input_.expire();
       for (const InputEvent& ev : input_.take()) deliver(m, ev);

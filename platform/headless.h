@@ -74,6 +74,7 @@ class HeadlessBackend : public Backend {
   ManualClock& clock_;
   std::deque<ScriptEvent> script_;
   TermInput input_;
+  int64_t lastBytesAt_ = 0;  // the manual clock when terminal bytes were last read
   bool mono_ = false;
   long frames_ = 0;
 };

@@ -43,6 +43,13 @@ bool Keyboard::takeBreak() {
   return false;
 }
 
+void Keyboard::giveBack(const std::vector<Key>& keys) {
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    if (queue_.size() >= kMaxQueued) break;
+    queue_.push_front({*it, -1, {}, false, altTaps_});
+  }
+}
+
 void Keyboard::flush() {
   queue_.clear();
   while (!held_.empty()) {

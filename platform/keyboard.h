@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace crv {
 
@@ -61,6 +62,11 @@ class Keyboard {
   // taken with every key before it (DOS throws the type-ahead away on a
   // break).
   bool takeBreak();
+
+  // Keys taken from the buffer but never used (typed ahead into a program
+  // that ended without reading them) go back to its front, oldest first,
+  // before anything typed since: the next reader gets them as typed.
+  void giveBack(const std::vector<Key>& keys);
 
   // Empty the type-ahead buffer (head := tail). Letters held back by
   // pushAltLetter survive and become the first keys after the flush.

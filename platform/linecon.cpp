@@ -29,14 +29,15 @@ namespace {
 // the middle of it.
 struct KeyMode {
   int fd = -1;
-  int how = TCSANOW;  // the utilities drop what was typed after the key
   termios saved{};
   volatile sig_atomic_t active = 0;
 } g_keyMode;
 
 void restoreKeyMode() {
   if (g_keyMode.active) {
-    ::tcsetattr(g_keyMode.fd, g_keyMode.how, &g_keyMode.saved);
+    // Not TCSAFLUSH: keys typed after the answer stay for whoever reads
+    // next (the next question, or the prompt once the program has ended).
+    ::tcsetattr(g_keyMode.fd, TCSANOW, &g_keyMode.saved);
     g_keyMode.active = 0;
   }
 }
@@ -53,14 +54,13 @@ constexpr int kDeathSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 // no line editing; with breakIsKey Ctrl+C arrives as a byte instead of
 // signalling. Keys typed ahead stay: they answer the question, as on a PC.
 // The byte, or -1 at the end of the input.
-int readOneKey(int fd, bool breakIsKey, int restoreHow, bool wholeSequence) {
+int readOneKey(int fd, bool breakIsKey, bool wholeSequence) {
   if (::isatty(fd) && ::tcgetattr(fd, &g_keyMode.saved) == 0) {
     termios raw = g_keyMode.saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | (breakIsKey ? ISIG : 0)));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     g_keyMode.fd = fd;
-    g_keyMode.how = restoreHow;
     g_keyMode.active = 1;
     ::tcsetattr(fd, TCSANOW, &raw);
   }
@@ -128,11 +128,11 @@ int LineConsole::key() {
   if (style_ == LineStyle::Command) {
     const int fd = in_ == kControllingTerminal ? ::open("/dev/tty", O_RDWR | O_CLOEXEC) : in_;
     if (fd < 0) return -1;
-    const int c = readOneKey(fd, false, TCSANOW, false);
+    const int c = readOneKey(fd, false, false);
     if (fd != in_) ::close(fd);
     return c;
   }
-  const int c = readOneKey(in_, true, TCSAFLUSH, true);
+  const int c = readOneKey(in_, true, true);
   if (c < 0 || c == 3) {
     print("^C\n");
     flush();

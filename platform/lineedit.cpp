@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -53,7 +54,29 @@ void LineEditor::recall(size_t i) {
   templatePos_ = cursor_;
 }
 
+LineEditor::Outcome LineEditor::numberKey(const Key& k) {
+  if (k == keys::ch(3) || k == keys::ext(0)) {  // Ctrl+C, Ctrl+Break: the whole line goes
+    askingNumber_ = false;
+    return Outcome::kCancel;
+  }
+  if (k.size() != 1) return Outcome::kEditing;
+  const unsigned char c = static_cast<unsigned char>(k[0]);
+  if (c >= '0' && c <= '9') {
+    if (number_.size() < 3) number_ += static_cast<char>(c);
+  } else if (c == keys::kBackspace) {
+    if (!number_.empty()) number_.pop_back();
+  } else if (c == keys::kEsc) {
+    askingNumber_ = false;
+  } else if (c == keys::kEnter) {
+    askingNumber_ = false;
+    const size_t n = number_.empty() ? 0 : std::stoul(number_);
+    if (n >= 1 && n <= history_->lines().size()) recall(n - 1);
+  }
+  return Outcome::kEditing;
+}
+
 LineEditor::Outcome LineEditor::key(const Key& k) {
+  if (askingNumber_) return numberKey(k);
   auto isWord = [&](size_t i) { return text_[i] != ' ' && text_[i] != '\t'; };
   if (k.size() == 2 && k[0] == '\0') {
     size_t n = history_ ? history_->lines().size() : 0;
@@ -117,6 +140,12 @@ LineEditor::Outcome LineEditor::key(const Key& k) {
       case keys::kF1 + 6:  // F7
         if (n) return Outcome::kListHistory;
         break;
+      case keys::kF1 + 8:  // F9: a history line by its number
+        if (n) {
+          askingNumber_ = true;
+          number_.clear();
+        }
+        break;
       case keys::kF1 + 7: {  // F8: the next older line starting with the text before the cursor
         std::string start = text_.substr(0, cursor_);
         for (size_t step = 1; step <= n; ++step) {
@@ -177,7 +206,7 @@ class LineView {
 
   void draw(const LineEditor& ed) {
     Console& con = pc().console;
-    const std::string& t = ed.text();
+    const std::string t = ed.shown();
     size_t cells = std::max(t.size(), shown_) + 1;  // room for the cursor after the text
     int lastRow = row_ + static_cast<int>((static_cast<size_t>(col_ - 1) + cells - 1) / 80);
     while (lastRow > con.regionBottom() && row_ > con.regionTop()) {
@@ -189,12 +218,13 @@ class LineView {
     con.print(t);
     for (size_t i = t.size(); i < shown_; ++i) con.print(" ");
     shown_ = t.size();
-    size_t off = static_cast<size_t>(col_ - 1) + ed.cursor();
+    size_t off = static_cast<size_t>(col_ - 1) + ed.shownCursor();
     con.locate(row_ + static_cast<int>(off / 80), static_cast<int>(off % 80) + 1);
   }
 
   // Leave the line: the cursor after its end, on the next row.
   void finish(const LineEditor& ed, const char* tail) {
+    draw(ed);  // the line itself, should F9's question be what is shown
     Console& con = pc().console;
     size_t off = static_cast<size_t>(col_ - 1) + ed.text().size();
     con.locate(row_ + static_cast<int>(off / 80), static_cast<int>(off % 80) + 1);

@@ -3,7 +3,8 @@
 // rest of it, Del skips one, Ins inserts, Esc starts again) and DOSKEY's
 // keys (Left/Right/Home/End and Ctrl+Left/Right to move, Up/Down and
 // PgUp/PgDn through the lines typed before, F7 to list them, F8 to search
-// them by what is typed before the cursor). Ctrl+C cancels the line.
+// them by what is typed before the cursor, F9 to ask for one by its number
+// in F7's list). Ctrl+C cancels the line.
 //
 // LineEditor is the pure rule, key in, text and cursor out, tested with
 // tables; readBufferedLine / readCommandLine put it on the PC screen.
@@ -46,10 +47,22 @@ class LineEditor {
   size_t cursor() const { return cursor_; }
   bool inserting() const { return insert_; }
 
+  // F9, as DOSKEY's: the line gives way to "Line number: " and the digits
+  // typed after it; Enter puts that line of the history (numbered from 1,
+  // as F7 lists them) on the line to be edited, Esc (or a number no line
+  // has) leaves the line as it was, Backspace takes back a digit.
+  static constexpr const char* kLineNumberPrompt = "Line number: ";
+  bool askingNumber() const { return askingNumber_; }
+  // What the line shows: the text, or the question with the digits so far;
+  // and where the cursor stands in it.
+  std::string shown() const { return askingNumber_ ? kLineNumberPrompt + number_ : text_; }
+  size_t shownCursor() const { return askingNumber_ ? shown().size() : cursor_; }
+
  private:
-  void put(char c);       // a typed character, inserted or over the one at the cursor
-  void copyTemplate();    // F1: the template's character at the template position
-  void recall(size_t i);  // history line i becomes the text
+  void put(char c);                 // a typed character, inserted or over the one at the cursor
+  void copyTemplate();              // F1: the template's character at the template position
+  void recall(size_t i);            // history line i becomes the text
+  Outcome numberKey(const Key& k);  // a key while F9 asks for a line number
   std::string template_;
   const CommandHistory* history_;
   std::string text_;
@@ -57,6 +70,8 @@ class LineEditor {
   size_t templatePos_ = 0;  // the template character F1 copies next
   size_t historyPos_ = 0;   // == history size: the line being typed
   bool insert_ = false;
+  bool askingNumber_ = false;
+  std::string number_;  // the digits typed after F9's question
 };
 
 // Read a line at the cursor with the template keys (DATE's and TIME's

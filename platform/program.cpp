@@ -34,7 +34,8 @@ std::string commandTail(int argc, char** argv) {
 
 // On a PC a program's last screen stays up after it ends; the terminal's
 // alternate screen goes away with the program. So the last screen is
-// written to the main screen once the terminal is given back: the rows up to
+// written to the main screen once the terminal is given back (only then: a
+// terminal without one still shows it): the rows up to
 // the last one holding anything, trailing blanks dropped, in its colours when
 // the output is a terminal.
 static std::string lastScreenText(const Screen& s, const FrameEncoder* colours) {
@@ -185,6 +186,7 @@ int runProgram(const char* name, int argc, char** argv,
         DisplayKind::kWindow;
     std::unique_ptr<Backend> backend;
     std::string error;
+    bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
     if (inWindow) {
       WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
       windowOptions.title = name;
@@ -194,6 +196,7 @@ int runProgram(const char* name, int argc, char** argv,
     } else {
       auto terminal = std::make_unique<TerminalBackend>(options);
       if (!terminal->open(&error)) throw FatalError(error);
+      ownScreen = terminal->ownScreen();
       backend = std::move(terminal);
     }
     Machine machine(*backend, clock);
@@ -208,13 +211,13 @@ int runProgram(const char* name, int argc, char** argv,
       std::string& out;
       const FrameEncoder* colours;
       bool keep;
-      // Inside another program's PC screen the drawing itself stays there;
-      // a window's screen goes with the window.
+      // Inside another program's PC screen, and on a terminal without an
+      // alternate screen, the drawing itself stays there (written again it
+      // would stand twice); a window's screen goes with the window.
       ~KeepScreen() {
         if (keep) out = lastScreenText(m.screen, colours);
       }
-    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr,
-           !onPcScreen() && !inWindow};
+    } keep{machine, leftOnScreen, ::isatty(STDOUT_FILENO) ? &colours : nullptr, ownScreen};
     try {
       body(tail);
     } catch (const ProgramExit& e) {

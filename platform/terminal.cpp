@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 #include "platform/settings.h"
+#include "platform/terminfo.h"
 
 namespace crv {
 
@@ -35,6 +38,14 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
     if (settings->get("terminal", "sound") == "off") o.bell = false;
     if (settings->get("terminal", "sound") == "bell") o.bell = true;
   }
+  if (settings) {
+    const std::string alt = settings->get("terminal", "altscreen");
+    if (alt == "yes" || alt == "1" || alt == "true") o.altScreen = 1;
+    if (alt == "no" || alt == "0" || alt == "false") o.altScreen = 0;
+  }
+  const std::string alt = env("CORVELLE_ALTSCREEN");
+  if (alt == "1") o.altScreen = 1;
+  if (alt == "0") o.altScreen = 0;
   const std::string tc = env("CORVELLE_TRUECOLOR");
   if (tc == "1") o.truecolor = true;
   if (tc == "0") o.truecolor = false;
@@ -141,6 +152,16 @@ std::string FrameEncoder::encode(const Screen& s, int cursorRow, int cursorCol,
   return out;
 }
 
+int FrameEncoder::lastUsedRow() const {
+  if (!valid_) return 0;
+  for (int r = lastRows_; r >= 1; --r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Cell& cell = last_[static_cast<size_t>((r - 1) * Screen::kCols + (c - 1))];
+      if ((cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0) return r;
+    }
+  return 0;
+}
+
 std::string FrameEncoder::tooSmallText(int screenRows, int termCols, int termRows) {
   return "Corvelle needs a terminal of at least 80 x " + std::to_string(screenRows) +
          "; this one is " + std::to_string(termCols) + "x" + std::to_string(termRows) + ".";
@@ -159,13 +180,16 @@ struct Mode {
   const char* on;
   const char* off;
   bool everywhere;         // false: only where the sequence is known to be harmless
-  bool ownScreen = false;  // the alternate screen: not when drawing on a PC screen
+  bool ownScreen = false;  // the alternate screen: only on a terminal that has one
 };
+// Leaving the main screen on a sudden end: the start of a fresh line at the
+// bottom, where the shell's next output begins.
+constexpr const char* kFreshLineAtBottom = "\x1b[999;1H\n";
 constexpr Mode kModes[] = {
     // The alternate screen. Leaving, the cursor first goes to the start of a
-    // fresh line at the bottom: on a terminal without an alternate screen
-    // (GNU screen's default) that is where the next output begins; with one,
-    // it happens on the alternate screen and the main screen's cursor comes back.
+    // fresh line at the bottom, on the alternate screen; then the main
+    // screen's cursor comes back. Not asked for where there is none (nor on
+    // a PC screen): see TerminalBackend::open and close.
     {"\x1b[?1049h", "\x1b[999;1H\n\x1b[?1049l", true, true},
     {"", "\x1b[0m\x1b[?25h", true},        // colours and cursor as found
     {"\x1b[?7l", "\x1b[?7h", true},        // autowrap off: the last cell never scrolls
@@ -182,6 +206,33 @@ constexpr Mode kModes[] = {
     {"\x1b[>1u", "\x1b[<u", false},     // kitty keyboard, disambiguate
 };
 
+// GNU screen's "altscreen" as its start-up files leave it (off unless one
+// says on): the system file, then the user's, the last word winning.
+bool screenAltscreenOn() {
+  std::vector<std::string> files;
+  const char* system = std::getenv("SYSTEM_SCREENRC");
+  files.emplace_back(system && *system ? system : "/etc/screenrc");
+  if (const char* rc = std::getenv("SCREENRC"); rc && *rc) {
+    files.emplace_back(rc);
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    files.emplace_back(std::string(home) + "/.screenrc");
+  }
+  bool on = false;
+  for (const std::string& file : files) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      size_t a = line.find_first_not_of(" \t");
+      if (a == std::string::npos || line.compare(a, 9, "altscreen") != 0) continue;
+      size_t b = line.find_first_not_of(" \t", a + 9);
+      if (b == a + 9 || b == std::string::npos) continue;  // another word, or no value
+      std::string value = line.substr(b, line.find_first_of(" \t#\r", b) - b);
+      on = value == "on";
+    }
+  }
+  return on;
+}
+
 struct Tty {
   int in = -1, out = -1;
   bool ownFd = false;
@@ -191,6 +242,7 @@ struct Tty {
   size_t enterLen = 0;
   char leaveSeq[512] = {};
   size_t leaveLen = 0;
+  size_t leaveCursorAt = 0;  // where the leave sequence's cursor placing starts
   int pipeRead = -1, pipeWrite = -1;
   volatile sig_atomic_t entered = 0;  // raw mode and modes are on
   volatile sig_atomic_t active = 0;   // this program holds the terminal
@@ -397,6 +449,12 @@ bool TerminalBackend::open(std::string* error) {
   // draw on it directly, so that what is drawn stays there afterwards, as
   // a program's screen stays on a PC.
   const bool pcScreen = onPcScreen();
+  // Without an alternate screen the program draws on the main screen, as it
+  // does on a PC screen; its mode is not even asked for, since GNU screen
+  // and others would still act on parts of it (saving and restoring the
+  // cursor).
+  ownScreen_ = !pcScreen &&
+               (options_.altScreen >= 0 ? options_.altScreen == 1 : hasAlternateScreen(termType));
   g_tty.enterLen = g_tty.leaveLen = 0;
   // CAN first: a frame cut off by a signal may have left an escape sequence
   // half written, and CAN makes the terminal drop it.
@@ -404,14 +462,20 @@ bool TerminalBackend::open(std::string* error) {
   constexpr size_t kCount = sizeof kModes / sizeof kModes[0];
   for (size_t i = 0; i < kCount; ++i) {
     const Mode& mode = kModes[i];
-    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && pcScreen)) continue;
+    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && !ownScreen_)) continue;
     appendSeq(g_tty.enterSeq, g_tty.enterLen, sizeof g_tty.enterSeq, mode.on);
   }
   for (size_t i = kCount; i-- > 0;) {
     const Mode& mode = kModes[i];
-    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && pcScreen)) continue;
+    if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && !ownScreen_)) continue;
     appendSeq(g_tty.leaveSeq, g_tty.leaveLen, sizeof g_tty.leaveSeq, mode.off);
   }
+  // On the main screen a sudden end (a signal, a crash) leaves the cursor at
+  // the start of a fresh line at the bottom; a normal end places it under
+  // what the last frame shows instead (close()).
+  g_tty.leaveCursorAt = g_tty.leaveLen;
+  if (!ownScreen_ && !pcScreen)
+    appendSeq(g_tty.leaveSeq, g_tty.leaveLen, sizeof g_tty.leaveSeq, kFreshLineAtBottom);
 
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -448,6 +512,19 @@ void TerminalBackend::close() {
   if (!open_) return;
   open_ = false;
   g_tty.active = 0;
+  if (g_tty.leaveCursorAt < g_tty.leaveLen && g_tty.entered && g_tty.in >= 0) {
+    // The last screen stays on the main screen as it is, the shell's prompt
+    // to come on the line under it: on the top line when it is blank, and a
+    // line scrolled in when it fills the terminal.
+    g_tty.entered = 0;
+    writeRaw(g_tty.out, g_tty.leaveSeq, g_tty.leaveCursorAt);
+    const int used = encoder_.lastUsedRow();
+    const int bottom = termRows_ > 0 ? termRows_ : 999;
+    const std::string place = used < bottom ? "\x1b[" + std::to_string(used + 1) + ";1H"
+                                            : "\x1b[" + std::to_string(bottom) + ";1H\n";
+    writeRaw(g_tty.out, place.data(), place.size());
+    ::tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
+  }
   leaveTerminal();
   for (auto it = g_savedActions.rbegin(); it != g_savedActions.rend(); ++it) {
     ::sigaction(it->sig, &it->act, nullptr);
@@ -538,6 +615,7 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     if (pfd.revents & POLLIN) {
       ssize_t n = ::read(g_tty.in, buf, sizeof buf);
       if (n > 0) {
+        lastBytesAt_ = m.clock.monoMs();
         input_.feed(std::string_view(buf, static_cast<size_t>(n)));
         if (n < static_cast<ssize_t>(sizeof buf)) break;
         continue;
@@ -553,6 +631,8 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     std::_Exit(128 + SIGHUP);
   }
   const int64_t now = m.clock.monoMs();
+  // A paste that has sent nothing for a while has lost its end marker.
+  if (input_.inPaste() && now - lastBytesAt_ >= kPasteIdleMs) input_.endPaste();
   if (input_.pending()) {
     if (pendingSince_ < 0) pendingSince_ = now;
     if (now - pendingSince_ >= kEscDelayMs) input_.expire();
@@ -614,6 +694,10 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     const int64_t escLeft = std::max<int64_t>(0, pendingSince_ + kEscDelayMs - now);
     timeout = timeout < 0 ? escLeft : std::min(timeout, escLeft);
   }
+  if (input_.inPaste()) {
+    const int64_t pasteLeft = std::max<int64_t>(0, lastBytesAt_ + kPasteIdleMs - now);
+    timeout = timeout < 0 ? pasteLeft : std::min(timeout, pasteLeft);
+  }
   pollfd fds[3] = {{g_tty.entered ? g_tty.in : -1, POLLIN, 0},
                    {g_tty.pipeRead, POLLIN, 0},
                    {extraFd, POLLIN, 0}};
@@ -627,6 +711,16 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   }
   readInput(m, /*waited=*/true);
   return extraFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+bool hasAlternateScreen(const char* termType) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // Inside both, which is inner cannot be told: tmux's screen is taken.
+  if (set("STY") && !set("TMUX")) return screenAltscreenOn();
+  return terminfoAlternateScreen(termType) != 0;
 }
 
 bool onPcScreen() {

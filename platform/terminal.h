@@ -34,6 +34,10 @@ struct Settings;
 struct TerminalOptions {
   bool truecolor = false;
   bool bell = true;
+  // Whether the terminal has an alternate screen: 1 yes, 0 no, -1 find out
+  // (hasAlternateScreen). [terminal] altscreen = yes | no | auto, or
+  // CORVELLE_ALTSCREEN=1 | 0, for a terminal that is not what it seems.
+  int altScreen = -1;
   static TerminalOptions fromEnvironment() { return fromSettings(nullptr); }
   // The settings file's [terminal] section, then the environment.
   static TerminalOptions fromSettings(const Settings* settings);
@@ -49,6 +53,9 @@ class FrameEncoder {
   // The bytes that take a terminal from the last frame to this one; empty
   // when nothing changed.
   std::string encode(const Screen& s, int cursorRow, int cursorCol, bool cursorVisible);
+  // The last row of the last frame that shows anything (a character, or a
+  // colour other than black behind a blank); 0 when it is all blank.
+  int lastUsedRow() const;
   // The next frame is drawn whole (a new or resized terminal, after a stop).
   void invalidate() { valid_ = false; }
   // The terminal shows this screen already, in colours and at a cursor
@@ -77,6 +84,12 @@ class FrameEncoder {
 bool onPcScreen();
 constexpr const char* kPcScreenVariable = "CORVELLE_PC_SCREEN";
 
+// Whether a terminal of the type has an alternate screen, as far as can be
+// told: inside GNU screen (STY set, not inside tmux) only when a screenrc
+// says "altscreen on", its default being off; otherwise what the type's
+// terminfo entry says (smcup), and yes for a type terminfo does not know.
+bool hasAlternateScreen(const char* termType);
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend() : TerminalBackend(TerminalOptions::fromEnvironment()) {}
@@ -100,6 +113,10 @@ class TerminalBackend : public Backend {
 
   // Bytes written to the terminal so far.
   uint64_t bytesWritten() const { return written_; }
+  // The program draws on the terminal's own alternate screen, which goes
+  // away when it ends. Without one (or on another program's PC screen) it
+  // draws on the main screen, and what it drew stays there.
+  bool ownScreen() const { return ownScreen_; }
 
  private:
   void handleSignals(Machine& m);
@@ -121,6 +138,8 @@ class TerminalBackend : public Backend {
   int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
   bool tooSmallShown_ = false;
   int64_t pendingSince_ = -1;  // when input began to wait for the ESC delay
+  int64_t lastBytesAt_ = -1;   // when the terminal last sent bytes (a paste's deadline)
+  bool ownScreen_ = true;
   uint64_t written_ = 0;
 };
 

@@ -96,6 +96,15 @@ void TermInput::expire() {
   parse(true);
 }
 
+void TermInput::endPaste() {
+  if (!paste_) return;
+  paste_ = false;
+  pasteCr_ = false;
+  // What waits (the start of an end marker, a lone ESC) has waited longer
+  // than the ESC delay: a lone ESC is the Esc key, a cut sequence is dropped.
+  parse(true);
+}
+
 std::vector<InputEvent> TermInput::take() {
   std::vector<InputEvent> out;
   out.swap(events_);
@@ -507,6 +516,7 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
     case 200:
       paste_ = true;
       pasteCr_ = false;
+      pasteBytes_ = 0;
       return ParseResult::kAccepted;
     default:
       return ParseResult::kIgnored;
@@ -639,6 +649,7 @@ void TermInput::loseButtons(int stillDown) {
 // false when the bytes end in what may be the start of the marker.
 bool TermInput::parsePaste(size_t& pos) {
   while (pos < buf_.size()) {
+    const size_t start = pos;
     const auto c = static_cast<uint8_t>(buf_[pos]);
     if (c == kEsc) {
       std::string_view rest = std::string_view(buf_).substr(pos);
@@ -649,25 +660,30 @@ bool TermInput::parsePaste(size_t& pos) {
       }
       if (kPasteEnd.starts_with(rest)) return false;
       ++pos;  // an escape sequence inside pasted text is not obeyed
-      continue;
-    }
-    if (c < 0x80) {
+    } else if (c < 0x80) {
       pasteChar(c);
       ++pos;
-      continue;
-    }
-    const int n = utf8Length(c);
-    if (n > 1 && buf_.size() - pos < static_cast<size_t>(n)) return false;
-    char32_t u = 0;
-    size_t p = pos;
-    if (decodeUtf8(buf_, p, u)) {
-      int b = unicodeToCp437(u);
-      if (b >= 32) key(keys::ch(b));
-      pos = p;
     } else {
-      ++pos;
+      const int n = utf8Length(c);
+      if (n > 1 && buf_.size() - pos < static_cast<size_t>(n)) return false;
+      char32_t u = 0;
+      size_t p = pos;
+      if (decodeUtf8(buf_, p, u)) {
+        int b = unicodeToCp437(u);
+        if (b >= 32) key(keys::ch(b));
+        pos = p;
+      } else {
+        ++pos;
+      }
+      pasteCr_ = false;
     }
-    pasteCr_ = false;
+    pasteBytes_ += pos - start;
+    if (pasteBytes_ >= kMaxPasteBytes) {
+      // Too long for a paste: its end marker has been lost.
+      paste_ = false;
+      pasteCr_ = false;
+      return true;
+    }
   }
   return false;
 }

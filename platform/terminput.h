@@ -50,6 +50,13 @@ void deliver(Machine& m, const InputEvent& ev);
 // makes it Alt+key, before it counts as the Esc key.
 constexpr int kEscDelayMs = 40;
 
+// A bracketed paste whose end marker never comes (a terminal that lost it, a
+// program that sent the start marker into the input) would take every key
+// after it as text. One that has seen no bytes for this long has ended, and
+// so has one longer than kMaxPasteBytes: what follows is keys again.
+constexpr int kPasteIdleMs = 500;
+constexpr size_t kMaxPasteBytes = 64 * 1024;
+
 // The byte source the parsers read from. A parser that runs out of bytes
 // marks the source starved: the sequence may still be completed by the next
 // read, so the bytes are kept until more arrive or the delay passes.
@@ -89,6 +96,12 @@ class TermInput {
   bool pending() const { return !buf_.empty() && !paste_; }
   // The delay has passed: what is waiting is read as it stands.
   void expire();
+  // True inside a bracketed paste; the caller calls endPaste() once
+  // kPasteIdleMs have passed with no bytes.
+  bool inPaste() const { return paste_; }
+  // The paste is over without its end marker: the bytes that come next are
+  // keys again. What waits has waited past the ESC delay, as after expire().
+  void endPaste();
 
   // Events parsed so far, oldest first; taking them empties the list.
   std::vector<InputEvent> take();
@@ -114,11 +127,12 @@ class TermInput {
 
   std::string buf_;
   std::vector<InputEvent> events_;
-  bool final_ = false;    // the delay has passed: nothing more is coming
-  bool skipCsi_ = false;  // dropping the rest of an overlong sequence
-  bool paste_ = false;    // inside a bracketed paste
-  bool pasteCr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
-  int buttons_ = 0;       // mouse buttons down, as the driver numbers them
+  bool final_ = false;     // the delay has passed: nothing more is coming
+  bool skipCsi_ = false;   // dropping the rest of an overlong sequence
+  bool paste_ = false;     // inside a bracketed paste
+  bool pasteCr_ = false;   // the last pasted byte was CR (CR LF is one Enter)
+  size_t pasteBytes_ = 0;  // bytes of the paste so far
+  int buttons_ = 0;        // mouse buttons down, as the driver numbers them
 };
 
 }  // namespace crv

@@ -19,6 +19,7 @@
 #include "platform/handover.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
+#include "platform/terminput.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -268,6 +269,42 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
   return p;
 }
 
+// The keys the program was given and never read, read back from its
+// terminal's input queue once it has ended: the parent's own descriptor of
+// the terminal keeps the queue after the program has gone. Switched out of
+// line mode the line typed so far can be read too. The line discipline has
+// made each CR a LF on the way in (ICRNL); the keys come back as typed.
+std::vector<Key> unreadKeys(int slave) {
+  termios t{};
+  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return {};
+  const bool crToNl = (t.c_iflag & ICRNL) && !(t.c_iflag & IGNCR);
+  termios raw = t;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(slave, TCSANOW, &raw) != 0) return {};
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(slave, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  TermInput parser;
+  parser.feed(bytes);
+  parser.expire();
+  std::vector<Key> keys;
+  for (const InputEvent& ev : parser.take()) {
+    if (ev.kind != InputEvent::kKey) continue;  // terminal replies, mouse reports
+    if (crToNl && ev.key == keys::ch(keys::kCtrlEnter))
+      keys.push_back(keys::ch(keys::kEnter));
+    else
+      keys.push_back(ev.key);
+  }
+  return keys;
+}
+
 int openPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
   return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -434,8 +471,9 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     ::_exit(127);
   }
   errWrite.reset();
-  slaveFd.reset();
   handover.reset();
+  // The slave stays open here too: what the program leaves unread in its
+  // input queue is still there when it has ended.
   int childErr = 0;
   ssize_t got;
   do got = ::read(errRead.get(), &childErr, sizeof childErr);
@@ -508,6 +546,10 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     }
   }
   emu.finish(cursorWasVisible);
+  // Keys typed ahead that the program never read were typed for whoever
+  // reads next, as the BIOS buffer keeps them: they go back to the keyboard
+  // in front of what was typed since.
+  if (exited) m.keyboard.giveBack(unreadKeys(slaveFd.get()));
   return status;
 }
 

@@ -2,12 +2,41 @@
 // and the backup set's control file.
 #include "dosutil/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "dosutil/backupset.h"
 
 namespace crv {
 namespace {
+
+// A question takes its one key and leaves the keys typed after it in the
+// terminal, for the next question or the prompt, as the PC's buffer does:
+// "yx" typed at once answers two questions.
+TEST(UtilConsole, KeysTypedAfterAnAnswerStay) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  int sink = ::open("/dev/null", O_WRONLY);
+  // A whole line, so that the terminal, back in line mode, shows what is left.
+  ASSERT_EQ(::write(master, "yx\r", 3), 3);
+  {
+    UtilConsole con(slave, sink);
+    EXPECT_EQ(con.key(), 'y');
+    pollfd left{slave, POLLIN, 0};
+    ASSERT_EQ(::poll(&left, 1, 1000), 1) << "the keys after the answer were thrown away";
+    EXPECT_EQ(con.key(), 'x');
+  }
+  ::close(sink);
+  ::close(slave);
+  ::close(master);
+}
 
 TEST(UtilArgs, WordsAndSwitchesAsDosSplitsThem) {
   struct Case {

@@ -214,5 +214,47 @@ TEST(CommandE2E, ThePromptOfOurDos) {
   EXPECT_TRUE(rowHas(p, 2, "Tuesday, February 04 1992")) << p.dump();
 }
 
+// Keys typed the moment Shell To DOS is chosen, before the prompt is shown,
+// wait in the type-ahead buffer as a PC's BIOS keeps them, and reach the
+// prompt whole: "chkdsk" typed right after the entry's letter is not cut to "sk".
+TEST(CommandE2E, KeysTypedAsTheDosPromptOpensReachIt) {
+  test::DesktopWorld world;
+  test::PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "t");
+  ASSERT_TRUE(p.waitForText(8, 43, "\xB3 Shell To DOS")) << p.dump();
+  p.send("dchkdsk");
+  ASSERT_TRUE(p.waitForText(3, 1, "C:\\>chkdsk ")) << p.dump();
+  p.drain(300);
+  EXPECT_EQ(p.text(3, 1, 12), "C:\\>chkdsk  ") << p.dump();
+}
+
+// Keys typed while a program runs that it never reads are not lost with its
+// terminal: they wait for the prompt, as the BIOS buffer keeps them on a PC.
+// "chkdsk" typed straight after a line that runs a short program is the
+// next line, not "" or the "sk" typed after it ended.
+TEST(CommandE2E, KeysAProgramLeftUnreadReachThePrompt) {
+  test::DesktopWorld world;
+  fs::create_symlink(kChild, world.base() / "c" / "crv310" / "CHILD.EXE");
+  test::PtyProgram p("crv10", world.options());
+  ASSERT_NO_FATAL_FAILURE(openDosPrompt(p));
+  p.send("child exit 0\rchkdsk");
+  // The terminal echoes keys typed ahead where the program writes, as a
+  // Linux terminal does; the prompt after it gets them.
+  auto promptRow = [&] {
+    for (int r = 4; r <= 25; ++r)
+      if (p.text(r, 1, 4) == "C:\\>") return r;
+    return 0;
+  };
+  ASSERT_TRUE(p.waitFor([&] { return promptRow() && p.text(promptRow(), 1, 10) == "C:\\>chkdsk"; }))
+      << p.dump();
+  p.drain(300);
+  EXPECT_EQ(p.text(promptRow()), "C:\\>chkdsk" + std::string(70, ' ')) << p.dump();
+  p.send("\x1b");  // Esc clears the line: it was the editor's, not the echo's
+  ASSERT_TRUE(p.waitForText(promptRow(), 1, "C:\\>       ")) << p.dump();
+}
+
 }  // namespace
 }  // namespace crv

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"
@@ -91,6 +92,49 @@ TEST(SchedulerE2E, WithoutAnAlternateScreenTheCursorEndsOnAFreshLine) {
   p.drain(50);
   EXPECT_EQ(p.screen().cursorCol(), 1) << p.dump();
   EXPECT_EQ(p.text(p.screen().cursorRow()), std::string(80, ' ')) << p.dump();
+}
+
+// Without an alternate screen the last screen stays as the program left it,
+// once, and the shell's prompt comes on the line under it: it is not written
+// out again below itself. The terminal has none as GNU screen has none by
+// default (its mode ignored; STY says GNU screen, no screenrc turns it on),
+// or TERM names a type whose terminfo entry has none (vt100), whatever the
+// terminal would do.
+TEST(SchedulerE2E, WithoutAnAlternateScreenTheLastScreenStaysOnce) {
+  struct Terminal {
+    const char* what;
+    bool altScreen;
+    std::vector<std::string> env;
+  } terminals[] = {
+      {"GNU screen",
+       false,
+       {"STY=4242.pts-1.host", "SCREENRC=/dev/null", "SYSTEM_SCREENRC=/dev/null"}},
+      {"TERM=vt100", true, {"TERM=vt100"}},
+  };
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.what);
+    test::DesktopWorld world;
+    test::PtyProgram::Options o = world.options({"help"});
+    o.altScreen = t.altScreen;
+    o.env.insert(o.env.end(), t.env.begin(), t.env.end());
+    test::PtyProgram p("crvap", o);
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status);
+    p.drain(100);
+    EXPECT_FALSE(p.altScreen());
+    int shown = 0, row = 0;
+    for (int r = 1; r <= 25; ++r)
+      if (p.text(r, 1, 38) == "Scheduler expects a date in the format") ++shown, row = r;
+    EXPECT_EQ(shown, 1) << p.dump();
+    // Where the program drew it, in its colours.
+    EXPECT_EQ(row, 2) << p.dump();
+    EXPECT_EQ(p.cell(2, 1).attr, 0x1E) << p.dump();
+    // The prompt's line: the first under the program's screen, blank, in the
+    // terminal's own colours.
+    EXPECT_EQ(p.screen().cursorCol(), 1) << p.dump();
+    EXPECT_EQ(p.screen().cursorRow(), 25) << p.dump();
+    EXPECT_TRUE(p.cursorVisible());
+  }
 }
 
 }  // namespace

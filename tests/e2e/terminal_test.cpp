@@ -88,6 +88,22 @@ TEST(TerminalE2e, KeysAndMouseArriveAsPcInput) {
   EXPECT_TRUE(p.waitForText(5, 1, "keys " + std::to_string(count + 3) + " ")) << p.dump();
 }
 
+// A paste whose end marker never comes ends once the terminal has sent
+// nothing for kPasteIdleMs: the arrow typed after it is an arrow again, on
+// the terminal backend's own deadline.
+TEST(TerminalE2e, APasteLeftOpenEndsAfterItsPause) {
+  PtyProgram p(kProbe);
+  expectStarted(p);
+  p.send("\x1b[200~z");
+  ASSERT_TRUE(p.waitForText(3, 1, "k122 ")) << p.dump();
+  p.send("\x1b[A");  // within the pause: still pasted text, "[A"
+  ASSERT_TRUE(p.waitForText(3, 1, "k65 ")) << p.dump();
+  p.drain(700);
+  p.send("\x1b[A");
+  EXPECT_TRUE(p.waitForText(3, 1, "x72 ")) << p.dump();
+  EXPECT_TRUE(p.waitForText(5, 1, "keys 4 ")) << p.dump();
+}
+
 TEST(TerminalE2e, SpeakerRingsTheBellOncePerFrame) {
   PtyProgram p(kProbe);
   expectStarted(p);

@@ -16,6 +16,8 @@ Key k(const char* name) {
       {"F1", keys::ext(keys::kF1)},
       {"F3", keys::ext(keys::kF1 + 2)},
       {"F8", keys::ext(keys::kF1 + 7)},
+      {"F9", keys::ext(keys::kF1 + 8)},
+      {"Enter", keys::ch(keys::kEnter)},
       {"Ins", keys::ext(keys::kIns)},
       {"Del", keys::ext(keys::kDel)},
       {"Esc", keys::ch(keys::kEsc)},
@@ -82,7 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"PgUpIsTheOldest", {"PgUp"}, "cd sub", 6},
         EditCase{"F8SearchesByTheStart", {"c", "o", "F8"}, "copy a b", 2},
         EditCase{"F8AgainGoesOlder", {"c", "F8", "F8"}, "copy a b", 1},
-        EditCase{"F8WithNoMatchKeepsTheLine", {"x", "F8"}, "x", 1}),
+        EditCase{"F8WithNoMatchKeepsTheLine", {"x", "F8"}, "x", 1},
+        // F9: a line of the history by its number in F7's list.
+        EditCase{"F9PutsTheNumberedLineOnTheLine", {"F9", "2", "Enter"}, "copy a b", 8},
+        EditCase{"F9FirstAndLast", {"F9", "1", "Enter", "F9", "3", "Enter"}, "cls", 3},
+        EditCase{"F9ThenTheLineIsEdited", {"F9", "1", "Enter", "BS", "BS", "BS", "x"}, "cd x", 4},
+        EditCase{"F9BackspaceTakesBackADigit", {"F9", "3", "BS", "1", "Enter"}, "cd sub", 6},
+        EditCase{"F9EscKeepsTheLine", {"a", "b", "F9", "2", "Esc"}, "ab", 2},
+        EditCase{"F9NoSuchLineKeepsTheLine", {"a", "F9", "9", "Enter"}, "a", 1},
+        EditCase{"F9ZeroKeepsTheLine", {"a", "F9", "0", "Enter"}, "a", 1},
+        EditCase{"F9NoNumberKeepsTheLine", {"a", "F9", "Enter"}, "a", 1},
+        EditCase{"F9OtherKeysAreNotDigits", {"F9", "x", "Up", "1", "Enter"}, "cd sub", 6},
+        EditCase{"F9ThenUpGoesOnFromThatLine", {"F9", "2", "Enter", "Up"}, "cd sub", 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Editing, EnterCtrlCAndTheLengthLimit) {
@@ -123,6 +136,46 @@ TEST(Editing, AtThePrompt) {
   EXPECT_EQ(t.text(13, 1, 20), "C:\\>doskey /history ") << t.dump();
   EXPECT_EQ(t.text(14, 1, 11), "echo first ");
   EXPECT_EQ(t.text(15, 1, 16), "doskey /history ");
+}
+
+// While F9 asks, the line shows the question and the digits, the cursor
+// after them; with no history F9 asks nothing; Ctrl+C cancels the line.
+TEST(Editing, F9AsksForTheLineNumber) {
+  CommandHistory h;
+  h.add("dir");
+  LineEditor ed("", &h);
+  ed.key(keys::ch('a'));
+  EXPECT_EQ(ed.key(keys::ext(keys::kF1 + 8)), LineEditor::Outcome::kEditing);
+  EXPECT_TRUE(ed.askingNumber());
+  ed.key(keys::ch('1'));
+  EXPECT_EQ(ed.shown(), "Line number: 1");
+  EXPECT_EQ(ed.shownCursor(), 14u);
+  EXPECT_EQ(ed.text(), "a");
+  EXPECT_EQ(ed.key(keys::ch(3)), LineEditor::Outcome::kCancel);
+  EXPECT_FALSE(ed.askingNumber());
+
+  LineEditor none("", nullptr);
+  none.key(keys::ext(keys::kF1 + 8));
+  EXPECT_FALSE(none.askingNumber());
+  CommandHistory empty;
+  LineEditor nothing("", &empty);
+  nothing.key(keys::ext(keys::kF1 + 8));
+  EXPECT_FALSE(nothing.askingNumber());
+}
+
+// At the prompt, beside F7's numbered list: F9 shows "Line number: " in
+// place of the line, and Enter puts the line of that number there to be
+// edited and run.
+TEST(Editing, F9AtThePrompt) {
+  TestMachine t;
+  test::TestDrives d(t);
+  sessionHistory().clear();
+  t.backend.keys("echo one\r").keys("echo two\r").keys("echo x").ext(keys::kF1 + 8).keys("1");
+  t.backend.waitText(7, 1, "C:\\>Line number: 1 ");
+  t.backend.keys("\r").waitText(7, 1, "C:\\>echo one ").keys("!\r").keys("exit\r");
+  runCommand("");
+  EXPECT_EQ(t.text(7, 1, 14), "C:\\>echo one! ") << t.dump();
+  EXPECT_EQ(t.text(8, 1, 5), "one! ") << t.dump();
 }
 
 TEST(Editing, ALongLineWrapsAndScrollsAtTheBottom) {

@@ -288,6 +288,69 @@ TEST(TermInput, PasteSurvivesTheDelayUntilItsEnd) {
   EXPECT_EQ(describe(in.take()), "c97 c98 c99");
 }
 
+// A paste whose end marker never comes ends once it has been quiet for
+// kPasteIdleMs (a "" part stands for that pause, after which the backend
+// calls endPaste) or has grown past kMaxPasteBytes: the keys after it are
+// decoded again, never typed as text or swallowed.
+TEST(TermInput, APasteWithoutItsEndEndsAfterAPause) {
+  struct PasteCase {
+    std::vector<std::string> parts;
+    std::string events;
+  } cases[] = {
+      {{"\x1b[200~ab", "", "\x1b[A"}, "c97 c98 x72"},         // an arrow
+      {{"\x1b[200~a", "", "\x1b[15~\x1bOQ"}, "c97 x63 x60"},  // F5, F2
+      {{"\x1b[200~a", "",
+        "\x1b"
+        "f"},
+       "c97 alt:f"},                                            // Alt+F opens the File menu again
+      {{"\x1b[200~a\x1b[A", "", "\x1b[B"}, "c97 c91 c65 x80"},  // inside, the arrow was text
+      {{"\x1b[200~a\x1b[20", "", "x"}, "c97 c120"},   // a cut marker is dropped, not typed
+      {{"\x1b[200~a\x1b", "", "x"}, "c97 c27 c120"},  // a lone ESC is the Esc key
+      {{"\x1b[200~a", "", "\x1b[201~b"}, "c97 c98"},  // the late marker means nothing
+      {{"\x1b[200~a", "", "\x1b[200~b\x1b[201~\x1b[A"}, "c97 c98 x72"},  // a new paste
+      {{"\x1b[200~a", "b", "\x1b[201~\x1b[A"}, "c97 c98 x72"},           // no pause: one paste
+  };
+  for (const PasteCase& c : cases) {
+    TermInput in;
+    for (const std::string& part : c.parts) {
+      if (part.empty()) {
+        EXPECT_TRUE(in.inPaste()) << testing::PrintToString(c.parts);
+        in.endPaste();
+      } else {
+        in.feed(part);
+      }
+    }
+    in.expire();
+    EXPECT_EQ(describe(in.take()), c.events) << testing::PrintToString(c.parts);
+    EXPECT_FALSE(in.inPaste()) << testing::PrintToString(c.parts);
+    EXPECT_FALSE(in.pending()) << testing::PrintToString(c.parts);
+  }
+}
+
+TEST(TermInput, AnOverlongPasteEndsAndTheKeysAfterItAreKeys) {
+  TermInput in;
+  in.feed("\x1b[200~");
+  in.feed(std::string(kMaxPasteBytes, 'a'));
+  EXPECT_FALSE(in.inPaste());
+  in.feed("\x1b[A");
+  std::vector<InputEvent> evs = in.take();
+  ASSERT_EQ(evs.size(), kMaxPasteBytes + 1);
+  EXPECT_EQ(evs.back().key, keys::ext(keys::kUp));
+}
+
+// The headless backend ends the paste as the terminal backend does: once the
+// clock has run past kPasteIdleMs with no bytes, an arrow is an arrow.
+TEST(TermInput, TheBackendEndsAQuietPasteOnTheClock) {
+  test::TestMachine t;
+  t.backend.terminal("\x1b[200~ab").advance(kPasteIdleMs - 1).terminal("c\x1b[A");
+  t.backend.advance(kPasteIdleMs).terminal("\x1b[B");
+  std::vector<Key> got;
+  for (int i = 0; i < 6; ++i) got.push_back(t.m.waitKey());
+  // Within the pause the paste goes on: its arrow is the text "[A".
+  std::vector<Key> want = {"a", "b", "c", "[", "A", keys::ext(keys::kDown)};
+  EXPECT_EQ(got, want);
+}
+
 // Alt+letter reaches the keyboard behind a type-ahead flush, the Alt tap
 // only sets the bit, and mouse reports reach the driver.
 TEST(TermInput, DeliverFeedsKeyboardAndMouse) {

@@ -150,8 +150,10 @@ std::string VtScreen::dump() const {
 namespace {
 
 bool dropFromEnvironment(const std::string& entry) {
-  // The test's own terminal must not decide what the program draws.
-  static const char* const kDropped[] = {"COLORTERM=", "CORVELLE_", "TERM=", "LINES=", "COLUMNS="};
+  // The test's own terminal must not decide what the program draws (GNU
+  // screen or tmux around the test run: whether there is an alternate screen).
+  static const char* const kDropped[] = {
+      "COLORTERM=", "CORVELLE_", "TERM=", "LINES=", "COLUMNS=", "STY=", "TMUX="};
   for (const char* p : kDropped) {
     if (entry.rfind(p, 0) == 0) return true;
   }

@@ -121,12 +121,16 @@ std::string XSession::run(const std::vector<std::string>& argv) const {
 
 pid_t XSession::start(const std::string& program, const std::vector<std::string>& args,
                       const std::vector<std::string>& env, const std::string& outFile) {
-  return launch(program, args, env, outFile, false);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return launch(argv, env, outFile, On::kX);
 }
 
 pid_t XSession::startOnWayland(const std::string& program, const std::vector<std::string>& args,
                                const std::vector<std::string>& env, const std::string& outFile) {
-  return launch(program, args, env, outFile, true);
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return launch(argv, env, outFile, On::kWayland);
 }
 
 bool XSession::waylandAvailable() {
@@ -147,20 +151,8 @@ std::string XSession::startCompositor() {
                                 "--height=600",
                                 "--idle-time=0",
                                 "--no-config"};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
-    const int null = ::open("/dev/null", O_RDWR);
-    const int log = ::open((runtimeDir_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT, 0600);
-    ::dup2(null, 0);
-    ::dup2(log, 1);
-    ::dup2(log, 2);
-    std::vector<char*> a = argvOf(argv);
-    ::execvp(a[0], a.data());
-    ::_exit(127);
-  }
+  const pid_t pid = launch(argv, {}, runtimeDir_ + "/compositor.log", On::kCompositor);
+  started_.pop_back();  // ended with the helpers it starts, by its process group
   compositor_ = pid;
   const std::string socket = runtimeDir_ + "/" + kWaylandSocket;
   for (int i = 0; i < 200 && ::access(socket.c_str(), F_OK) != 0; ++i)
@@ -171,21 +163,18 @@ std::string XSession::startCompositor() {
   return searchUntil({"--class", "^Weston Compositor$"}, 10000);
 }
 
-pid_t XSession::launch(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env, const std::string& outFile,
-                       bool wayland) {
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), args.begin(), args.end());
+pid_t XSession::launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& outFile, On on) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();  // no terminal: the program finds none to take
-    if (wayland) {
+    if (on == On::kWayland) {
       ::unsetenv("DISPLAY");
       ::setenv("WAYLAND_DISPLAY", kWaylandSocket, 1);
-      ::setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
     } else {
       ::setenv("DISPLAY", display_.c_str(), 1);
     }
+    if (on != On::kX) ::setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     const int null = ::open("/dev/null", O_RDWR);
     const int log = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -193,7 +182,7 @@ pid_t XSession::launch(const std::string& program, const std::vector<std::string
     ::dup2(log, 1);
     ::dup2(log, 2);
     std::vector<char*> a = argvOf(argv);
-    ::execv(a[0], a.data());
+    ::execvp(a[0], a.data());
     ::_exit(127);
   }
   started_.push_back(pid);

@@ -49,8 +49,11 @@ class XSession {
  private:
   // The first visible window xdotool's search finds by these terms.
   std::string searchUntil(const std::vector<std::string>& what, int timeoutMs) const;
-  pid_t launch(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& env, const std::string& outFile, bool wayland);
+  // Where a started program's display is: this X display, the compositor
+  // alone, or (for the compositor itself) this display with its runtime folder.
+  enum class On { kX, kWayland, kCompositor };
+  pid_t launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& outFile, On on);
   pid_t compositor_ = -1;
   std::string runtimeDir_;  // the compositor's XDG_RUNTIME_DIR, removed at the end
   pid_t server_ = -1;
