@@ -63,7 +63,10 @@ std::string withCommas(uint64_t n) {
 }
 
 ScreenKeeper::ScreenKeeper()
-    : cursor_(pc().console.cursorVisible()), unwinding_(std::uncaught_exceptions()) {
+    : cursor_(pc().console.cursorVisible()),
+      row_(pc().console.row()),
+      col_(pc().console.col()),
+      unwinding_(std::uncaught_exceptions()) {
   const Screen& s = pc().screen;
   cells_.reserve(static_cast<size_t>(s.cellCount()));
   for (int i = 0; i < s.cellCount(); ++i)
@@ -80,6 +83,7 @@ ScreenKeeper::~ScreenKeeper() {
     m.screen.cell(i).ch = static_cast<uint8_t>(cells_[static_cast<size_t>(i)] & 0xFF);
     m.screen.cell(i).attr = static_cast<uint8_t>(cells_[static_cast<size_t>(i)] >> 8);
   }
+  m.console.locate(row_, col_);
   m.console.showCursor(cursor_);
 }
 

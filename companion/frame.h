@@ -55,8 +55,8 @@ void clearWork();
 // A count with commas between groups of three digits ("1,234,567").
 std::string withCommas(uint64_t n);
 
-// Keeps the screen and the cursor while a box or a view covers them and
-// puts them back when it goes out of scope.
+// Keeps the screen and the cursor (its place and whether it shows) while a
+// box or a view covers them and puts them back when it goes out of scope.
 class ScreenKeeper {
  public:
   ScreenKeeper();
@@ -67,6 +67,7 @@ class ScreenKeeper {
  private:
   std::vector<uint16_t> cells_;  // character and attribute of every cell
   bool cursor_;
+  int row_, col_;  // where the cursor stood
   int unwinding_;  // exceptions in flight when the screen was kept
 };
 

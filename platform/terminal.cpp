@@ -148,6 +148,7 @@ std::string FrameEncoder::encode(const Screen& s, int cursorRow, int cursorCol,
     }
   } else {
     hideCursor();
+    if (keepPlace_ && (row_ != cursorRow || col_ != cursorCol)) moveTo(out, cursorRow, cursorCol);
   }
   return out;
 }
@@ -505,6 +506,7 @@ bool TerminalBackend::open(std::string* error) {
   // handed over (adoptShown).
   readSize();
   encoder_.invalidate();
+  encoder_.keepHiddenCursorPlace(pcScreen);
   return true;
 }
 

@@ -61,6 +61,10 @@ class FrameEncoder {
   // The terminal shows this screen already, in colours and at a cursor
   // place unknown to us: the next frame sends only the cells that differ.
   void adopt(const Screen& s);
+  // The terminal is another program's PC screen, which goes on where this
+  // program's cursor is when it ends: a hidden cursor is put in its place
+  // too, at the end of every frame that moved it.
+  void keepHiddenCursorPlace(bool on) { keepPlace_ = on; }
 
   // The colour setting for a PC attribute.
   std::string sgr(uint8_t attr) const;
@@ -71,6 +75,7 @@ class FrameEncoder {
  private:
   void moveTo(std::string& out, int row, int col);
   bool truecolor_;
+  bool keepPlace_ = false;
   bool valid_ = false;
   std::vector<Cell> last_;
   int lastRows_ = 0;

@@ -112,6 +112,25 @@ TEST(FrameEncoder, CursorFollowsTheConsole) {
   EXPECT_FALSE(t.vt.cursorVisible());
 }
 
+// On another program's PC screen, which goes on at this program's cursor,
+// a hidden cursor is still put where the console has it; elsewhere it is
+// left where the last cell was written.
+TEST(FrameEncoder, OnAPcScreenTheHiddenCursorKeepsItsPlace) {
+  for (bool pcScreen : {false, true}) {
+    SCOPED_TRACE(pcScreen ? "PC screen" : "own terminal");
+    Terminal t;
+    FrameEncoder enc;
+    enc.keepHiddenCursorPlace(pcScreen);
+    Screen s(25);
+    t.vt.feed(enc.encode(s, 12, 1, false));
+    s.at(17, 40).ch = 'x';
+    t.vt.feed(enc.encode(s, 12, 1, false));
+    EXPECT_FALSE(t.vt.cursorVisible());
+    EXPECT_EQ(t.vt.cursorRow(), pcScreen ? 12 : 17);
+    EXPECT_EQ(enc.encode(s, 12, 1, false), "");
+  }
+}
+
 // A new terminal (or one that came back from a stop) gets the whole frame.
 TEST(FrameEncoder, InvalidateRedrawsEverything) {
   FrameEncoder enc;

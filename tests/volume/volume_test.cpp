@@ -115,10 +115,22 @@ TEST_F(SettingsFile, SetVolumeAsksAndStores) {
   std::vector<Drive> drives{driveAt((dir_ / "c").string())};
   Dos dos(drives, 2);
   t.m.dos = &dos;
+  // What the box stands over, as the screen of the program that ran it.
+  for (int i = 0; i < t.m.screen.cellCount(); ++i)
+    t.m.screen.cell(i) = Cell{static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 128)};
+  const Screen before = t.m.screen;
+  t.m.console.locate(12, 1);
+  t.m.console.showCursor(true);
   t.backend.keys("a.b\rbackup\r ");  // a refused label, then a good one, then a key
   CRVRV("");
   EXPECT_NE(ini().find("label = BACKUP"), std::string::npos) << ini();
   EXPECT_TRUE(t.backend.scriptEmpty());
+  // It leaves the screen and the cursor as it found them.
+  for (int i = 0; i < t.m.screen.cellCount(); ++i)
+    ASSERT_EQ(t.m.screen.cell(i), before.cell(i)) << i << "\n" << t.dump();
+  EXPECT_EQ(t.m.console.row(), 12);
+  EXPECT_EQ(t.m.console.col(), 1);
+  EXPECT_TRUE(t.m.console.cursorVisible());
 }
 
 TEST(VolumeLabelEnvironment, TheEnvironmentsDriveMapIsNeverWritten) {
