@@ -1,6 +1,7 @@
 // ATTRIB: shows or changes the read-only, archive, system and hidden
 // attributes (the last three kept where Samba keeps them, by the drive layer).
 #include "doscmd/commands.h"
+#include "platform/walkpath.h"
 
 namespace crv::doscmd {
 
@@ -29,9 +30,12 @@ std::string attrColumns(uint8_t a) {
 }
 
 // The files of one directory that match, then (with /S) those below it.
-// Returns how many matched.
-size_t applyIn(Env& env, const std::string& dir, const std::string& pattern, const Change& c,
-               bool subdirs) {
+// Returns how many matched. A directory the walk is inside already (a link
+// back up the tree) is passed over: its files are being seen to above.
+size_t applyIn(Env& env, WalkPath& path, const std::string& dir, const std::string& pattern,
+               const Change& c, bool subdirs) {
+  WalkPath::Step in = path.enter(env.dos, dir);
+  if (!in) return 0;
   size_t matched = 0;
   std::vector<DosEntry> found;
   if (findEntries(env.dos, dir + pattern, attr::kHidden | attr::kSystem, found) == doserr::kOk) {
@@ -59,7 +63,7 @@ size_t applyIn(Env& env, const std::string& dir, const std::string& pattern, con
   }
   if (subdirs) {
     for (const DosEntry& e : findSubdirs(env.dos, dir))
-      matched += applyIn(env, dir + e.name + "\\", pattern, c, true);
+      matched += applyIn(env, path, dir + e.name + "\\", pattern, c, true);
   }
   return matched;
 }
@@ -95,7 +99,8 @@ int ATTRIB(Env& env, const Args& args) {
     return 1;
   }
   dir = r.dos.back() == '\\' ? r.dos : r.dos + "\\";
-  if (applyIn(env, dir, dosNamePart(spec), c, args.has("/S")) == 0) {
+  WalkPath path;
+  if (applyIn(env, path, dir, dosNamePart(spec), c, args.has("/S")) == 0) {
     env.out.line(errorText(doserr::kFileNotFound, spec));
     return 1;
   }

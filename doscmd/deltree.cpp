@@ -2,6 +2,7 @@
 // attributes; each name is confirmed first unless /Y is given.
 #include "doscmd/commands.h"
 #include "platform/dosnames.h"
+#include "platform/walkpath.h"
 
 namespace crv::doscmd {
 
@@ -9,12 +10,15 @@ namespace {
 
 // Everything under dir (with "\"), then dir itself. False on the first
 // failure. A linked directory goes as the link: what it leads to may be
-// outside the tree, or outside the drive, and is never emptied.
-bool removeTree(Dos& dos, const std::string& dir) {
+// outside the tree, or outside the drive, and is never emptied. One that is
+// no link but leads back up the tree all the same (a bind mount) cannot go.
+bool removeTree(Dos& dos, WalkPath& path, const std::string& dir) {
   const std::string self = dir.substr(0, dir.size() - 1);
   if (dos.isLink(self)) return dos.removeDir(self) == doserr::kOk;
+  WalkPath::Step in = path.enter(dos, dir);
+  if (!in) return false;
   for (const DosEntry& e : findSubdirs(dos, dir))
-    if (!removeTree(dos, dir + e.name + "\\")) return false;
+    if (!removeTree(dos, path, dir + e.name + "\\")) return false;
   std::vector<DosEntry> files;
   findEntries(dos, dir + "*.*", attr::kHidden | attr::kSystem, files);
   for (const DosEntry& e : files) {
@@ -65,7 +69,8 @@ int DELTREE(Env& env, const Args& args) {
       env.out.flush();
       bool ok;
       if (r.isDir) {
-        ok = removeTree(env.dos, r.dos + "\\");
+        WalkPath path;
+        ok = removeTree(env.dos, path, r.dos + "\\");
       } else {
         env.dos.setAttributes(r.dos, 0);
         ok = env.dos.remove(r.dos) == doserr::kOk;

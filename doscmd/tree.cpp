@@ -1,6 +1,7 @@
 // TREE: the directories below a path drawn as a tree, with /F their files
 // too, /A in plain ASCII instead of the line-drawing characters.
 #include "doscmd/commands.h"
+#include "platform/walkpath.h"
 
 namespace crv::doscmd {
 
@@ -16,9 +17,13 @@ Glyphs glyphs(bool ascii) {
   return {"\xc3\xc4\xc4\xc4", "\xc0\xc4\xc4\xc4", "\xb3   "};
 }
 
-// Draws what is under dir; true when it held anything drawn.
-bool drawTree(Env& env, const std::string& dir, const std::string& prefix, bool files,
-              const Glyphs& g) {
+// Draws what is under dir; true when it held anything drawn. A directory
+// the tree is drawn inside already (a link back up) is drawn as its name
+// alone, as there is nothing below it that is not drawn above.
+bool drawTree(Env& env, WalkPath& path, const std::string& dir, const std::string& prefix,
+              bool files, const Glyphs& g) {
+  WalkPath::Step in = path.enter(env.dos, dir);
+  if (!in) return false;
   std::vector<DosEntry> all, subs = findSubdirs(env.dos, dir);
   if (files) findEntries(env.dos, dir + "*.*", attr::kHidden | attr::kSystem, all);
   bool any = !subs.empty();
@@ -38,7 +43,7 @@ bool drawTree(Env& env, const std::string& dir, const std::string& prefix, bool 
   for (size_t i = 0; i < subs.size(); ++i) {
     bool last = i + 1 == subs.size();
     env.out.line(prefix + (last ? g.last : g.branch) + subs[i].name);
-    drawTree(env, dir + subs[i].name + "\\", prefix + (last ? g.space : g.down), files, g);
+    drawTree(env, path, dir + subs[i].name + "\\", prefix + (last ? g.space : g.down), files, g);
   }
   return any;
 }
@@ -69,7 +74,8 @@ int TREE(Env& env, const Args& args) {
     env.out.line("Directory PATH listing");
   env.out.line(r.dos);
   std::string dir = r.dos.back() == '\\' ? r.dos : r.dos + "\\";
-  if (!drawTree(env, dir, "", args.has("/F"), glyphs(args.has("/A"))))
+  WalkPath walked;
+  if (!drawTree(env, walked, dir, "", args.has("/F"), glyphs(args.has("/A"))))
     env.out.line("No subdirectories exist");
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "doscmd/commands.h"
 #include "platform/dosnames.h"
 #include "platform/hostfs.h"
+#include "platform/walkpath.h"
 
 namespace crv::doscmd {
 
@@ -48,8 +49,15 @@ class Xcopy {
   Xcopy(Env& env, const XcopyOptions& o) : env_(env), o_(o) {}
 
   // srcDir: DOS directory with "\\"; dest: where its files go, made when the
-  // first file arrives (at once with /E).
+  // first file arrives (at once with /E). A directory the copy is inside
+  // already (a link back up the tree) is not copied again, or every round
+  // of the loop would copy the same files once more.
   bool copyTree(const std::string& srcDir, const std::string& pattern, Target dest) {
+    WalkPath::Step in = path_.enter(env_.dos, srcDir);
+    if (!in) {
+      env_.out.line("Directory loop not copied - " + srcDir.substr(0, srcDir.size() - 1));
+      return true;
+    }
     if (o_.empty && !ensure(dest)) return false;
     std::vector<DosEntry> files;
     findEntries(env_.dos, srcDir + pattern, 0, files);
@@ -146,6 +154,7 @@ class Xcopy {
 
   Env& env_;
   const XcopyOptions& o_;
+  WalkPath path_;
 };
 
 }  // namespace

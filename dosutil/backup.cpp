@@ -131,30 +131,36 @@ void Backup::collect(const std::string& dir) {
   std::string root = u_.dos.drive(source_)->root;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   root += '/';
-  walkDosTree(u_.dos, dir, attr::kHidden | attr::kSystem | attr::kDirectory, sub, [&](DosEntry& e) {
-    if (!e.dir()) {
-      if (!fcbMatch(fcb, e.name) || e.path == logName) return true;
-      if (onlyArchive && !(e.attrs & attr::kArchive)) return true;
-      if (hasSince_ && e.stamp.date < since_.date) return true;
-    }
-    // No look-up by name: the listing says where the entry is,
-    // and a file's size and time are read from the descriptor
-    // it is backed up through.
-    if (e.host.size() <= root.size() || e.host.compare(0, root.size(), root) != 0) return false;
-    Item it;
-    it.dir = e.dir();
-    it.attrs = e.attrs;
-    it.relAt = root.size();
-    if (it.dir) {
-      HostStat st;
-      if (!hostTarget(e.host, st)) return false;
-      it.mtime = st.mtime;
-    }
-    it.dos = std::move(e.path);
-    it.host = std::move(e.host);
-    items_.push_back(std::move(it));
-    return true;
-  });
+  walkDosTree(
+      u_.dos, dir, attr::kHidden | attr::kSystem | attr::kDirectory, sub,
+      [&](DosEntry& e) {
+        if (!e.dir()) {
+          if (!fcbMatch(fcb, e.name) || e.path == logName) return true;
+          if (onlyArchive && !(e.attrs & attr::kArchive)) return true;
+          if (hasSince_ && e.stamp.date < since_.date) return true;
+        }
+        // No look-up by name: the listing says where the entry is,
+        // and a file's size and time are read from the descriptor
+        // it is backed up through.
+        if (e.host.size() <= root.size() || e.host.compare(0, root.size(), root) != 0) return false;
+        Item it;
+        it.dir = e.dir();
+        it.attrs = e.attrs;
+        it.relAt = root.size();
+        if (it.dir) {
+          HostStat st;
+          if (!hostTarget(e.host, st)) return false;
+          it.mtime = st.mtime;
+        }
+        it.dos = std::move(e.path);
+        it.host = std::move(e.host);
+        items_.push_back(std::move(it));
+        return true;
+      },
+      [&](const std::string& loop) {
+        // The directory goes into the set, empty: what the loop leads to is in it already.
+        u_.con.line("Not backing up directory loop " + loop.substr(2));
+      });
 }
 
 bool Backup::openVolume() {

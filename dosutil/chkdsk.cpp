@@ -136,53 +136,56 @@ int Check::run() {
   const bool fix = args_.has("F"), verbose = args_.has("V");
   std::map<std::string, std::map<std::string, std::string>> shownByDir;  // host -> DOS name
   std::vector<std::string> dirs = {letter + ":\\"};
-  walkDosTree(u_.dos, letter + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory, true,
-              [&](DosEntry& e) {
-                Resolved r;
-                const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
-                if (u_.dos.resolve(e.path, r) == doserr::kOk) {
-                  const std::string hostName = r.host.substr(r.host.rfind('/') + 1);
-                  shownByDir[dir][hostName] = e.name;
-                  if (dosUpper(hostName) != e.name && hostToCp437Upper(hostName) != e.name) {
-                    ++aliases_;
-                    if (verbose)
-                      u_.con.line(e.path + "  Host name \"" + hostName + "\" shown as " + e.name);
-                  }
-                }
-                HostStat ls;
-                const bool link = !r.host.empty() && hostEntry(r.host, ls) && ls.link;
-                if (e.dir()) {
-                  ++t_.dirs;
-                  if (verbose) u_.con.line(e.path);
-                  // A linked directory is reported where its link is, not
-                  // walked: it may lead anywhere, or back up the tree.
-                  if (link) return false;
-                  dirs.push_back(e.path + "\\");
-                  return true;
-                }
-                if (verbose) u_.con.line(e.path);
-                if (e.attrs & (attr::kHidden | attr::kSystem)) {
-                  ++t_.hiddenFiles;
-                  t_.hiddenBytes += rounded(e.size);
-                } else {
-                  ++t_.files;
-                  t_.fileBytes += rounded(e.size);
-                }
-                // Links are judged where the host directory is checked.
-                if (!r.host.empty() && !link && !hostReadable(r.host))
-                  finding(e.path + "  Cannot be read");
-                HostStat st;
-                if (isOwnTemporary(e.name) && hostTarget(r.host, st) &&
-                    u_.clock.hostMs() / 1000 - st.mtime >= kStaleSeconds) {
-                  if (fix && u_.dos.remove(e.path) == doserr::kOk) {
-                    u_.con.line(e.path + "  Temporary file of an interrupted copy, removed");
-                  } else {
-                    finding(e.path + "  Temporary file of an interrupted copy");
-                    ++unfixed_;
-                  }
-                }
-                return true;
-              });
+  walkDosTree(
+      u_.dos, letter + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory, true,
+      [&](DosEntry& e) {
+        Resolved r;
+        const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
+        if (u_.dos.resolve(e.path, r) == doserr::kOk) {
+          const std::string hostName = r.host.substr(r.host.rfind('/') + 1);
+          shownByDir[dir][hostName] = e.name;
+          if (dosUpper(hostName) != e.name && hostToCp437Upper(hostName) != e.name) {
+            ++aliases_;
+            if (verbose)
+              u_.con.line(e.path + "  Host name \"" + hostName + "\" shown as " + e.name);
+          }
+        }
+        HostStat ls;
+        const bool link = !r.host.empty() && hostEntry(r.host, ls) && ls.link;
+        if (e.dir()) {
+          ++t_.dirs;
+          if (verbose) u_.con.line(e.path);
+          // A linked directory is reported where its link is, not
+          // walked: it may lead anywhere, or back up the tree.
+          if (link) return false;
+          dirs.push_back(e.path + "\\");
+          return true;
+        }
+        if (verbose) u_.con.line(e.path);
+        if (e.attrs & (attr::kHidden | attr::kSystem)) {
+          ++t_.hiddenFiles;
+          t_.hiddenBytes += rounded(e.size);
+        } else {
+          ++t_.files;
+          t_.fileBytes += rounded(e.size);
+        }
+        // Links are judged where the host directory is checked.
+        if (!r.host.empty() && !link && !hostReadable(r.host)) finding(e.path + "  Cannot be read");
+        HostStat st;
+        if (isOwnTemporary(e.name) && hostTarget(r.host, st) &&
+            u_.clock.hostMs() / 1000 - st.mtime >= kStaleSeconds) {
+          if (fix && u_.dos.remove(e.path) == doserr::kOk) {
+            u_.con.line(e.path + "  Temporary file of an interrupted copy, removed");
+          } else {
+            finding(e.path + "  Temporary file of an interrupted copy");
+            ++unfixed_;
+          }
+        }
+        return true;
+      },
+      // Linked directories are not walked at all; what still leads
+      // back up the tree is a directory mounted inside itself.
+      [&](const std::string& dir) { finding(dir + "  Directory loop, not walked"); });
   for (const std::string& dir : dirs) checkHostDir(dir, shownByDir[dir]);
   if (aliases_ && !verbose)
     u_.con.line(groupedNumber(aliases_, 15) + " host names shown under short aliases" +

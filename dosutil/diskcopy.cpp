@@ -86,26 +86,30 @@ bool DiskCopy::readSource(uint64_t& used) {
   image_.clear();
   used = 0;
   bool ok = true;
-  walkDosTree(u_.dos, letter(source_) + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory,
-              true, [&](DosEntry& e) {
-                ImageEntry it;
-                const std::string rel = hostRelative(u_.dos, e.path);
-                if (rel.empty() || !ok) return false;
-                it.parts = splitRel(rel);
-                it.dir = e.dir();
-                it.attrs = e.attrs;
-                it.stamp = e.stamp;
-                it.mtime = hostMtime(u_.dos, e.path);
-                if (!it.dir && !readWhole(u_.dos, e.path, it.data)) {
-                  u_.con.line("Unrecoverable read error on drive " + letter(source_));
-                  ok = false;
-                  return false;
-                }
-                used += it.data.size();
-                if (used > kLargestImage) ok = false;
-                image_.push_back(std::move(it));
-                return true;
-              });
+  walkDosTree(
+      u_.dos, letter(source_) + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory, true,
+      [&](DosEntry& e) {
+        ImageEntry it;
+        const std::string rel = hostRelative(u_.dos, e.path);
+        if (rel.empty() || !ok) return false;
+        it.parts = splitRel(rel);
+        it.dir = e.dir();
+        it.attrs = e.attrs;
+        it.stamp = e.stamp;
+        it.mtime = hostMtime(u_.dos, e.path);
+        if (!it.dir && !readWhole(u_.dos, e.path, it.data)) {
+          u_.con.line("Unrecoverable read error on drive " + letter(source_));
+          ok = false;
+          return false;
+        }
+        used += it.data.size();
+        if (used > kLargestImage) ok = false;
+        image_.push_back(std::move(it));
+        return true;
+      },
+      // The copy holds the directory, empty: links are not copied
+      // as links, and the loop's content is on the copy already.
+      [&](const std::string& dir) { u_.con.line(dir + "  Directory loop, not copied"); });
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/hostfs.h"
+#include "platform/walkpath.h"
 
 namespace crv {
 
@@ -23,28 +24,58 @@ DosEntry entryOfRecord(const std::string& dir, const std::string& record) {
   return e;
 }
 
-int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
-                const std::function<bool(DosEntry&)>& visit) {
-  std::string record;
-  int rc = dos.findFirst(dir + "*.*", mask | (recurse ? attr::kDirectory : 0), record);
-  if (rc) return rc == doserr::kNoMoreFiles ? 0 : rc;
-  std::vector<std::string> subdirs;
-  const bool wantDirs = mask & attr::kDirectory;
-  do {
-    DosEntry e = entryOfRecord(dir, record);
-    if (e.name == "." || e.name == "..") continue;
-    e.host = dos.foundHostPath(record);
-    if (!e.dir()) {
-      visit(e);
-      continue;
+namespace {
+
+struct TreeWalk {
+  Dos& dos;
+  uint8_t mask;
+  bool recurse;
+  const std::function<bool(DosEntry&)>& visit;
+  const std::function<void(const std::string&)>& looped;
+  WalkPath path;
+
+  int walk(const std::string& dir) {
+    std::string record;
+    int rc = dos.findFirst(dir + "*.*", mask | (recurse ? attr::kDirectory : 0), record);
+    if (rc) return rc == doserr::kNoMoreFiles ? 0 : rc;
+    struct Sub {
+      std::string dos, host;
+    };
+    std::vector<Sub> subdirs;
+    const bool wantDirs = mask & attr::kDirectory;
+    do {
+      DosEntry e = entryOfRecord(dir, record);
+      if (e.name == "." || e.name == "..") continue;
+      e.host = dos.foundHostPath(record);
+      if (!e.dir()) {
+        visit(e);
+        continue;
+      }
+      Sub sub{e.path + "\\", e.host};
+      bool enter = recurse;
+      if (wantDirs) enter = visit(e) && recurse;
+      if (enter) subdirs.push_back(std::move(sub));
+    } while (dos.findNext(record) == doserr::kOk);
+    for (const Sub& sub : subdirs) {
+      WalkPath::Step in = path.enter(sub.host);
+      if (!in) {
+        if (looped) looped(sub.dos.substr(0, sub.dos.size() - 1));
+        continue;
+      }
+      walk(sub.dos);
     }
-    std::string sub = e.path + "\\";
-    bool enter = recurse;
-    if (wantDirs) enter = visit(e) && recurse;
-    if (enter) subdirs.push_back(std::move(sub));
-  } while (dos.findNext(record) == doserr::kOk);
-  for (const std::string& sub : subdirs) walkDosTree(dos, sub, mask, recurse, visit);
-  return 0;
+    return 0;
+  }
+};
+
+}  // namespace
+
+int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
+                const std::function<bool(DosEntry&)>& visit,
+                const std::function<void(const std::string&)>& looped) {
+  TreeWalk w{dos, mask, recurse, visit, looped, {}};
+  WalkPath::Step top = w.path.enter(dos, dir);
+  return w.walk(dir);
 }
 
 std::string hostRelative(Dos& dos, const std::string& dosPath) {

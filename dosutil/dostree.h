@@ -25,10 +25,13 @@ struct DosEntry {
 // Visit the entries of dir (a DOS directory path ending in "\") that the
 // mask lets through (hidden, system and directories when asked for; "." and
 // ".." never), and with `recurse` those of its subdirectories; visit returns
-// false to skip a directory's content. Returns the first DOS error of the
-// top directory (a missing path), 0 otherwise.
+// false to skip a directory's content. A directory the walk is inside
+// already (a link back up the tree) is visited as an entry but not entered;
+// looped is told its DOS path ("C:\A\UP"). Returns the first DOS error of
+// the top directory (a missing path), 0 otherwise.
 int walkDosTree(Dos& dos, const std::string& dir, uint8_t mask, bool recurse,
-                const std::function<bool(DosEntry&)>& visit);
+                const std::function<bool(DosEntry&)>& visit,
+                const std::function<void(const std::string&)>& looped = {});
 
 // The parts of the search record.
 DosEntry entryOfRecord(const std::string& dir, const std::string& record);

@@ -96,13 +96,16 @@ int scanAll(UtilContext& u, const UtilArgs& args) {
     }
     const std::string top = r.dos + (r.dos.back() == '\\' ? "" : "\\");
     std::string shown;
-    walkDosTree(u.dos, top, attr::kHidden | attr::kSystem, true, [&](DosEntry& e) {
-      // Each directory is named as its first file is scanned.
-      const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
-      if (dir != shown) u.con.line("Scanning " + (shown = dir));
-      scanFile(e.path);
-      return true;
-    });
+    walkDosTree(
+        u.dos, top, attr::kHidden | attr::kSystem, true,
+        [&](DosEntry& e) {
+          // Each directory is named as its first file is scanned.
+          const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
+          if (dir != shown) u.con.line("Scanning " + (shown = dir));
+          scanFile(e.path);
+          return true;
+        },
+        [&](const std::string& dir) { u.con.line("  " + dir + "  Directory loop, not scanned"); });
   }
   if (names.empty()) return kCannotScan;
   u.con.line();

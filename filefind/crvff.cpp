@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/dosnames.h"
 #include "platform/machine.h"
+#include "platform/walkpath.h"
 #include "shell/dialog.h"
 #include "shell/mouse.h"
 
@@ -60,9 +61,13 @@ std::string joinDos(const std::string& dir, const std::string& name) {
   return dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
 
-bool walk(const FindRequest& req, const std::string& fcb, const std::string& dir,
+// A directory the search is inside already (a link back up the tree) is
+// not searched again: everything in it is found above.
+bool walk(const FindRequest& req, const std::string& fcb, WalkPath& path, const std::string& dir,
           const std::function<void(const Found&)>& found, const std::function<bool()>& keepGoing) {
   if (!keepGoing()) return false;
+  WalkPath::Step in = path.enter(drives(), dir);
+  if (!in) return true;
   std::vector<Dos::Name> names;
   // Only the matches' sizes and stamps are read.
   auto match = [&](std::string_view alias, std::string_view host) {
@@ -73,7 +78,7 @@ bool walk(const FindRequest& req, const std::string& fcb, const std::string& dir
     if (n.detailed) found({joinDos(dir, n.alias), n.host, n.size, n.stamp});
   if (!req.subdirs) return true;
   for (const Dos::Name& n : names)
-    if (n.dir && !walk(req, fcb, joinDos(dir, n.alias), found, keepGoing)) return false;
+    if (n.dir && !walk(req, fcb, path, joinDos(dir, n.alias), found, keepGoing)) return false;
   return true;
 }
 
@@ -161,8 +166,10 @@ bool parseFindLine(const std::string& tail, FindRequest& req, std::string& error
 bool findFiles(const FindRequest& req, const std::function<void(const Found&)>& found,
                const std::function<bool()>& keepGoing) {
   const std::string fcb = toFcb(req.pattern);
-  for (const std::string& place : req.places)
-    if (!walk(req, fcb, place, found, keepGoing)) return false;
+  for (const std::string& place : req.places) {
+    WalkPath path;
+    if (!walk(req, fcb, path, place, found, keepGoing)) return false;
+  }
   return true;
 }
 

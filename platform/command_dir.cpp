@@ -6,6 +6,7 @@
 #include "platform/command_impl.h"
 #include "platform/dosnames.h"
 #include "platform/machine.h"
+#include "platform/walkpath.h"
 
 namespace crv::cmd {
 
@@ -208,8 +209,12 @@ class Lister {
     return doserr::kOk;
   }
 
-  // The directory, then each subdirectory below it in listing order.
+  // The directory, then each subdirectory below it in listing order; one
+  // the listing is inside already (a link back up the tree) is not listed
+  // again.
   bool listTree(const std::string& dosDir, const std::string& pattern) {
+    WalkPath::Step in = path_.enter(dos(), dosDir);
+    if (!in) return false;
     bool any = list(dosDir, pattern, true) == doserr::kOk;
     if (any && !o_.bare) emit("");
     for (const Entry& e : findSubdirs(dos(), dosDir))
@@ -223,6 +228,7 @@ class Lister {
  private:
   const DirOptions& o_;
   PagedLines lines_;
+  WalkPath path_;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ struct HostStat {
   bool file = false;  // a regular file
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
+  uint64_t device = 0, inode = 0;
 };
 
 // The entry itself, a symbolic link as a link (lstat); false when there is none.

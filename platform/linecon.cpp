@@ -194,13 +194,22 @@ bool LineConsole::yesNo(std::string_view question) {
 }
 
 std::string readStandardInput() {
+  // Typed at the keyboard, input ends as DOS ends it: with Ctrl+Z (and
+  // Enter), not only with the terminal's own end-of-file key. A file or a
+  // pipe is read whole, whatever bytes it holds.
+  const bool keyboard = ::isatty(STDIN_FILENO);
   std::string data;
   char buf[64 * 1024];
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    const std::string_view got(buf, static_cast<size_t>(n));
+    if (const size_t end = keyboard ? got.find('\x1A') : got.npos; end != got.npos) {
+      data.append(got.substr(0, end));
+      break;
+    }
+    data.append(got);
   }
   return data;
 }

@@ -418,6 +418,14 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   // child is on its way to exec.
   UniqueFd slaveFd(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (slaveFd.get() < 0) return fail(errno);
+  // The PC's keyboard has no suspend key: Ctrl+Z is a character, the one
+  // that ends typed input. As the terminal's suspend key it would throw
+  // away every line typed ahead of it (and stop nothing, the program
+  // having no shell to be stopped for).
+  if (termios t{}; ::tcgetattr(slaveFd.get(), &t) == 0) {
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    ::tcsetattr(slaveFd.get(), TCSANOW, &t);
+  }
 
   // Everything the child needs is made before the fork: after it only
   // async-signal-safe calls are allowed.

@@ -113,11 +113,13 @@ bool WindowBackend::open(std::string* error) {
     if (error) *error = sdlError("cannot open a window");
     return false;
   }
-  // Where the display system gives SDL a shared-memory image of the window
-  // (X), that image rather than a texture of a 3D renderer: a few changed
-  // cells cost a few pixels. Wayland has no such image in SDL, and there the
-  // renderer's texture is the only window surface there is.
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") {
+  // Where SDL's window surface is used at all (platform/directpicture.h),
+  // the video driver's own image of the window rather than a texture of a
+  // 3D renderer, whose library and threads an idle text screen does not
+  // need. Only on Wayland has SDL no such image; there the renderer's
+  // texture is the one window surface there is.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !driver || std::string(driver) != "wayland") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!openWindow(error)) {

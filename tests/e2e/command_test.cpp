@@ -186,6 +186,17 @@ TEST(CommandE2E, ThePromptOfOurDos) {
   p.send("\r");
   p.send("find /c \"two\" notes.txt\r");
   ASSERT_TRUE(promptAfter("---------- NOTES.TXT: 2")) << p.dump();
+  // Lines typed at the keyboard end with Ctrl+Z and Enter, as DOS ends them.
+  p.send("sort\r");
+  p.send("pear\rapple\r\x1a\r");
+  ASSERT_TRUE(p.waitFor([&] {
+    for (int r = 3; r + 4 <= 25; ++r)
+      if (p.text(r - 2, 1, 5) == "pear " && p.text(r - 1, 1, 6) == "apple " &&
+          p.text(r, 1, 3) == "^Z " && p.text(r + 1, 1, 6) == "apple " &&
+          p.text(r + 2, 1, 5) == "pear " && p.text(r + 4, 1, 4) == "C:\\>")
+        return true;
+    return false;
+  })) << p.dump();
   p.send("cls\r");
   ASSERT_TRUE(p.waitForText(1, 1, "C:\\>  ")) << p.dump();
   p.send("attrib +r notes.txt\r");

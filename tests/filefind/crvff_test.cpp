@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "platform/dosnames.h"
 #include "tests/support/fixture.h"
 
@@ -77,6 +80,21 @@ TEST(FileFindWalk, EveryFixedDriveOrThePlacesGiven) {
   EXPECT_EQ(rig.find("C:\\WORK\\*.DOC"), (V{"C:\\WORK\\OTHER.DOC"}));
   EXPECT_EQ(rig.find("*.TXT/N"), (V{"C:\\README.TXT", "D:\\D.TXT"}));
   EXPECT_TRUE(rig.find("NOTHING.*").empty());
+}
+
+// A link back up the tree is searched once, not round and round; two
+// links side by side to one directory are two places, each searched.
+TEST(FileFindWalk, ALoopIsSearchedOnceLinksSideBySideEach) {
+  FindRig rig;
+  std::filesystem::create_directory_symlink("..", rig.drives.host('C', "WORK/UP"));
+  std::filesystem::create_directory_symlink("DEEP", rig.drives.host('C', "WORK/TWIN"));
+  for (const char* line : {"LAST.TXT", "LAST.TXT C:\\WORK"}) {
+    std::vector<std::string> found = rig.find(line);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"C:\\WORK\\DEEP\\ER\\LAST.TXT",
+                                               "C:\\WORK\\TWIN\\ER\\LAST.TXT"}))
+        << line;
+  }
 }
 
 TEST(FileFindWalk, CommandLinesItRefuses) {
