@@ -229,8 +229,4 @@ const OwnProgram* ownProgramOfFile(const std::string& hostPath) {
   return nullptr;
 }
 
-bool isOwnProgramFile(const std::string& hostPath) {
-  return ownProgramOfFile(hostPath) != nullptr;
-}
-
 }  // namespace crv

@@ -67,12 +67,10 @@ std::vector<LinkResult> linkHomePrograms(const std::string& hostDir);
 // file is missing or not executable.
 std::string ownProgramPath(std::string_view dosName);
 
-// True when a host file is one of the product's programs (directly or
-// through links, such as C:\CRV310\CRVAP.EXE): such a program takes DOS
-// paths and gets its arguments as typed.
-bool isOwnProgramFile(const std::string& hostPath);
-// The table's line of the program a host file is (as isOwnProgramFile
-// finds it); nullptr for any other file.
+// The table's line of the product's program a host file is (directly or
+// through links, such as C:\CRV310\CRVAP.EXE); nullptr for any other file.
+// Such a program takes DOS paths and gets its arguments as typed, and one
+// that draws the PC screen is handed the screen it starts on.
 const OwnProgram* ownProgramOfFile(const std::string& hostPath);
 
 }  // namespace crv
