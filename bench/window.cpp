@@ -64,9 +64,13 @@ void idleBesideTerminal(benchmark::State& state, bool wayland) {
 void BM_IdleWindowBesideTerminalCpu(benchmark::State& state) {
   idleBesideTerminal(state, false);
 }
+// Three runs each, reported as their mean, median and spread: on a shared
+// machine one run's ratio of two small figures moves by a third.
 BENCHMARK(BM_IdleWindowBesideTerminalCpu)
     ->Arg(10)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
@@ -76,6 +80,8 @@ void BM_IdleWaylandWindowBesideTerminalCpu(benchmark::State& state) {
 BENCHMARK(BM_IdleWaylandWindowBesideTerminalCpu)
     ->Arg(10)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
