@@ -228,6 +228,13 @@ std::string Settings::get(const std::string& section, const std::string& key,
   return k == s->second.end() ? fallback : k->second;
 }
 
+std::optional<bool> Settings::yesNo(const std::string& section, const std::string& key) const {
+  const std::string v = get(section, key);
+  if (v == "yes" || v == "1" || v == "true") return true;
+  if (v == "no" || v == "0" || v == "false") return false;
+  return std::nullopt;
+}
+
 bool parseDriveList(const std::string& text, std::vector<Drive>& drives) {
   drives.clear();
   size_t pos = 0;

@@ -47,6 +47,9 @@ struct Settings {
 
   std::string get(const std::string& section, const std::string& key,
                   const std::string& fallback = "") const;
+  // A yes-or-no setting: yes, 1 or true; no, 0 or false; nothing for
+  // anything else (absent, or a word such as auto).
+  std::optional<bool> yesNo(const std::string& section, const std::string& key) const;
 };
 
 // The settings of this run, as described above; creates the built-in

@@ -32,16 +32,10 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
   const std::string colorterm = env("COLORTERM");
   o.truecolor = colorterm == "truecolor" || colorterm == "24bit";
   if (settings) {
-    const std::string tc = settings->get("terminal", "truecolor");
-    if (tc == "yes" || tc == "1" || tc == "true") o.truecolor = true;
-    if (tc == "no" || tc == "0" || tc == "false") o.truecolor = false;
+    if (const auto tc = settings->yesNo("terminal", "truecolor")) o.truecolor = *tc;
     if (settings->get("terminal", "sound") == "off") o.bell = false;
     if (settings->get("terminal", "sound") == "bell") o.bell = true;
-  }
-  if (settings) {
-    const std::string alt = settings->get("terminal", "altscreen");
-    if (alt == "yes" || alt == "1" || alt == "true") o.altScreen = 1;
-    if (alt == "no" || alt == "0" || alt == "false") o.altScreen = 0;
+    if (const auto alt = settings->yesNo("terminal", "altscreen")) o.altScreen = *alt ? 1 : 0;
   }
   const std::string alt = env("CORVELLE_ALTSCREEN");
   if (alt == "1") o.altScreen = 1;

@@ -24,9 +24,7 @@ namespace crv {
 WindowOptions WindowOptions::fromSettings(const Settings* settings) {
   WindowOptions o;
   if (settings) {
-    const std::string a = settings->get("screen", "aspect");
-    if (a == "no" || a == "0" || a == "false") o.aspect = false;
-    if (a == "yes" || a == "1" || a == "true") o.aspect = true;
+    if (const auto a = settings->yesNo("screen", "aspect")) o.aspect = *a;
   }
   if (const char* a = std::getenv("CORVELLE_ASPECT")) {
     if (std::string(a) == "0") o.aspect = false;
