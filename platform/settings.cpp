@@ -306,8 +306,26 @@ std::optional<std::map<char, std::string>> labelsInSettingsFile() {
   if (std::getenv("CORVELLE_DRIVES") || std::getenv("CORVELLE_STATE")) return std::nullopt;
   Settings s;
   s.file = settingsFilePath();
+  // The file is replaced whole when it is written (a new inode each time),
+  // so an unchanged identity means unchanged labels.
+  struct Seen {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    bool operator==(const Seen& o) const {
+      return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+             mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+  };
+  static Seen last;
+  struct stat st;
+  if (::stat(s.file.c_str(), &st) != 0) return std::nullopt;
+  const Seen now{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  if (now == last) return std::nullopt;
   std::string text;
   if (!readWhole(s.file, text) || parseIni(text, s) != 0) return std::nullopt;
+  last = now;
   std::map<char, std::string> labels;
   for (const auto& [section, keys] : s.sections) {
     if (section.compare(0, 6, "drive ") != 0) continue;

@@ -60,8 +60,10 @@ Settings loadSettings();
 // The volume labels the settings file gives its drives now, by letter (""
 // for a drive section without one), read without creating or changing
 // anything; nothing when the drive map comes from the environment or the
-// file cannot be read whole. For a running program to see a label another
-// program stored.
+// file cannot be read whole, and nothing either while the file is the one
+// this call read last time (the same inode, size and modification time), so
+// that asking after every program a batch file runs costs one stat. For a
+// running program to see a label another program stored.
 std::optional<std::map<char, std::string>> labelsInSettingsFile();
 
 // Read settings-file text into s.sections: 0, or the number of the first
