@@ -11,9 +11,9 @@ std::unique_ptr<DirectPicture> DirectPicture::attach(SDL_Window* window) {
   if (!window || !SDL_GetWindowWMInfo(window, &info)) return nullptr;
   switch (info.subsystem) {
     case SDL_SYSWM_X11:
-      return attachX11Picture(window);
+      return attachX11Picture(info);
     case SDL_SYSWM_WAYLAND:
-      return attachWaylandPicture(window);
+      return attachWaylandPicture(info);
     default:
       return nullptr;
   }

@@ -20,6 +20,7 @@
 #include <memory>
 
 struct SDL_Window;
+struct SDL_SysWMinfo;
 
 namespace crv {
 
@@ -50,7 +51,9 @@ class DirectPicture {
   DirectPicture() = default;
 };
 
-std::unique_ptr<DirectPicture> attachX11Picture(SDL_Window* window);
-std::unique_ptr<DirectPicture> attachWaylandPicture(SDL_Window* window);
+// The two senders, for a window SDL has described (attach() asks it once
+// and chooses by its display system).
+std::unique_ptr<DirectPicture> attachX11Picture(const SDL_SysWMinfo& info);
+std::unique_ptr<DirectPicture> attachWaylandPicture(const SDL_SysWMinfo& info);
 
 }  // namespace crv

@@ -266,12 +266,7 @@ void WaylandPicture::flush() {
 
 }  // namespace
 
-std::unique_ptr<DirectPicture> attachWaylandPicture(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
-    return nullptr;
-  }
+std::unique_ptr<DirectPicture> attachWaylandPicture(const SDL_SysWMinfo& info) {
   auto p = std::make_unique<WaylandPicture>(info.info.wl.display, info.info.wl.surface);
   if (!p->bind()) return nullptr;
   return p;

@@ -46,12 +46,7 @@ class X11Picture final : public DirectPicture {
 
 }  // namespace
 
-std::unique_ptr<DirectPicture> attachX11Picture(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
+std::unique_ptr<DirectPicture> attachX11Picture(const SDL_SysWMinfo& info) {
   Display* d = info.info.x11.display;
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, info.info.x11.window, &a) || !a.visual) return nullptr;
