@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_impl.h"
 #include "platform/dosnames.h"
+#include "platform/hostfs.h"
 
 namespace crv {
 
@@ -273,8 +274,8 @@ int Dos::removeDir(const std::string& path) {
     if (cur == r.dos || cur.compare(0, r.dos.size() + 1, r.dos + "\\") == 0)
       return kCurrentDirectory;
   }
-  struct stat st;
-  const bool link = ::lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  HostStat st;
+  const bool link = hostEntry(r.host, st) && st.link;
   if ((link ? ::unlink(r.host.c_str()) : ::rmdir(r.host.c_str())) != 0)
     return impl_->fromErrno(errno, kPathNotFound);
   impl_->removed(r);
@@ -283,9 +284,9 @@ int Dos::removeDir(const std::string& path) {
 
 bool Dos::isLink(const std::string& path) {
   Resolved r;
-  struct stat st;
-  return impl_->resolve(path, r) == kOk && r.exists && r.device.empty() &&
-         ::lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  HostStat st;
+  return impl_->resolve(path, r) == kOk && r.exists && r.device.empty() && hostEntry(r.host, st) &&
+         st.link;
 }
 
 bool Dos::enterHostDir(const std::string& hostDir) {
