@@ -8,20 +8,6 @@
 
 namespace crv::doscmd {
 
-namespace {
-
-// "1,234,567"
-std::string grouped(uint64_t n) {
-  std::string digits = std::to_string(n), s;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) s += ',';
-    s += digits[i];
-  }
-  return s;
-}
-
-}  // namespace
-
 int MEM(Env& env, const Args& args) {
   if (std::string bad = args.unknownSwitch(""); !bad.empty()) {
     env.out.line("Invalid switch - " + bad);
@@ -33,8 +19,8 @@ int MEM(Env& env, const Args& args) {
   uint64_t extFree = std::min(avail, extTotal);
   auto row = [&](const char* name, uint64_t t, uint64_t used, uint64_t free) {
     char b[96];
-    std::snprintf(b, sizeof b, "%-16s %9sK %9sK %9sK", name, grouped(t).c_str(),
-                  grouped(used).c_str(), grouped(free).c_str());
+    std::snprintf(b, sizeof b, "%-16s %9sK %9sK %9sK", name, groupedNumber(t).c_str(),
+                  groupedNumber(used).c_str(), groupedNumber(free).c_str());
     env.out.line(b);
   };
   env.out.line();

@@ -86,16 +86,6 @@ bool parseDosDate(std::string_view text, DosStamp& date) {
   return true;
 }
 
-std::string groupedNumber(uint64_t n, int width) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
-  return out;
-}
-
 int driveOfWord(std::string_view word) {
   if (word.size() != 2 || word[1] != ':') return -1;
   int c = std::toupper(static_cast<unsigned char>(word[0]));

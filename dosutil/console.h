@@ -48,10 +48,6 @@ UtilArgs parseUtilArgs(std::string_view tail);
 // parts); false when it is no date DOS holds.
 bool parseDosDate(std::string_view text, DosStamp& date);
 
-// A number with DOS's thousands separators ("1,457,664"), right-aligned in
-// a field of `width`.
-std::string groupedNumber(uint64_t n, int width = 0);
-
 // A drive given as "A:" (or "a:"); -1 when the word is no drive letter.
 int driveOfWord(std::string_view word);
 

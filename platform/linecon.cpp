@@ -214,6 +214,16 @@ std::string readStandardInput() {
   return data;
 }
 
+std::string groupedNumber(uint64_t n, int width) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+  return out;
+}
+
 bool lineTerminalSize(int& rows, int& cols) {
   winsize ws{};
   for (int fd : {STDOUT_FILENO, STDERR_FILENO})

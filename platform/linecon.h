@@ -10,6 +10,7 @@
 // terminal, or into a file or pipe, as any command-line tool does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ std::string readStandardInput();
 // The rows and columns of the terminal that standard output, or else
 // standard error, is; false when neither is a terminal of a usable size.
 bool lineTerminalSize(int& rows, int& cols);
+// A number with DOS's thousands separators ("1,457,664"), right-aligned in
+// a field of `width`.
+std::string groupedNumber(uint64_t n, int width = 0);
 
 // What a line program works with.
 struct LineSession {

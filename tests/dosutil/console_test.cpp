@@ -84,13 +84,6 @@ TEST(UtilArgs, DosDates) {
   }
 }
 
-TEST(UtilArgs, GroupedNumbers) {
-  EXPECT_EQ(groupedNumber(0), "0");
-  EXPECT_EQ(groupedNumber(999), "999");
-  EXPECT_EQ(groupedNumber(1457664), "1,457,664");
-  EXPECT_EQ(groupedNumber(1000, 8), "   1,000");
-}
-
 TEST(BackupControl, TextRoundTripsAndForeignTextIsRefused) {
   BackupControl c;
   c.set = "1798-42";

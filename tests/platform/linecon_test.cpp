@@ -155,4 +155,12 @@ TEST(LineConsole, TheUtilitiesEndAtCtrlCOrTheEndOfTheInput) {
 }
 
 }  // namespace
+
+TEST(LineConsole, GroupedNumbers) {
+  EXPECT_EQ(groupedNumber(0), "0");
+  EXPECT_EQ(groupedNumber(999), "999");
+  EXPECT_EQ(groupedNumber(1457664), "1,457,664");
+  EXPECT_EQ(groupedNumber(1000, 8), "   1,000");
+}
+
 }  // namespace crv
