@@ -24,12 +24,14 @@ using office::Card;
 constexpr int kTop = 3, kBottom = 23, kListRight = 30, kCardLeft = 32;
 constexpr int kF7 = 65, kF8 = 66;
 
-// Texts are UTF-8 in the file and code page 437 on the screen.
+// Texts are UTF-8 in the file and code page 437 on the screen. A line
+// break shows as " / ", a CR LF (as a spreadsheet's CSV holds them) too.
 std::string toScreen(const std::string& utf8) {
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
     char32_t c;
     if (!decodeUtf8(utf8, pos, c)) c = '?';
+    if (c == '\r' && pos < utf8.size() && utf8[pos] == '\n') continue;
     if (c == '\n') {
       out += " / ";
       continue;
