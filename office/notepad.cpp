@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "companion/frame.h"
-#include "util/wholefile.h"
 #include "office/textbuffer.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -12,6 +11,7 @@
 #include "shell/dialog.h"
 #include "shell/mouse.h"
 #include "util/fastprnt.h"
+#include "util/wholefile.h"
 
 namespace crv {
 
@@ -57,8 +57,8 @@ std::u32string expanded(const std::u32string& line) {
 
 class Editor {
  public:
-  Editor(std::string path, office::TextBuffer text, bool isNew)
-      : path_(std::move(path)), t_(std::move(text)), isNew_(isNew) {}
+  Editor(std::string path, office::TextBuffer text, bool isNew, FileVersion read)
+      : path_(std::move(path)), t_(std::move(text)), isNew_(isNew), read_(std::move(read)) {}
   void run();
 
  private:
@@ -67,6 +67,7 @@ class Editor {
   void draw();
   void status(const std::string& message = {});
   bool ask(const std::string& prompt, std::string& answer);
+  int yesNo(const std::string& question);
   bool save();
   bool leave();
   void findNext(bool again);
@@ -80,6 +81,7 @@ class Editor {
   std::string path_;
   office::TextBuffer t_;
   bool isNew_;
+  FileVersion read_;  // the file as it was when the text was read or last saved
   bool wrap_ = false;
   size_t top_ = 0, left_ = 0;  // first line shown; first display column (no wrap)
   std::u32string find_, with_;
@@ -191,7 +193,9 @@ void Editor::status(const std::string& message) {
                      (t_.modified() ? "  Modified"
                       : isNew_      ? "  New file"
                                     : "");
-  if (!message.empty()) line += "   " + message;
+  // A question too long to stand beside the place gets the row alone.
+  if (!message.empty())
+    line = line.size() + 3 + message.size() > 80 ? " " + message : line + "   " + message;
   line.resize(80, ' ');
   FASTPRNT(line, kStatusRow, 1, makeAttr(0, 3));
 }
@@ -201,12 +205,32 @@ bool Editor::ask(const std::string& prompt, std::string& answer) {
   return ok;
 }
 
+// A question on the status line, answered with Y or N ('Y', 'N'); Esc gives
+// up (0).
+int Editor::yesNo(const std::string& question) {
+  for (;;) {
+    status(question);
+    Input in = nextInput();
+    if (in.is(keys::kEsc)) return 0;
+    if (int l = in.letter(); l == 'Y' || l == 'N') return l;
+  }
+}
+
 bool Editor::save() {
+  Dos& dos = drives();
+  // Another program's change since the text was read is replaced only when
+  // the user says so.
+  if (!sameVersion(fileVersion(dos, path_), read_) &&
+      yesNo("The file has changed on disk. Overwrite it? (Y/N)") != 'Y') {
+    message_ = "Not saved";
+    return false;
+  }
   std::string error;
-  if (!saveWholeFile(drives(), path_, t_.toBytes(), error)) {
+  if (!saveWholeFile(dos, path_, t_.toBytes(), error)) {
     showMessage({"The file was not saved: " + error, path_});
     return false;
   }
+  read_ = fileVersion(dos, path_);
   t_.markSaved();
   isNew_ = false;
   message_ = "Saved";
@@ -217,14 +241,8 @@ bool Editor::save() {
 bool Editor::leave() {
   if (!t_.modified()) return true;
   std::string name = path_.substr(path_.rfind('\\') + 1);
-  for (;;) {
-    status("Save the changes to " + name + " (Y/N)?");
-    Input in = nextInput();
-    int l = in.letter();
-    if (in.is(keys::kEsc)) return false;
-    if (l == 'N') return true;
-    if (l == 'Y') return save();
-  }
+  int answer = yesNo("Save the changes to " + name + " (Y/N)?");
+  return answer == 'N' || (answer == 'Y' && save());
 }
 
 std::u32string fromTyped(const std::string& s) {
@@ -427,12 +445,15 @@ void NOTEPAD(const std::string& path) {
     showMessage({dosErrorText(rc), path});
     return;
   }
+  // The version is taken before the bytes are read: a change made while
+  // they are read then shows at the save.
+  FileVersion version = fileVersion(dos, r.dos);
   std::string bytes, error;
   if (r.exists && !readWholeFile(dos, r.dos, bytes, error)) {
     showMessage({"The file cannot be read: " + error, r.dos});
     return;
   }
-  Editor(r.dos, office::TextBuffer::fromBytes(bytes), !r.exists).run();
+  Editor(r.dos, office::TextBuffer::fromBytes(bytes), !r.exists, std::move(version)).run();
 }
 
 }  // namespace crv

@@ -41,10 +41,11 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 // ---- vCard values: "\\", "\,", "\;" and "\n" escape the characters that
 // separate components and the line break.
+// A carriage return stays as it is: only one before a line feed ends a
+// line, so one anywhere else in a value reads back as itself.
 std::string escapeValue(std::string_view v) {
   std::string out;
   for (char c : v) {
-    if (c == '\r') continue;
     if (c == '\n')
       out += "\\n";
     else if (c == '\\' || c == ',' || c == ';')
@@ -79,13 +80,20 @@ std::string unescapeValue(std::string_view v) {
   return out;
 }
 
+bool isContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // A content line folded so that no line exceeds 75 bytes, never inside a
-// UTF-8 sequence.
+// UTF-8 sequence. A sequence has at most three bytes after its lead, so a
+// longer run of continuation bytes (a code page 437 or damaged text, kept
+// as it was read) is no character and is cut at the limit itself.
 void appendFolded(std::string& out, const std::string& line) {
   size_t pos = 0, limit = 75;
   while (line.size() - pos > limit) {
     size_t cut = pos + limit;
-    while (cut > pos && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    for (int back = 0; back < 3 && isContinuation(line[cut]); ++back) --cut;
+    if (isContinuation(line[cut])) cut = pos + limit;
     out.append(line, pos, cut - pos);
     out += "\r\n ";
     pos = cut;
@@ -126,7 +134,10 @@ std::string csvField(const std::string& v) {
 }
 
 // The records of a CSV text; a quoted field may hold commas, quotes doubled
-// and line breaks. False for an unterminated quote (badLine = its line).
+// and line breaks, all kept as they are. Outside quotes a CR LF (or a CR
+// ending the text) ends a record as a line feed does, and a carriage return
+// on its own is part of the field. False for an unterminated quote (badLine
+// = its line).
 bool csvRecords(std::string_view text, std::vector<std::vector<std::string>>& rows, int& badLine) {
   std::vector<std::string> row(1);
   bool quoted = false, any = false;
@@ -140,10 +151,11 @@ bool csvRecords(std::string_view text, std::vector<std::vector<std::string>>& ro
         quoted = false;
       else {
         if (c == '\n') ++line;
-        if (c != '\r') row.back() += c;
+        row.back() += c;
       }
       continue;
     }
+    if (c == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
     if (c == '"')
       quoted = true, quoteLine = line, any = true;
     else if (c == ',')
@@ -153,7 +165,7 @@ bool csvRecords(std::string_view text, std::vector<std::vector<std::string>>& ro
       row.assign(1, {});
       any = false;
       ++line;
-    } else if (c != '\r')
+    } else
       row.back() += c, any = true;
   }
   if (quoted) {

@@ -2,6 +2,12 @@
 // documented plain-text form that address books everywhere read, and
 // imported or exported as CSV (RFC 4180). Texts are UTF-8 here; the screen
 // shows them in code page 437.
+//
+// These four are the whole of the formats, bytes in and cards out and back,
+// with no screen or drive behind them. Whatever the bytes, what either
+// writer makes reads back as the same cards: bytes that are no UTF-8 and
+// carriage returns that end no line are kept as they were read, so a load
+// and save of a file changes nothing the cards hold.
 #pragma once
 
 #include <string>

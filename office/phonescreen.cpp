@@ -24,12 +24,14 @@ using office::Card;
 constexpr int kTop = 3, kBottom = 23, kListRight = 30, kCardLeft = 32;
 constexpr int kF7 = 65, kF8 = 66;
 
-// Texts are UTF-8 in the file and code page 437 on the screen.
+// Texts are UTF-8 in the file and code page 437 on the screen. A line
+// break shows as " / ", a CR LF (as a spreadsheet's CSV holds them) too.
 std::string toScreen(const std::string& utf8) {
   std::string out;
   for (size_t pos = 0; pos < utf8.size();) {
     char32_t c;
     if (!decodeUtf8(utf8, pos, c)) c = '?';
+    if (c == '\r' && pos < utf8.size() && utf8[pos] == '\n') continue;
     if (c == '\n') {
       out += " / ";
       continue;
@@ -73,12 +75,13 @@ class Book {
   void draw();
   void drawCard(const Card* c);
   bool edit(Card& card, const char* title);
-  bool store();
+  bool store(std::vector<Card> next);
   void importFile();
   void exportFile();
   Card* chosen();
 
   std::string file_;
+  FileVersion read_;  // the file as it was when it was read or last written
   std::vector<Card> cards_;
   std::vector<size_t> shown_;  // indices of the cards that match the search
   std::string search_;
@@ -87,8 +90,15 @@ class Book {
 
 bool Book::load() {
   Dos& dos = drives();
+  // Taken before the bytes are read: a change made meanwhile shows at the
+  // next save.
+  FileVersion version = fileVersion(dos, file_);
   Resolved r;
-  if (dos.resolve(file_, r) != doserr::kOk || !r.exists) return true;  // a new phone book
+  if (dos.resolve(file_, r) != doserr::kOk || !r.exists) {
+    cards_.clear();
+    read_ = std::move(version);
+    return true;  // a new phone book
+  }
   std::string bytes, error;
   if (!readWholeFile(dos, file_, bytes, error)) {
     showMessage({"The phone book cannot be read: " + error, file_});
@@ -101,15 +111,34 @@ bool Book::load() {
     return false;
   }
   office::sortCards(cards_);
+  read_ = std::move(version);
   return true;
 }
 
-bool Book::store() {
+// The cards written to the file and taken as the book's. False, the book
+// left as it was, when they cannot be written; false too when another
+// program changed the file since it was read and the user keeps that file,
+// which the book then shows instead.
+bool Book::store(std::vector<Card> next) {
+  Dos& dos = drives();
+  if (!sameVersion(fileVersion(dos, file_), read_)) {
+    std::string answer;
+    if (!promptLine(24, "The file has changed on disk. Overwrite it? (Y/N) ", answer) ||
+        answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) {
+      if (load())
+        showMessage({"The change was not saved; the phone book shows", file_ + " as it is now."},
+                    false);
+      return false;
+    }
+  }
+  office::sortCards(next);
   std::string error;
-  if (!saveWholeFile(drives(), file_, office::writeVCards(cards_), error)) {
+  if (!saveWholeFile(dos, file_, office::writeVCards(next), error)) {
     showMessage({"The phone book was not saved: " + error, file_});
     return false;
   }
+  read_ = fileVersion(dos, file_);
+  cards_ = std::move(next);
   return true;
 }
 
@@ -231,12 +260,9 @@ void Book::importFile() {
                  std::to_string(bad) + "."});
     return;
   }
-  std::vector<Card> before = cards_;
-  cards_.insert(cards_.end(), got.begin(), got.end());
-  if (!store()) {
-    cards_ = std::move(before);
-    return;
-  }
+  std::vector<Card> next = cards_;
+  next.insert(next.end(), got.begin(), got.end());
+  if (!store(std::move(next))) return;
   showMessage({std::to_string(got.size()) + " cards imported from " + name + "."}, false);
 }
 
@@ -276,8 +302,9 @@ void Book::run() {
       Card c;
       c.name = fromScreen(search_);
       if (edit(c, "New card")) {
-        cards_.push_back(c);
-        if (!store()) cards_.pop_back();
+        std::vector<Card> next = cards_;
+        next.push_back(c);
+        store(std::move(next));
         search_.clear();
         refilter();
         for (size_t i = 0; i < shown_.size(); ++i)
@@ -285,8 +312,12 @@ void Book::run() {
       }
     } else if (in.is(keys::kEnter)) {
       if (Card* c = chosen()) {
-        Card before = *c;
-        if (edit(*c, "Edit card") && !store()) *c = before;
+        Card edited = *c;
+        if (edit(edited, "Edit card")) {
+          std::vector<Card> next = cards_;
+          next[shown_[static_cast<size_t>(list_.selected())]] = edited;
+          store(std::move(next));
+        }
         refilter();
       }
     } else if (in.isExt(keys::kDel)) {
@@ -295,10 +326,10 @@ void Book::run() {
       std::string answer;
       if (promptLine(24, "Delete the card of " + toScreen(c->name) + " (Y/N)? ", answer) &&
           !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) {
-        std::vector<Card> before = cards_;
-        cards_.erase(cards_.begin() +
-                     static_cast<std::ptrdiff_t>(shown_[static_cast<size_t>(list_.selected())]));
-        if (!store()) cards_ = std::move(before);
+        std::vector<Card> next = cards_;
+        next.erase(next.begin() +
+                   static_cast<std::ptrdiff_t>(shown_[static_cast<size_t>(list_.selected())]));
+        store(std::move(next));
         refilter();
       }
     } else if (in.isExt(kF7)) {

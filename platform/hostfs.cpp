@@ -22,6 +22,7 @@ void fill(const struct stat& st, HostStat& out) {
   out.file = S_ISREG(st.st_mode);
   out.size = static_cast<uint64_t>(st.st_size);
   out.mtime = st.st_mtime;
+  out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   out.device = st.st_dev;
   out.inode = st.st_ino;
 }

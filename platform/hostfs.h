@@ -18,7 +18,8 @@ struct HostStat {
   bool dir = false;
   bool file = false;  // a regular file
   uint64_t size = 0;
-  int64_t mtime = 0;  // seconds since the epoch
+  int64_t mtime = 0;    // seconds since the epoch
+  int64_t mtimeNs = 0;  // the same to the nanosecond, where the file system keeps it
   uint64_t device = 0, inode = 0;
 };
 

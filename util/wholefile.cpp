@@ -1,6 +1,7 @@
 #include "util/wholefile.h"
 
 #include "platform/dos.h"
+#include "platform/hostfs.h"
 
 namespace crv {
 
@@ -60,6 +61,25 @@ bool saveWholeFile(Dos& dos, const std::string& path, const std::string& bytes,
     return false;
   }
   return true;
+}
+
+FileVersion fileVersion(Dos& dos, const std::string& path) {
+  FileVersion v;
+  if (dos.pin(path, v.entry) != doserr::kOk) return v;
+  // The host entry is looked at itself as well: a file made behind the
+  // drive's cached listing is there even when the listing has not seen it.
+  HostStat st;
+  if (!v.entry.host.empty() && hostTarget(v.entry.host, st)) {
+    v.present = true;
+    v.size = st.size;
+    v.modifiedNs = st.mtimeNs;
+  }
+  return v;
+}
+
+bool sameVersion(const FileVersion& a, const FileVersion& b) {
+  return sameEntry(a.entry, b.entry) && a.present == b.present && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs;
 }
 
 }  // namespace crv

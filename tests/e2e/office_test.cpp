@@ -70,6 +70,80 @@ TEST(OfficeE2E, NotepadPhoneBookCalculatorAndBack) {
   waitUntilShown(again, "555-0100");
 }
 
+// Another program changes the file while it is open here: a save asks
+// first, keeps that change on No and replaces it on Yes.
+TEST(OfficeE2E, NotepadAsksBeforeOverwritingAChangeMadeMeanwhile) {
+  test::DesktopWorld world;
+  world.put("SHARED.TXT", "mine\r\n");
+  PtyProgram p("edit", world.options({"C:\\SHARED.TXT"}));
+  waitUntilShown(p, "SHARED.TXT  Line 1");
+  p.send("x");
+  waitUntilShown(p, "Modified");
+  world.put("SHARED.TXT", "theirs\r\n");
+  p.sendKey(keys::ext(60));  // F2
+  waitUntilShown(p, "The file has changed on disk. Overwrite it? (Y/N)");
+  p.send("n");
+  waitUntilShown(p, "Not saved");
+  EXPECT_EQ(world.get("SHARED.TXT"), "theirs\r\n");
+
+  p.sendKey(keys::ext(60));  // still the other program's version: asked again
+  waitUntilShown(p, "The file has changed on disk. Overwrite it? (Y/N)");
+  p.send("y");
+  waitUntilShown(p, "Saved");
+  EXPECT_EQ(world.get("SHARED.TXT"), "xmine\r\n");
+
+  p.send("y");  // the file is as this save left it: no question
+  waitUntilShown(p, "Modified");
+  p.sendKey(keys::ext(60));
+  waitUntilShown(p, "Saved");
+  EXPECT_EQ(world.get("SHARED.TXT"), "xymine\r\n");
+}
+
+// The same in the phone book, which saves after each change of a card: on
+// No the book shows the file as the other program left it.
+TEST(OfficeE2E, PhoneBookAsksBeforeOverwritingAChangeMadeMeanwhile) {
+  const auto card = [](const std::string& name) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nN:" + name + ";;;;\r\nEND:VCARD\r\n";
+  };
+  const std::string file = "crv310/data/PHONE.VCF";
+  const std::string question = "The file has changed on disk. Overwrite it? (Y/N)";
+  test::DesktopWorld world;
+  world.put(file, card("Ann"));
+  PtyProgram p("crvom", world.options());
+  waitUntilShown(p, "Return to Corvelle");
+  p.send("p");
+  waitUntilShown(p, "Ann");
+  world.put(file, card("Ann") + card("Zed"));
+
+  p.sendKey(keys::ext(keys::kIns));
+  waitUntilShown(p, "New card");
+  p.send("Bob");
+  p.sendKey(keys::ext(60));
+  waitUntilShown(p, question);
+  p.send("n\r");
+  waitUntilShown(p, "The change was not saved");
+  EXPECT_EQ(world.get(file), card("Ann") + card("Zed"));
+  p.send(" ");
+  waitUntilShown(p, "Zed");
+
+  p.sendKey(keys::ext(keys::kIns));  // now on the file as it is: no question
+  waitUntilShown(p, "New card");
+  p.send("Bob");
+  p.sendKey(keys::ext(60));
+  waitUntilShown(p, "Bob");
+  EXPECT_EQ(world.get(file), card("Ann") + card("Bob") + card("Zed"));
+
+  world.put(file, card("Yan"));
+  p.sendKey(keys::ext(keys::kUp));  // from Bob's card, just made, to Ann's
+  p.sendKey(keys::ext(keys::kDel));
+  waitUntilShown(p, "Delete the card of Ann");
+  p.send("y\r");
+  waitUntilShown(p, question);
+  p.send("y\r");
+  ASSERT_TRUE(p.waitFor([&] { return world.get(file) == card("Bob") + card("Zed"); }))
+      << world.get(file) << p.dump();
+}
+
 TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {
   test::DesktopWorld world;
   // The home directory's programs, as the shell links them at its start.

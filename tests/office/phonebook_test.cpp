@@ -33,6 +33,50 @@ TEST(PhoneBook, VCardRoundTripKeepsEveryField) {
   EXPECT_EQ(back, sample());
 }
 
+// What a code page 437 or damaged file holds (bytes that are no UTF-8) and
+// carriage returns that end no line come back from a save as they were read.
+TEST(PhoneBook, OddBytesComeBackFromASaveAsTheyWereRead) {
+  const std::string run(90, '\x96');  // continuation bytes with no lead
+  const std::string ann =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Smith\r56\r\nN:Ann Smith\r56;;;;\r\n"
+      "NOTE:" +
+      run.substr(0, 70) + "\r\n " + run.substr(70) + "\r\nEND:VCARD\r\n";
+  std::vector<Card> cards;
+  int bad = 0;
+  ASSERT_TRUE(parseVCards(ann, cards, bad)) << bad;
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].name, "Ann Smith\r56");
+  EXPECT_EQ(cards[0].note, run);
+  EXPECT_EQ(writeVCards(cards), ann);
+
+  // Each text goes out in both forms and comes back the same, the vCard
+  // lines within 75 bytes however the bytes fall.
+  const std::string texts[] = {
+      run,
+      std::string(300, '\x80'),
+      "\xC3" + run,                                 // a lead byte, then far too many to follow it
+      "x\xF0\x9F\x98" + run,                        // a sequence cut short
+      std::string(73, 'a') + "\xE2\x82\xAC" + run,  // a whole one at the fold
+      "ends in CR\r",
+      "\r\r\n\r",
+      "1 High St\r\nLeeds",  // a spreadsheet's line break
+  };
+  for (const std::string& text : texts) {
+    Card c;
+    c.name = c.address = c.note = text;
+    const std::vector<Card> one{c};
+    const std::string vcf = writeVCards(one);
+    for (size_t b = 0, e; (e = vcf.find("\r\n", b)) != std::string::npos; b = e + 2)
+      EXPECT_LE(e - b, 75u);
+    std::vector<Card> back;
+    ASSERT_TRUE(parseVCards(vcf, back, bad)) << bad;
+    EXPECT_EQ(back, one) << vcf;
+    EXPECT_EQ(writeVCards(back), vcf);
+    ASSERT_TRUE(parseCsv(writeCsv(one), back, bad)) << bad;
+    EXPECT_EQ(back, one) << writeCsv(one);
+  }
+}
+
 TEST(PhoneBook, ReadsCardsWrittenByOtherAddressBooks) {
   const char* text =
       "BEGIN:VCARD\n"

@@ -95,6 +95,21 @@ TEST_F(Office, PhoneBookDamagedFileIsReportedAndLeftAlone) {
   EXPECT_EQ(drives.get('C', "PHONE.VCF"), damaged);
 }
 
+TEST_F(Office, PhoneBookSavesKeepCardsOfOddBytesAsTheyWere) {
+  // A note of bytes that are no UTF-8, and a carriage return in a name.
+  const std::string run(90, '\x96');
+  const std::string ann =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Smith\r56\r\nN:Ann Smith\r56;;;;\r\nNOTE:" +
+      run.substr(0, 70) + "\r\n " + run.substr(70) + "\r\nEND:VCARD\r\n";
+  const std::string bob = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nN:Bob;;;;\r\nEND:VCARD\r\n";
+  drives.put('C', "PHONE.VCF", ann);
+  t.backend.ext(keys::kIns).keys("Bob").ext(60);          // a card added: the book is saved
+  t.backend.ext(66).keys("C:\\OUT.VCF\r ").keys("\x1b");  // F8 export
+  PHONEBOOK("C:\\PHONE.VCF");
+  EXPECT_EQ(drives.get('C', "PHONE.VCF"), ann + bob);
+  EXPECT_EQ(drives.get('C', "OUT.VCF"), ann + bob);
+}
+
 TEST_F(Office, PhoneBookExportsAndImportsCsv) {
   drives.put('C', "IN.CSV", "Name,Mobile\r\nCara,07700 900123\r\n");
   t.backend.ext(65).keys("C:\\IN.CSV\r ");                // F7 import, then a key for the message
