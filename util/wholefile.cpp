@@ -1,6 +1,6 @@
 #include "util/wholefile.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace crv {
 

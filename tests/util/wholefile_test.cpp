@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
