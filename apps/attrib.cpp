@@ -1,5 +1,5 @@
 // ATTRIB, an external command of our DOS.
-#include "doscmd/commands.h"
+#include "dosprogs/commands/commands.h"
 
 int main(int argc, char** argv) {
   return crv::doscmd::run("ATTRIB", argc, argv, crv::doscmd::ATTRIB);

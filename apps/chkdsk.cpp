@@ -1,5 +1,5 @@
 // chkdsk: the CHKDSK utility of our DOS.
-#include "dosutil/chkdsk.h"
+#include "dosprogs/utilities/chkdsk.h"
 
 int main(int argc, char** argv) {
   return crv::runUtility("chkdsk", argc, argv, crv::kChkdskAborted, crv::CHKDSK);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/program.h"
+#include "platform/frame/program.h"
 #include "shell/install.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // crvav, Archive Viewer: lists an archive and extracts from it, then starts
 // the shell again.
-#include "archive/crvav.h"
+#include "companions/archive/crvav.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::archiveViewInfo(), argc, argv,

@@ -1,5 +1,5 @@
 // crvcl, Conversions.
-#include "conversions/crvcl.h"
+#include "companions/conversions/crvcl.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::conversionsInfo(), argc, argv, [](const std::string& tail) {

@@ -1,5 +1,5 @@
 // crvff, File Find: looks for the files its command line names.
-#include "filefind/crvff.h"
+#include "companions/filefind/crvff.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::fileFindInfo(), argc, argv,

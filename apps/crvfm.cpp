@@ -1,5 +1,5 @@
 // crvfm, Format Drive.
-#include "format/crvfm.h"
+#include "companions/format/crvfm.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::formatInfo(), argc, argv, [](const std::string& tail) {

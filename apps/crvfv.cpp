@@ -1,5 +1,5 @@
 // crvfv, File View: shows the file named on its command line.
-#include "fileview/crvfv.h"
+#include "companions/fileview/crvfv.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::fileViewInfo(), argc, argv,

@@ -1,5 +1,5 @@
 // crvkb, Keyboard Functions.
-#include "keytest/crvkb.h"
+#include "companions/keytest/crvkb.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::keyTestInfo(), argc, argv, [](const std::string& tail) {

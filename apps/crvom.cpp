@@ -1,6 +1,6 @@
 // crvom, the office manager; started as "edit" (the DOS prompt's EDIT), it
 // is Notepad alone.
-#include "office/crvom.h"
+#include "companions/office/crvom.h"
 
 #include <strings.h>
 

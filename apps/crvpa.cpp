@@ -1,5 +1,5 @@
 // crvpa, Programmer's Accessories.
-#include "programmer/crvpa.h"
+#include "companions/programmer/crvpa.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::programmerInfo(), argc, argv, [](const std::string& tail) {

@@ -1,5 +1,5 @@
 // crvpk, Park Drive.
-#include "park/crvpk.h"
+#include "companions/park/crvpk.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::parkInfo(), argc, argv, [](const std::string& tail) {

@@ -1,5 +1,5 @@
 // crvpr, Printers.
-#include "printers/crvpr.h"
+#include "companions/printers/crvpr.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::printersInfo(), argc, argv, [](const std::string& tail) {

@@ -1,5 +1,5 @@
 // crvsi, System Information.
-#include "sysinfo/crvsi.h"
+#include "companions/sysinfo/crvsi.h"
 
 int main(int argc, char** argv) {
   return crv::runCompanion(crv::systemInfo(), argc, argv, [](const std::string& tail) {

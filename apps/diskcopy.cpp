@@ -1,5 +1,5 @@
 // diskcopy: the DISKCOPY utility of our DOS.
-#include "dosutil/diskcopy.h"
+#include "dosprogs/utilities/diskcopy.h"
 
 int main(int argc, char** argv) {
   return crv::runUtility("diskcopy", argc, argv, crv::kDiskcopyAborted, crv::DISKCOPY);

@@ -1,5 +1,5 @@
 // FIND, an external command of our DOS.
-#include "doscmd/commands.h"
+#include "dosprogs/commands/commands.h"
 
 int main(int argc, char** argv) {
   return crv::doscmd::run("FIND", argc, argv, crv::doscmd::FIND);

@@ -1,5 +1,5 @@
 // scan: the SCAN utility of our DOS.
-#include "dosutil/scan.h"
+#include "dosprogs/utilities/scan.h"
 
 int main(int argc, char** argv) {
   return crv::runUtility("scan", argc, argv, crv::kScanAborted, crv::SCAN);

@@ -1,5 +1,5 @@
 // TREE, an external command of our DOS.
-#include "doscmd/commands.h"
+#include "dosprogs/commands/commands.h"
 
 int main(int argc, char** argv) {
   return crv::doscmd::run("TREE", argc, argv, crv::doscmd::TREE);

@@ -1,5 +1,5 @@
 // XCOPY, an external command of our DOS.
-#include "doscmd/commands.h"
+#include "dosprogs/commands/commands.h"
 
 int main(int argc, char** argv) {
   return crv::doscmd::run("XCOPY", argc, argv, crv::doscmd::XCOPY);

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "archive/arcread.h"
-#include "archive/crvav.h"
+#include "companions/archive/arcread.h"
+#include "companions/archive/crvav.h"
 #include "tests/support/archives.h"
 
 namespace crv {

@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "bench/support.h"
-#include "dirops/dirops.h"
-#include "fileops/crvsh.h"
-#include "fileops/filecmds.h"
-#include "platform/dos.h"
+#include "commands/dirops/dirops.h"
+#include "commands/fileops/crvsh.h"
+#include "commands/fileops/filecmds.h"
+#include "kit/restart.h"
+#include "platform/dos/dos.h"
 #include "shell/crv10.h"
-#include "shell/restart.h"
-#include "tests/browse/rig.h"
+#include "tests/commands/browse/rig.h"
 #include "tests/support/fixture.h"
 #include "util/readdir.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support.h"
-#include "platform/command.h"
+#include "platform/prompt/command.h"
 #include "tests/support/fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/support.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
 
 namespace crv {

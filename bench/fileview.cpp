@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fileview/crvfv.h"
+#include "companions/fileview/crvfv.h"
 #include "tests/support/fixture.h"
 #include "tests/support/recording.h"
 

@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/machine.h"
 #include "util/filelist.h"
 
 namespace crv {

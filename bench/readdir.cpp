@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "bench/support.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
 
 namespace crv {

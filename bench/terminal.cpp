@@ -1,7 +1,7 @@
 // The terminal layer's costs: CPU used by an idle shell with its clock
 // running, bytes written for one clock tick, and the frame encoder and input
 // parser on their own.
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/support.h"
-#include "platform/terminput.h"
+#include "platform/host/terminput.h"
 #include "tests/support/pty_harness.h"
 
 namespace {

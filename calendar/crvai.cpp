@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/command.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
+#include "platform/prompt/command.h"
 #include "scheduler/appfiles.h"
 #include "scheduler/daynum.h"
 #include "util/showtims.h"

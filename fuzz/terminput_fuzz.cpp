@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/terminput.h"
+#include "platform/host/headless.h"
+#include "platform/host/terminput.h"
+#include "platform/pc/machine.h"
 #include "shell/crv10.h"
 #include "shell/pulldown.h"
 

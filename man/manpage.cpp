@@ -1,6 +1,6 @@
 // Writes a manual page with the programs of the product filled in: a line
 // `.\" programs: KIND` (companion or dosutil) becomes one entry for each
-// program of that kind in the table of platform/products.cpp, so that the
+// program of that kind in the table of platform/host/products.cpp, so that the
 // pages list what the build installs and a new program needs no edit here.
 //   crvmanpage SOURCE OUTPUT
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/products.h"
+#include "platform/host/products.h"
 
 namespace {
 

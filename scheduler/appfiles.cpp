@@ -6,11 +6,11 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/config.h"
-#include "platform/dos.h"
-#include "platform/dosfile.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/dos/config.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 #include "util/util5.h"
 
 namespace crv {

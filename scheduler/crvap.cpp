@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/dosnames.h"
-#include "platform/machine.h"
+#include "platform/dos/dosnames.h"
+#include "platform/pc/machine.h"
 #include "util/center.h"
 #include "util/fastprnt.h"
 #include "util/showtims.h"

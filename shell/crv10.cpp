@@ -3,11 +3,11 @@
 #include <cctype>
 #include <variant>
 
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "kit/mouse.h"
+#include "kit/restart.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 #include "shell/menuslct.h"
-#include "shell/mouse.h"
-#include "shell/restart.h"
 #include "util/fastprnt.h"
 #include "util/showtims.h"
 

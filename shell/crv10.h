@@ -11,7 +11,6 @@
 #include <string>
 
 #include "shell/pulldown.h"
-#include "shell/shell_only.h"
 
 namespace crv {
 

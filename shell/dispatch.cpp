@@ -2,15 +2,15 @@
 
 #include <cctype>
 
-#include "platform/command.h"
-#include "platform/dosnames.h"
-#include "platform/machine.h"
-#include "shell/dialog.h"
+#include "kit/dialog.h"
+#include "kit/miscops.h"
+#include "kit/mouse.h"
+#include "kit/restart.h"
+#include "kit/wipe.h"
+#include "platform/dos/dosnames.h"
+#include "platform/pc/machine.h"
+#include "platform/prompt/command.h"
 #include "shell/helpmate.h"
-#include "shell/miscops.h"
-#include "shell/mouse.h"
-#include "shell/restart.h"
-#include "shell/wipe.h"
 #include "util/center.h"
 #include "util/drives.h"
 #include "util/setdate.h"

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "shell/shell_only.h"
-
 namespace crv {
 
 // The program file of a companion program: home drive (READCFG), ":\crv310\",

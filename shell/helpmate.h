@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_only.h"
-
 namespace crv {
 
 // colour: the window's attribute (112 = black on light grey); title: the

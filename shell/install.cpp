@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/dos.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/products.h"
-#include "shell/miscops.h"
+#include "kit/miscops.h"
+#include "platform/dos/dos.h"
+#include "platform/host/products.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 
 namespace crv {
 

@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include "shell/shell_only.h"
-
 namespace crv {
 
 // Run the command of (menu, item) and return when it has finished. A pair

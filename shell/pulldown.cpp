@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "util/fastprnt.h"
 
 namespace crv {

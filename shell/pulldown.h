@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/shell_only.h"
-
 namespace crv {
 
 // The menu table the engine shows. Menus are numbered 1 to 10 and entries 1

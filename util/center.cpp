@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace crv {
 

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "platform/dos.h"
-#include "platform/dosnames.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dosnames.h"
+#include "platform/pc/machine.h"
 
 namespace crv {
 namespace {

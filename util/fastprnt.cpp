@@ -1,6 +1,6 @@
 #include "util/fastprnt.h"
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace crv {
 

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/dosnames.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "platform/dos/dosnames.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/screen.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
 

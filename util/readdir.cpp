@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/machine.h"
 #include "util/drives.h"
 
 namespace crv {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "util/dates.h"
 #include "util/util5.h"
 

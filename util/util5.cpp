@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "util/fastprnt.h"
 
 namespace crv {

@@ -1,7 +1,7 @@
 #include "util/wholefile.h"
 
-#include "platform/dos.h"
-#include "platform/hostfs.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/hostfs.h"
 
 namespace crv {
 

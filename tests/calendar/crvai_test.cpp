@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "tests/support/fixture.h"
 #include "util/showtims.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/dosnames.h"
+#include "platform/dos/dosnames.h"
 #include "tests/support/archives.h"
 #include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"

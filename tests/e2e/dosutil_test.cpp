@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/support/desktop.h"
 #include "tests/support/diskworld.h"
 

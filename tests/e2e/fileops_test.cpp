@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "platform/dosnames.h"
+#include "platform/dos/dosnames.h"
 #include "tests/support/desktop.h"
 #include "tests/support/fixture.h"
 #include "tests/support/pty_harness.h"

@@ -1,6 +1,6 @@
 // Our programs run in the desktop's PC screen start on the screen they are
 // drawn over, and what they change is news to the desktop at once.
-#include "platform/handover.h"
+#include "platform/host/handover.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 #include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"

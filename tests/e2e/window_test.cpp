@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/psffont.h"
-#include "platform/vgatext.h"
+#include "platform/window/psffont.h"
+#include "platform/window/vgatext.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"
 #include "tests/support/xsession.h"

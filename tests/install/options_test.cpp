@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "crv_version.h"
-#include "platform/products.h"
+#include "platform/host/products.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/run.h"
 #include "tests/support/world.h"

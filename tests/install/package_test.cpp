@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "crv_version.h"
-#include "platform/products.h"
+#include "platform/host/products.h"
 #include "tests/support/desktop.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/run.h"

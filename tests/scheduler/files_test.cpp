@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "scheduler/crvap.h"
 #include "tests/scheduler/diary.h"
 

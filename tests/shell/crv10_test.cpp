@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/errors.h"
-#include "shell/restart.h"
+#include "kit/restart.h"
+#include "platform/pc/errors.h"
 #include "tests/support/fixture.h"
 #include "util/fastprnt.h"
 

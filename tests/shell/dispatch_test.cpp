@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/errors.h"
+#include "kit/restart.h"
+#include "platform/pc/errors.h"
 #include "shell/crv10.h"
 #include "shell/menuslct.h"
-#include "shell/restart.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_checks.h"
 #include "util/showtims.h"
@@ -16,8 +16,8 @@
 namespace crv {
 namespace {
 
-using test::TestDrives;
 using test::centreCol;
+using test::TestDrives;
 using test::TestMachine;
 using test::workAreaBlank;
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/products.h"
-#include "platform/settings.h"
+#include "platform/host/products.h"
+#include "platform/host/settings.h"
 #include "tests/support/fixture.h"
 
 namespace crv {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "kit/miscops.h"
+#include "platform/pc/errors.h"
 #include "shell/crv10.h"
-#include "shell/miscops.h"
 #include "tests/support/fixture.h"
 #include "tests/support/recording.h"
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dosutil/dostree.h"
-#include "platform/settings.h"
+#include "dosprogs/utilities/dostree.h"
+#include "platform/host/settings.h"
 
 namespace crv::test {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/host/headless.h"
+#include "platform/pc/machine.h"
 
 namespace crv::test {
 

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
-#include "platform/vconsole.h"
+#include "platform/host/vconsole.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/palette.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 struct VTerm;
 struct VTermScreen;

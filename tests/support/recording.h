@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/host/headless.h"
+#include "platform/pc/machine.h"
 #include "tests/support/fixture.h"
 
 namespace crv::test {

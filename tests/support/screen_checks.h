@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/pc/screen.h"
 #include "tests/support/fixture.h"
 
 namespace crv::test {

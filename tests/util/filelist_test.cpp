@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/screen.h"
+#include "platform/pc/screen.h"
 #include "tests/support/fixture.h"
 #include "tests/support/recording.h"
 

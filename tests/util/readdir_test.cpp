@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/clock.h"
 #include "tests/support/fixture.h"
 #include "util/drives.h"
 #include "util/filelist.h"

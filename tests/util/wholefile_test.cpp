@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
 
 namespace crv {

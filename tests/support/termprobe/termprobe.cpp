@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

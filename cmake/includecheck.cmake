@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source includes a header of a folder its library cannot reach
+# (a layer above it, or one beside it that it does not depend on), or when the
+# PC model includes a POSIX header. LAYERS holds one line per library folder:
+# folder=folder,folder,... (the folder itself and every folder below it).
+file(STRINGS ${LAYERS} lines)
+set(failures)
+foreach(line ${lines})
+  string(REPLACE "=" ";" parts "${line}")
+  list(GET parts 0 dir)
+  list(GET parts 1 reach_text)
+  string(REPLACE "," ";" reach "${reach_text}")
+  file(GLOB sources ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+  foreach(src ${sources})
+    file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${src})
+    foreach(inc ${includes})
+      if(inc MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(target ${CMAKE_MATCH_1})
+        get_filename_component(target_dir ${target} DIRECTORY)
+        if(EXISTS ${SOURCE_DIR}/${target} AND NOT target_dir STREQUAL "" AND
+           NOT target_dir IN_LIST reach)
+          list(APPEND failures "${rel}: includes ${target}, above or beside its layer")
+        endif()
+      elseif(dir STREQUAL "platform/pc" AND
+             inc MATCHES "<(unistd|fcntl|dirent|termios|poll|signal|pwd|grp|spawn|dlfcn|sys/[a-z_]+)\\.h>")
+        list(APPEND failures "${rel}: the PC model includes the POSIX header ${CMAKE_MATCH_1}.h")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  string(JOIN "\n  " text ${failures})
+  message(FATAL_ERROR "Layer check:\n  ${text}")
+endif()
+file(TOUCH ${STAMP})

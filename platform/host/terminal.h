@@ -1,0 +1,151 @@
+// The terminal backend: the PC screen shown on the user's terminal and the
+// terminal's keys and mouse turned into PC input.
+//
+// The terminal is set up as a stack of modes (alternate screen, autowrap off,
+// mouse and focus reports, bracketed paste, xterm's meta-sends-escape, the
+// keyboard protocols that can report Ctrl+Enter) on top of raw mode, and taken down again by one
+// path that is safe inside a signal handler: on a normal end, an error report, SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT, a crash, a stop (SIGTSTP) and before another program takes the terminal.
+//
+// Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
+// VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
+// CORVELLE_SOUND=off silences the speaker, =bell (the default) rings the
+// terminal bell once for each frame that sounded something. The settings
+// file can say the same in its [terminal] section:
+//   [terminal]
+//   truecolor = yes      ; or no; unset: as COLORTERM says
+//   sound = off          ; or bell
+// and the environment variables win over it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/terminput.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/screen.h"
+
+namespace crv {
+
+struct Settings;
+
+struct TerminalOptions {
+  bool truecolor = false;
+  bool bell = true;
+  // Whether the terminal has an alternate screen: 1 yes, 0 no, -1 find out
+  // (hasAlternateScreen). [terminal] altscreen = yes | no | auto, or
+  // CORVELLE_ALTSCREEN=1 | 0, for a terminal that is not what it seems.
+  int altScreen = -1;
+  static TerminalOptions fromEnvironment() { return fromSettings(nullptr); }
+  // The settings file's [terminal] section, then the environment.
+  static TerminalOptions fromSettings(const Settings* settings);
+};
+
+// Turns frames of the PC screen into terminal output: only the cells that
+// changed since the last frame, with a colour change only where the
+// attribute changes. Knows nothing of file descriptors.
+class FrameEncoder {
+ public:
+  explicit FrameEncoder(bool truecolor = false) : truecolor_(truecolor) {}
+
+  // The bytes that take a terminal from the last frame to this one; empty
+  // when nothing changed.
+  std::string encode(const Screen& s, int cursorRow, int cursorCol, bool cursorVisible);
+  // The last row of the last frame that shows anything (a character, or a
+  // colour other than black behind a blank); 0 when it is all blank.
+  int lastUsedRow() const;
+  // The next frame is drawn whole (a new or resized terminal, after a stop).
+  void invalidate() { valid_ = false; }
+  // The terminal shows this screen already, in colours and at a cursor
+  // place unknown to us: the next frame sends only the cells that differ.
+  void adopt(const Screen& s);
+  // The terminal is another program's PC screen, which goes on where this
+  // program's cursor is when it ends: a hidden cursor is put in its place
+  // too, at the end of every frame that moved it.
+  void keepHiddenCursorPlace(bool on) { keepPlace_ = on; }
+
+  // The colour setting for a PC attribute.
+  std::string sgr(uint8_t attr) const;
+
+  // What stands on a terminal too small for the screen.
+  static std::string tooSmallText(int screenRows, int termCols, int termRows);
+
+ private:
+  void moveTo(std::string& out, int row, int col);
+  bool truecolor_;
+  bool keepPlace_ = false;
+  bool valid_ = false;
+  std::vector<Cell> last_;
+  int lastRows_ = 0;
+  int attr_ = -1;            // the terminal's colours, -1 unknown
+  int row_ = -1, col_ = -1;  // the terminal's cursor, -1 unknown
+  bool cursorShown_ = true;  // as the terminal has it
+};
+
+// True when this program runs inside another Corvelle program's PC screen
+// (the command interpreter marks its programs' environment so).
+bool onPcScreen();
+constexpr const char* kPcScreenVariable = "CORVELLE_PC_SCREEN";
+
+// Whether a terminal of the type has an alternate screen, as far as can be
+// told: inside GNU screen (STY set, not inside tmux) only when a screenrc
+// says "altscreen on", its default being off; otherwise what the type's
+// terminfo entry says (smcup), and yes for a type terminfo does not know.
+bool hasAlternateScreen(const char* termType);
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() : TerminalBackend(TerminalOptions::fromEnvironment()) {}
+  explicit TerminalBackend(const TerminalOptions& options);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Take the controlling terminal (or standard input and output when they
+  // are a terminal). On failure false, with the reason in *error.
+  bool open(std::string* error);
+  // Give the terminal back as it was found. Done by the destructor too.
+  void close();
+
+  void present(Machine& m) override;
+  void pump(Machine& m) override;
+  bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
+  void suspend() override;
+  void resume(Machine& m) override;
+  void adoptShown(const Screen& s) override;
+
+  // Bytes written to the terminal so far.
+  uint64_t bytesWritten() const { return written_; }
+  // The program draws on the terminal's own alternate screen, which goes
+  // away when it ends. Without one (or on another program's PC screen) it
+  // draws on the main screen, and what it drew stays there.
+  bool ownScreen() const { return ownScreen_; }
+
+ private:
+  void handleSignals(Machine& m);
+  void readSize();
+  void readInput(Machine& m, bool waited);
+  void deliverQueued(Machine& m, bool waited);
+  void writeAll(const std::string& bytes);
+  bool tooSmall(const Machine& m) const;
+  // Input read while it cannot be delivered is kept up to this many events.
+  static constexpr size_t kMaxQueued = 4096;
+
+  TerminalOptions options_;
+  FrameEncoder encoder_;
+  TermInput input_;
+  std::deque<InputEvent> queued_;  // read but not yet handed over
+  bool heldForMouse_ = false;      // a mouse report went out; the rest waits
+  uint64_t mouseCallsAtReport_ = 0;
+  bool open_ = false;
+  int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
+  bool tooSmallShown_ = false;
+  int64_t pendingSince_ = -1;  // when input began to wait for the ESC delay
+  int64_t lastBytesAt_ = -1;   // when the terminal last sent bytes (a paste's deadline)
+  bool ownScreen_ = true;
+  uint64_t written_ = 0;
+};
+
+}  // namespace crv

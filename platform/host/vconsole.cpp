@@ -1,0 +1,564 @@
+#include "platform/host/vconsole.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/dos/unique_fd.h"
+#include "platform/host/handover.h"
+#include "platform/host/terminal.h"
+#include "platform/host/terminput.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+
+extern char** environ;
+
+namespace crv {
+
+namespace {
+
+// The PC's sixteen colours as the VGA palette shows them.
+constexpr int kPalette[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                 {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                 {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                 {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+// PC colour numbers have blue in bit 0 and red in bit 2; ANSI's the other way round.
+int swapRedBlue(int c) {
+  return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2);
+}
+
+// The emulator between the program's pseudo-terminal and the PC screen.
+class Emulator {
+ public:
+  Emulator(Machine& m, int masterFd) : m_(m), master_(masterFd) {
+    rows_ = m.screen.rows();
+    vt_ = vterm_new(rows_, Screen::kCols);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &Emulator::onOutput, this);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {&Emulator::onDamage,
+                                                   nullptr,
+                                                   &Emulator::onMoveCursor,
+                                                   &Emulator::onTermProp,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
+    seed();
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const char* bytes, size_t n) {
+    vterm_input_write(vt_, bytes, n);
+    vterm_screen_flush_damage(screen_);
+    copyDamage();
+    sendOutput();
+  }
+
+  void forwardInput() {
+    Keyboard& kb = m_.keyboard;
+    for (;;) {
+      bool alt = kb.shift17() & Keyboard::kAltBit;
+      auto k = kb.pop();
+      if (!k) {
+        // Alt pressed and released alone: the F10 that stands for it.
+        if (alt) {
+          kb.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
+          pending_ += keyToTerminalBytes(keys::ext(keys::kF10));
+        }
+        break;
+      }
+      std::string bytes = keyToTerminalBytes(*k);
+      if (alt && k->size() == 1 && std::isalnum(static_cast<unsigned char>((*k)[0])))
+        bytes.insert(0, "\x1b");
+      pending_ += bytes;
+    }
+    forwardMouse();
+    sendOutput();
+  }
+
+  // Leave the console where the program left the terminal.
+  void finish(bool cursorWasVisible) {
+    m_.console.locate(cursor_.row + 1, cursor_.col + 1);
+    m_.console.showCursor(cursorWasVisible);
+  }
+
+ private:
+  // Start from what the PC screen shows, so that the program writes into it
+  // as a DOS program writes into video memory, and scrolls it up.
+  void seed() {
+    std::string s = "\x1b[H";
+    int lastAttr = -1;
+    for (int r = 1; r <= rows_; ++r) {
+      s += "\x1b[" + std::to_string(r) + ";1H";
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        const Cell& cell = m_.screen.at(r, c);
+        if (cell.attr != lastAttr) {
+          lastAttr = cell.attr;
+          s += "\x1b[0;38;5;" + std::to_string(swapRedBlue(cell.attr & 15)) + ";48;5;" +
+               std::to_string(swapRedBlue((cell.attr >> 4) & 7)) + (cell.attr & 0x80 ? ";5m" : "m");
+        }
+        s += cp437ToUtf8(cell.ch);
+      }
+    }
+    s += "\x1b[0m\x1b[" + std::to_string(m_.console.row()) + ";" +
+         std::to_string(m_.console.col()) + "H";
+    seeding_ = true;
+    vterm_input_write(vt_, s.data(), s.size());
+    vterm_screen_flush_damage(screen_);
+    seeding_ = false;
+    dirty_ = {INT_MAX, 0, INT_MAX, 0};
+    m_.console.showCursor(true);
+  }
+
+  int pcColor(VTermColor col, bool foreground) {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&col)) return m_.console.fg() & 15;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&col)) return m_.console.bg() & 7;
+    if (VTERM_COLOR_IS_INDEXED(&col) && col.indexed.idx < 16) return swapRedBlue(col.indexed.idx);
+    vterm_screen_convert_color_to_rgb(screen_, &col);
+    return nearestPcColor(col.rgb.red, col.rgb.green, col.rgb.blue);
+  }
+
+  void copyDamage() {
+    if (dirty_.startRow >= dirty_.endRow) return;
+    for (int r = dirty_.startRow; r < dirty_.endRow; ++r) {
+      for (int c = dirty_.startCol; c < dirty_.endCol; ++c) {
+        VTermScreenCell cell;
+        if (!vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell)) continue;
+        uint32_t u = cell.chars[0];
+        int ch = u == 0 || u == 0xFFFFFFFFu ? ' ' : unicodeToCp437(static_cast<char32_t>(u));
+        if (ch < 0) ch = '?';
+        int fg = pcColor(cell.fg, true), bg = pcColor(cell.bg, false);
+        // Bold in the default colour is the bright form, as ANSI drivers show it.
+        if (cell.attrs.bold && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) fg |= 8;
+        if (cell.attrs.reverse) std::swap(fg, bg);
+        uint8_t attr =
+            static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15) | (cell.attrs.blink ? 0x80 : 0));
+        m_.screen.at(r + 1, c + 1) = Cell{static_cast<uint8_t>(ch), attr};
+      }
+    }
+    dirty_ = {INT_MAX, 0, INT_MAX, 0};
+    m_.console.locate(cursor_.row + 1, cursor_.col + 1);
+    m_.console.showCursor(cursorVisible_);
+  }
+
+  void forwardMouse() {
+    if (!mouseMode_) return;
+    MouseDriver& mouse = m_.mouse;
+    if (mouse.row() != mouseRow_ || mouse.col() != mouseCol_) {
+      mouseRow_ = mouse.row();
+      mouseCol_ = mouse.col();
+      vterm_mouse_move(vt_, mouseRow_ - 1, mouseCol_ - 1, VTERM_MOD_NONE);
+    }
+    // Driver bit 0 = left, 1 = right, 2 = middle; terminal buttons 1 left, 2 middle, 3 right.
+    static constexpr int kTerminalButton[3] = {1, 3, 2};
+    for (int b = 0; b < 3; ++b) {
+      bool down = mouse.buttons() & (1 << b), was = mouseButtons_ & (1 << b);
+      if (down != was) vterm_mouse_button(vt_, kTerminalButton[b], down, VTERM_MOD_NONE);
+    }
+    mouseButtons_ = mouse.buttons();
+  }
+
+  void sendOutput() {
+    while (!pending_.empty()) {
+      ssize_t n = ::write(master_, pending_.data(), pending_.size());
+      if (n > 0) {
+        pending_.erase(0, static_cast<size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        // The program does not read its input: drop it, as a full PC
+        // keyboard buffer drops keys.
+        pending_.clear();
+      }
+    }
+  }
+
+  static int onDamage(VTermRect r, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (self->seeding_) return 1;
+    DirtyRect& d = self->dirty_;
+    d.startRow = std::min(d.startRow, r.start_row);
+    d.endRow = std::max(d.endRow, r.end_row);
+    d.startCol = std::min(d.startCol, r.start_col);
+    d.endCol = std::max(d.endCol, r.end_col);
+    return 1;
+  }
+  static int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    self->cursor_ = {pos.row, pos.col};
+    self->cursorVisible_ = visible;
+    return 1;
+  }
+  static int onTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
+    if (prop == VTERM_PROP_MOUSE) self->mouseMode_ = val->number;
+    return 1;
+  }
+  static void onOutput(const char* s, size_t len, void* user) {
+    static_cast<Emulator*>(user)->pending_.append(s, len);
+  }
+
+  struct DirtyRect {
+    int startRow, endRow, startCol, endCol;
+  };
+  struct Pos {
+    int row = 0, col = 0;
+  };
+
+  Machine& m_;
+  int master_;
+  int rows_ = 25;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool seeding_ = false;
+  DirtyRect dirty_{INT_MAX, 0, INT_MAX, 0};
+  Pos cursor_;
+  bool cursorVisible_ = true;
+  int mouseMode_ = 0;
+  int mouseRow_ = 0, mouseCol_ = 0, mouseButtons_ = 0;
+  std::string pending_;
+};
+
+// handoverFd: the descriptor of the screen handed over, -1 for none.
+std::vector<std::string> childEnvironment(int rows, int handoverFd) {
+  auto named = [](std::string_view entry, std::string_view name) {
+    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+  };
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view v(*e);
+    if (named(v, "TERM") || named(v, "COLUMNS") || named(v, "LINES") || named(v, "COLORTERM") ||
+        named(v, kPcScreenVariable) || named(v, kHandoverVariable))
+      continue;
+    env.emplace_back(v);
+  }
+  // What the emulator understands, and the size of the PC screen.
+  env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("COLUMNS=80");
+  env.emplace_back("LINES=" + std::to_string(rows));
+  env.emplace_back(std::string(kPcScreenVariable) + "=1");
+  if (handoverFd >= 0)
+    env.emplace_back(std::string(kHandoverVariable) + "=" + std::to_string(handoverFd));
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& v) {
+  std::vector<char*> p;
+  for (auto& s : v) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// The keys the program was given and never read, read back from its
+// terminal's input queue once it has ended: the parent's own descriptor of
+// the terminal keeps the queue after the program has gone. Switched out of
+// line mode the line typed so far can be read too. The line discipline has
+// made each CR a LF on the way in (ICRNL); the keys come back as typed.
+std::vector<Key> unreadKeys(int slave) {
+  termios t{};
+  if (slave < 0 || ::tcgetattr(slave, &t) != 0) return {};
+  const bool crToNl = (t.c_iflag & ICRNL) && !(t.c_iflag & IGNCR);
+  termios raw = t;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(slave, TCSANOW, &raw) != 0) return {};
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(slave, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  TermInput parser;
+  parser.feed(bytes);
+  parser.expire();
+  std::vector<Key> keys;
+  for (const InputEvent& ev : parser.take()) {
+    if (ev.kind != InputEvent::kKey) continue;  // terminal replies, mouse reports
+    if (crToNl && ev.key == keys::ch(keys::kCtrlEnter))
+      keys.push_back(keys::ch(keys::kEnter));
+    else
+      keys.push_back(ev.key);
+  }
+  return keys;
+}
+
+int openPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+int nearestPcColor(int r, int g, int b) {
+  int best = 0;
+  long bestDist = LONG_MAX;
+  for (int i = 0; i < 16; ++i) {
+    long dr = r - kPalette[i][0], dg = g - kPalette[i][1], db = b - kPalette[i][2];
+    long d = dr * dr + dg * dg + db * db;
+    if (d < bestDist) {
+      bestDist = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+std::string keyToTerminalBytes(const std::string& key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    switch (static_cast<unsigned char>(key[1])) {
+      case keys::kUp:
+        return "\x1b[A";
+      case keys::kDown:
+        return "\x1b[B";
+      case keys::kRight:
+        return "\x1b[C";
+      case keys::kLeft:
+        return "\x1b[D";
+      case keys::kHome:
+        return "\x1b[H";
+      case keys::kEnd:
+        return "\x1b[F";
+      case keys::kPgUp:
+        return "\x1b[5~";
+      case keys::kPgDn:
+        return "\x1b[6~";
+      case keys::kIns:
+        return "\x1b[2~";
+      case keys::kDel:
+        return "\x1b[3~";
+      case keys::kCtrlLeft:
+        return "\x1b[1;5D";
+      case keys::kCtrlRight:
+        return "\x1b[1;5C";
+      case keys::kCtrlUp:
+        return "\x1b[1;5A";
+      case keys::kCtrlDown:
+        return "\x1b[1;5B";
+      case 59:
+        return "\x1bOP";  // F1
+      case 60:
+        return "\x1bOQ";  // F2
+      case 61:
+        return "\x1bOR";  // F3
+      case 62:
+        return "\x1bOS";  // F4
+      case 63:
+        return "\x1b[15~";  // F5
+      case 64:
+        return "\x1b[17~";  // F6
+      case 65:
+        return "\x1b[18~";  // F7
+      case 66:
+        return "\x1b[19~";  // F8
+      case 67:
+        return "\x1b[20~";  // F9
+      case 68:
+        return "\x1b[21~";  // F10
+      case keys::kF11:
+        return "\x1b[23~";
+      case keys::kF12:
+        return "\x1b[24~";
+      default:
+        return {};
+    }
+  }
+  if (key.size() != 1) return {};
+  unsigned char c = static_cast<unsigned char>(key[0]);
+  if (c == keys::kBackspace) return "\x7f";  // what a terminal's Backspace sends
+  if (c == 0) return {};
+  if (c < 128) return key;
+  return cp437ToUtf8(c);
+}
+
+int runInPcScreen(const ProgramRun& run, int* errnoOut) {
+  Machine& m = pc();
+  auto fail = [&](int e) {
+    if (errnoOut) *errnoOut = e;
+    return -1;
+  };
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+    return fail(errno);
+  char slaveName[128];
+  if (::ptsname_r(master.get(), slaveName, sizeof slaveName) != 0) return fail(errno);
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(m.screen.rows());
+  ws.ws_col = Screen::kCols;
+  ::ioctl(master.get(), TIOCSWINSZ, &ws);
+  // The slave side is opened here, before the fork, so that the master never
+  // sees a terminal that nobody holds open (its reads would fail) while the
+  // child is on its way to exec.
+  UniqueFd slaveFd(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (slaveFd.get() < 0) return fail(errno);
+  // The PC's keyboard has no suspend key: Ctrl+Z is a character, the one
+  // that ends typed input. As the terminal's suspend key it would throw
+  // away every line typed ahead of it (and stop nothing, the program
+  // having no shell to be stopped for).
+  if (termios t{}; ::tcgetattr(slaveFd.get(), &t) == 0) {
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    ::tcsetattr(slaveFd.get(), TCSANOW, &t);
+  }
+
+  // Everything the child needs is made before the fork: after it only
+  // async-signal-safe calls are allowed.
+  std::vector<std::string> argv =
+      run.argv.empty() ? std::vector<std::string>{run.hostPath} : run.argv;
+  // Our own screen programs start on what the screen shows now. The file is
+  // close-on-exec here; only the child, just before its exec, lets it pass.
+  // Descriptors 0 to 2 are the child's terminal and redirections, never this.
+  UniqueFd handover(run.handScreen ? handoverFile(captureScreen(m)) : -1);
+  if (handover.get() >= 0 && handover.get() <= 2) handover.reset();
+  std::vector<std::string> env = childEnvironment(m.screen.rows(), handover.get());
+  std::vector<char*> argp = pointers(argv), envp = pointers(env);
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) return fail(errno);
+  UniqueFd errRead(errPipe[0]), errWrite(errPipe[1]);
+
+  pid_t pid = ::fork();
+  if (pid < 0) return fail(errno);
+  if (pid == 0) {
+    ::setsid();
+    int slave = slaveFd.get();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    int in = run.stdinFd >= 0 ? run.stdinFd : slave;
+    int out = run.stdoutFd >= 0 ? run.stdoutFd : slave;
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(slave, 2) < 0) {
+      int e = errno;
+      (void)!::write(errPipe[1], &e, sizeof e);
+      ::_exit(127);
+    }
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGHUP, SIGTERM,
+                    SIGWINCH}) {
+      struct sigaction sa {};
+      sa.sa_handler = SIG_DFL;
+      ::sigaction(sig, &sa, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+#ifdef CLOSE_RANGE_CLOEXEC
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+    if (handover.get() >= 0) ::fcntl(handover.get(), F_SETFD, 0);
+    if (!run.hostCwd.empty() && ::chdir(run.hostCwd.c_str()) != 0) {
+      int e = errno;
+      (void)!::write(errPipe[1], &e, sizeof e);
+      ::_exit(127);
+    }
+    ::execve(run.hostPath.c_str(), argp.data(), envp.data());
+    int e = errno;
+    (void)!::write(errPipe[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  errWrite.reset();
+  handover.reset();
+  // The slave stays open here too: what the program leaves unread in its
+  // input queue is still there when it has ended.
+  int childErr = 0;
+  ssize_t got;
+  do got = ::read(errRead.get(), &childErr, sizeof childErr);
+  while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof childErr)) {
+    int st;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return fail(childErr);
+  }
+
+  ::fcntl(master.get(), F_SETFL, ::fcntl(master.get(), F_GETFL) | O_NONBLOCK);
+  // One descriptor to wait on for both the program's output and its end.
+  UniqueFd pidFd(openPidFd(pid));
+  UniqueFd ep(::epoll_create1(EPOLL_CLOEXEC));
+  struct epoll_event ev {};
+  ev.events = EPOLLIN;
+  ev.data.fd = master.get();
+  ::epoll_ctl(ep.get(), EPOLL_CTL_ADD, master.get(), &ev);
+  if (pidFd.get() >= 0) {
+    ev.data.fd = pidFd.get();
+    ::epoll_ctl(ep.get(), EPOLL_CTL_ADD, pidFd.get(), &ev);
+  }
+
+  bool cursorWasVisible = m.console.cursorVisible();
+  Emulator emu(m, master.get());
+  bool masterOpen = true, exited = false;
+  int status = 0;
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    // Take what the program wrote, but not so much at once that keys (a
+    // Ctrl+C for a program that never stops writing) wait behind it.
+    bool drained = !masterOpen;
+    for (int chunk = 0; masterOpen && chunk < 16; ++chunk) {
+      ssize_t n = ::read(master.get(), buf.data(), buf.size());
+      if (n > 0) {
+        emu.feed(buf.data(), static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        drained = true;
+        break;
+      }
+      // EIO: no process holds the terminal open any more.
+      masterOpen = false;
+      drained = true;
+      ::epoll_ctl(ep.get(), EPOLL_CTL_DEL, master.get(), nullptr);
+    }
+    if (!exited) {
+      int st = 0;
+      pid_t r = ::waitpid(pid, &st, WNOHANG);
+      if (r == pid) {
+        exited = true;
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+    }
+    // Keys go to the program while it runs; once it has ended they stay in
+    // the keyboard buffer for whoever reads next, as on a PC.
+    if (!exited) emu.forwardInput();
+    // Done when the program has ended and what it wrote is on the screen;
+    // a process it left behind loses the terminal with the master side.
+    if (exited && drained) break;
+    if (exited) continue;
+    if (pidFd.get() >= 0) {
+      m.waitEvent(-1, ep.get());
+    } else {
+      // Without process descriptors the end shows only as a time-out.
+      m.waitEvent(m.clock.monoMs() + 100, masterOpen ? master.get() : -1);
+    }
+  }
+  emu.finish(cursorWasVisible);
+  // Keys typed ahead that the program never read were typed for whoever
+  // reads next, as the BIOS buffer keeps them: they go back to the keyboard
+  // in front of what was typed since.
+  if (exited) m.keyboard.giveBack(unreadKeys(slaveFd.get()));
+  return status;
+}
+
+}  // namespace crv

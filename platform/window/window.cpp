@@ -1,0 +1,648 @@
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <poll.h>
+#include <signal.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host/settings.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/machine.h"
+#include "platform/window/directpicture.h"
+#include "platform/window/scaler.h"
+#include "platform/window/winkeys.h"
+
+namespace crv {
+
+WindowOptions WindowOptions::fromSettings(const Settings* settings) {
+  WindowOptions o;
+  if (settings) {
+    if (const auto a = settings->yesNo("screen", "aspect")) o.aspect = *a;
+  }
+  if (const char* a = std::getenv("CORVELLE_ASPECT")) {
+    if (std::string(a) == "0") o.aspect = false;
+    if (std::string(a) == "1") o.aspect = true;
+  }
+  // One sound setting for both backends: off is off, anything else sounds.
+  o.sound = TerminalOptions::fromSettings(settings).bell;
+  return o;
+}
+
+// The PC timer runs at 1193182 / 65536 Hz.
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+
+std::vector<int16_t> squareWave(int freq, double ticks, int rate) {
+  const auto n = static_cast<size_t>(std::lround(std::max(0.0, ticks) / kTicksPerSecond * rate));
+  std::vector<int16_t> out(n, 0);
+  if (freq < 20 || freq >= rate / 2) return out;  // inaudible, or beyond what the rate can carry
+  constexpr int16_t kLevel = 6000;                // loud enough, far from clipping
+  for (size_t i = 0; i < n; ++i) {
+    // Half periods counted in whole samples: the level flips at each.
+    const int64_t half = static_cast<int64_t>(i) * 2 * freq / rate;
+    out[i] = (half % 2) ? -kLevel : kLevel;
+  }
+  return out;
+}
+
+namespace {
+
+// Closing the window is hanging up: the program ends as the terminal's
+// SIGHUP ends it, by the signal's default action.
+[[noreturn]] void hangUp() {
+  SDL_Quit();
+  ::signal(SIGHUP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+std::string sdlError(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+struct Place {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool fullscreen = false;
+  bool known = false;
+};
+
+Place placeFromEnvironment() {
+  Place p;
+  const char* v = std::getenv(kWindowPlaceVariable);
+  int full = 0;
+  if (v && std::sscanf(v, "%d,%d,%d,%d,%d", &p.x, &p.y, &p.w, &p.h, &full) == 5 && p.w > 0 &&
+      p.h > 0 && p.w <= 16384 && p.h <= 16384) {
+    p.fullscreen = full != 0;
+    p.known = true;
+  }
+  ::unsetenv(kWindowPlaceVariable);  // for this program only, not its children
+  return p;
+}
+
+}  // namespace
+
+WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {}
+
+WindowBackend::~WindowBackend() {
+  close();
+}
+
+bool WindowBackend::open(std::string* error) {
+  if (open_) return true;
+  if (!text_) {
+    if (!loadPcFonts(font16_, font8_, error)) return false;
+    text_ = std::make_unique<VgaText>(font16_, font8_);
+  }
+  // SIGINT and SIGTERM end the program as they do in a terminal, not as a
+  // quit event the programs would never look at.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = sdlError("cannot open a window");
+    return false;
+  }
+  // Where SDL's window surface is used at all (platform/window/directpicture.h),
+  // the video driver's own image of the window rather than a texture of a
+  // 3D renderer, whose library and threads an idle text screen does not
+  // need. Only on Wayland has SDL no such image; there the renderer's
+  // texture is the one window surface there is.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !driver || std::string(driver) != "wayland") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (!openWindow(error)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+bool WindowBackend::openWindow(std::string* error) {
+  Place place = placeFromEnvironment();
+  if (!place.known) {
+    // The largest whole multiple of the picture that fits the desktop comfortably.
+    const int baseH = options_.aspect ? 540 : 400;
+    int k = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      k = std::max(1, std::min(usable.w * 9 / 10 / VgaText::kWidth, usable.h * 9 / 10 / baseH));
+    }
+    place.x = place.y = SDL_WINDOWPOS_CENTERED;
+    place.w = VgaText::kWidth * k;
+    place.h = baseH * k;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
+  if (!window_) {
+    if (error) *error = sdlError("cannot open a window");
+    return false;
+  }
+  fullscreen_ = place.fullscreen;
+  SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
+  // Changed rectangles only, so nothing is drawn or sent while the screen
+  // stands still: straight to the display system where the window is on X
+  // or Wayland (platform/window/directpicture.h), through SDL's window surface
+  // elsewhere.
+  direct_ = DirectPicture::attach(window_);
+  if (!direct_ && !SDL_GetWindowSurface(window_)) {
+    if (error) *error = sdlError("cannot draw in the window");
+    closeWindow();
+    return false;
+  }
+  // The PC's pointer is the mouse driver's, drawn into the text.
+  SDL_ShowCursor(SDL_DISABLE);
+  if (text_) text_->invalidate();
+  needShow_ = true;
+  displayFd_ = displayFd();
+  displayTraffic_ = true;
+  return true;
+}
+
+void WindowBackend::closeWindow() {
+  direct_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  displayFd_ = -1;
+  if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
+  scaledSurface_ = nullptr;
+  scaledLines_ = 0;
+  scaler_.setSize(0, 0, 0, 0);
+}
+
+void WindowBackend::closeAudio() {
+  if (!audio_) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  audioIdleAt_ = -1;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void WindowBackend::closeAll() {
+  closeAudio();
+  closeWindow();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowBackend::close() {
+  if (!open_) return;
+  open_ = false;
+  closeAll();
+}
+
+void WindowBackend::suspend() {
+  if (!open_ || !window_) return;
+  // The program that replaces this one opens its window where this one was.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  char place[96];
+  std::snprintf(place, sizeof place, "%d,%d,%d,%d,%d", x, y, w, h, fullscreen_ ? 1 : 0);
+  ::setenv(kWindowPlaceVariable, place, 1);
+  const char* before = std::getenv("CORVELLE_DISPLAY");
+  displayWasSet_ = before != nullptr;
+  displayBefore_ = before ? before : "";
+  ::setenv("CORVELLE_DISPLAY", "window", 1);
+  closeAll();
+}
+
+void WindowBackend::resume(Machine& m) {
+  if (!open_ || window_) return;
+  // The other program did not start: this one goes on in a window at the same place.
+  if (displayWasSet_) {
+    ::setenv("CORVELLE_DISPLAY", displayBefore_.c_str(), 1);
+  } else {
+    ::unsetenv("CORVELLE_DISPLAY");
+  }
+  std::string error;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !openWindow(&error)) {
+    ::unsetenv(kWindowPlaceVariable);
+    hangUp();  // nowhere left to show the program
+  }
+  present(m);
+}
+
+int WindowBackend::displayFd() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window_ || !SDL_GetWindowWMInfo(window_, &info)) return -1;
+  switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+      return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    case SDL_SYSWM_WAYLAND:
+      return wl_display_get_fd(info.info.wl.display);
+#endif
+    default:
+      return -1;
+  }
+}
+
+void WindowBackend::pictureRect(int& x, int& y, int& w, int& h) const {
+  int ow = 0, oh = 0;
+  if (window_) SDL_GetWindowSize(window_, &ow, &oh);
+  const int lines = text_ && text_->height() ? text_->height() : 400;
+  // With the aspect kept the picture is 4:3 whatever the scan lines.
+  const int baseW = VgaText::kWidth, baseH = options_.aspect ? 540 : lines;
+  const int k = std::min(ow / baseW, oh / baseH);
+  if (k >= 1) {
+    w = baseW * k;
+    h = baseH * k;
+  } else if (int64_t{ow} * baseH <= int64_t{oh} * baseW) {
+    w = ow;
+    h = static_cast<int>(int64_t{ow} * baseH / baseW);
+  } else {
+    h = oh;
+    w = static_cast<int>(int64_t{oh} * baseW / baseH);
+  }
+  x = (ow - w) / 2;
+  y = (oh - h) / 2;
+}
+
+void WindowBackend::present(Machine& m) {
+  if (!open_ || !window_) return;
+  TextFrame f;
+  f.cursorRow = m.console.row();
+  f.cursorCol = m.console.col();
+  f.cursorVisible = m.console.cursorVisible();
+  if (m.mouse.installed() && m.mouse.visible() && m.screen.inside(m.mouse.row(), m.mouse.col())) {
+    f.pointerRow = m.mouse.row();
+    f.pointerCol = m.mouse.col();
+  }
+  f.phase = BlinkPhase::at(m.clock.monoMs());
+  PixelRect dirty = text_->draw(m.screen, f);
+  SDL_Surface* surface = direct_ ? nullptr : SDL_GetWindowSurface(window_);
+  if (!direct_ && !surface) return;
+  int px, py, pw, ph;
+  pictureRect(px, py, pw, ph);
+  if (pw != scaler_.dstWidth() || ph != scaler_.dstHeight() || text_->height() != scaledLines_) {
+    scaler_.setSize(text_->width(), text_->height(), pw, ph);
+    scaled_.assign(static_cast<size_t>(std::max(pw, 0)) * std::max(ph, 0), 0xFF000000u);
+    scaledLines_ = text_->height();
+    if (scaledSurface_) SDL_FreeSurface(scaledSurface_);
+    scaledSurface_ = nullptr;
+    if (!direct_) {
+      scaledSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), pw, ph, 32, pw * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+      if (scaledSurface_) SDL_SetSurfaceBlendMode(scaledSurface_, SDL_BLENDMODE_NONE);
+    }
+    needShow_ = true;
+  }
+  if (needShow_) dirty = {0, 0, text_->width(), text_->height()};
+  const PixelRect d = scaler_.scale(text_->pixels(), dirty, scaled_.data());
+  if (d.empty() && !needShow_) {
+    playTones(m);
+    return;
+  }
+  if (direct_) {
+    if (needShow_) {
+      int ow = 0, oh = 0;
+      SDL_GetWindowSize(window_, &ow, &oh);
+      direct_->blackOutside(px, py, pw, ph, ow, oh);
+    }
+    direct_->put(scaled_.data(), pw, ph, d.x, d.y, d.w, d.h, px + d.x, py + d.y);
+    direct_->flush();
+    pictureSent_ = true;
+    ++shown_;
+  } else if (SDL_Surface* from = scaledSurface_) {
+    if (needShow_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect part{d.x, d.y, d.w, d.h};
+    SDL_Rect at{px + d.x, py + d.y, d.w, d.h};
+    SDL_BlitSurface(from, &part, surface, &at);
+    displayTraffic_ = true;
+    if (needShow_) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_Rect shown{px + d.x, py + d.y, d.w, d.h};
+      SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+    ++shown_;
+  }
+  needShow_ = false;
+  playTones(m);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void WindowBackend::updateShift(Machine& m) {
+  const SDL_Keymod locks = SDL_GetModState();
+  uint8_t& s17 = m.keyboard.shift17();
+  // Bit 3 (Alt) is set by the Alt press and cleared by its release or by
+  // the program; the others follow the keys.
+  s17 = static_cast<uint8_t>((s17 & Keyboard::kAltBit) | (rshift_ ? 0x01 : 0) |
+                             (lshift_ ? 0x02 : 0) | (lctrl_ || rctrl_ ? 0x04 : 0) |
+                             (locks & KMOD_SCROLL ? 0x10 : 0) | (locks & KMOD_NUM ? 0x20 : 0) |
+                             (locks & KMOD_CAPS ? 0x40 : 0) | (insert_ ? 0x80 : 0));
+  m.keyboard.shift18() = static_cast<uint8_t>((lctrl_ ? 0x01 : 0) | (lalt_ ? 0x02 : 0));
+}
+
+void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
+  const SDL_Keycode sym = e.key.keysym.sym;
+  const uint16_t mod = e.key.keysym.mod;
+  switch (sym) {
+    case SDLK_LSHIFT:
+      lshift_ = true;
+      break;
+    case SDLK_RSHIFT:
+      rshift_ = true;
+      break;
+    case SDLK_LCTRL:
+      lctrl_ = true;
+      break;
+    case SDLK_RCTRL:
+      rctrl_ = true;
+      break;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      (sym == SDLK_LALT ? lalt_ : ralt_) = true;
+      if (!e.key.repeat) {
+        m.keyboard.shift17() |= Keyboard::kAltBit;
+        heldForAlt_ = true;  // the program must see Alt down before the next key
+      }
+      break;
+    case SDLK_INSERT:
+      if (!(mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) && !e.key.repeat) insert_ = !insert_;
+      break;
+    default:
+      break;
+  }
+  updateShift(m);
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+    if (!e.key.repeat) {
+      fullscreen_ = !fullscreen_;
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      displayTraffic_ = true;
+      needShow_ = true;
+    }
+    dropText_ = true;
+    return;
+  }
+  if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL) && sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
+    altCode_ = (altCode_ * 10 + (sym == SDLK_KP_0 ? 0 : sym - SDLK_KP_1 + 1)) % 1000;
+    altDigits_ = true;
+    dropText_ = true;
+    return;
+  }
+  Key k;
+  switch (biosKey(sym, mod, m.keyboard.shift17() & Keyboard::kAltBit, k)) {
+    case KeyAction::kKey:
+      m.keyboard.push(k);
+      dropText_ = true;
+      break;
+    case KeyAction::kNothing:
+      dropText_ = true;
+      break;
+    case KeyAction::kText:
+      dropText_ = false;
+      break;
+  }
+}
+
+void WindowBackend::keyUp(Machine& m, const SDL_Event& e) {
+  switch (e.key.keysym.sym) {
+    case SDLK_LSHIFT:
+      lshift_ = false;
+      break;
+    case SDLK_RSHIFT:
+      rshift_ = false;
+      break;
+    case SDLK_LCTRL:
+      lctrl_ = false;
+      break;
+    case SDLK_RCTRL:
+      rctrl_ = false;
+      break;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      (e.key.keysym.sym == SDLK_LALT ? lalt_ : ralt_) = false;
+      if (!lalt_ && !ralt_) {
+        m.keyboard.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
+        // Digits typed on the keypad while Alt was held make that character.
+        if (altDigits_ && altCode_ % 256) m.keyboard.push(keys::ch(altCode_ % 256));
+        altDigits_ = false;
+        altCode_ = 0;
+      }
+      break;
+    default:
+      return;
+  }
+  updateShift(m);
+}
+
+void WindowBackend::mouseAt(Machine& m, int x, int y, int buttons) {
+  mouseX_ = x;
+  mouseY_ = y;
+  int px, py, pw, ph;
+  pictureRect(px, py, pw, ph);
+  const int64_t dx = x, dy = y;
+  const int rows = m.screen.rows();
+  const int cellH = VgaText::cellHeight(rows);
+  const int lines = VgaText::scanLines(rows);
+  int col = 1, row = 1;
+  if (pw > 0 && ph > 0) {
+    col = static_cast<int>((dx - px) * VgaText::kWidth / pw / VgaText::kCellWidth) + 1;
+    row = static_cast<int>((dy - py) * lines / ph / cellH) + 1;
+  }
+  col = std::clamp(col, 1, Screen::kCols);
+  row = std::clamp(row, 1, rows);
+  const bool changed = buttons != buttons_;
+  buttons_ = buttons;
+  m.mouse.report(row, col, buttons);
+  if (changed) {
+    // A press and its release may come in one batch; the program looks at
+    // the mouse once per pass and must see each.
+    heldForMouse_ = true;
+    mouseCallsAtHold_ = m.mouse.calls();
+  }
+}
+
+void WindowBackend::handle(Machine& m, const SDL_Event& e) {
+  auto driverButtons = [](Uint32 state) {
+    return ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
+           ((state & SDL_BUTTON_MMASK) ? 4 : 0);
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      hangUp();
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          hangUp();
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys and buttons let go elsewhere never report here.
+          lshift_ = rshift_ = lctrl_ = rctrl_ = lalt_ = ralt_ = false;
+          m.keyboard.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
+          updateShift(m);
+          if (buttons_) mouseAt(m, mouseX_, mouseY_, 0);
+          break;
+        default:
+          needShow_ = true;  // shown, exposed, resized, moved
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      keyDown(m, e);
+      break;
+    case SDL_KEYUP:
+      keyUp(m, e);
+      break;
+    case SDL_TEXTINPUT: {
+      if (dropText_) {
+        dropText_ = false;
+        break;
+      }
+      const std::string_view text(e.text.text);
+      for (size_t pos = 0; pos < text.size();) {
+        char32_t u = 0;
+        if (!decodeUtf8(text, pos, u)) continue;
+        const int b = unicodeToCp437(u);
+        if (b > 0) m.keyboard.push(keys::ch(b));
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      mouseAt(m, e.motion.x, e.motion.y, driverButtons(e.motion.state));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                       : 0;
+      int buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+      mouseAt(m, e.button.x, e.button.y, buttons);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      // SDL counts away from the user as positive; the driver's wheel
+      // counter, as terminals report it, the other way round.
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+      m.mouse.wheel(notches);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Events wait in SDL's queue while delivery is held: after an Alt press
+// until the program has finished a pass (it waits again), after a button
+// change until it has asked the mouse driver again or waits.
+void WindowBackend::handleEvents(Machine& m, bool waited) {
+  if (heldForAlt_ && !waited) return;
+  if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtHold_) return;
+  heldForAlt_ = heldForMouse_ = false;
+  pumpIfNeeded();
+  SDL_Event e;
+  while (!heldForAlt_ && !heldForMouse_ &&
+         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    handle(m, e);
+  }
+}
+
+// Reading the display connection costs more than the rest of an idle pass,
+// so it is read only when it may hold something: its descriptor is readable,
+// or this program's own requests (a frame shown, full screen) may have made
+// the display library take events in while it waited for their replies.
+void WindowBackend::pumpIfNeeded() {
+  // A picture sent straight to the display may have taken events in too,
+  // which the sender can tell without asking SDL.
+  const bool taken = pictureSent_ && direct_ && direct_->eventsWaiting();
+  pictureSent_ = false;
+  if (displayFd_ >= 0 && !displayTraffic_ && !taken) {
+    pollfd p{displayFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) return;
+  }
+  SDL_PumpEvents();
+  displayTraffic_ = false;
+}
+
+void WindowBackend::pump(Machine& m) {
+  if (!open_ || !window_) return;
+  handleEvents(m, /*waited=*/false);
+}
+
+bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
+  const int64_t now = m.clock.monoMs();
+  int64_t until = deadlineMono;
+  auto sooner = [&](int64_t t) { until = until < 0 ? t : std::min(until, t); };
+  if (open_ && window_) {
+    pumpIfNeeded();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      // Something is there already: no waiting.
+      handleEvents(m, /*waited=*/true);
+      pollfd pfd{extraFd, POLLIN, 0};
+      return extraFd >= 0 && ::poll(&pfd, 1, 0) > 0;
+    }
+    if (text_->animated()) sooner(BlinkPhase::nextChange(now));
+  }
+  if (audioIdleAt_ >= 0) sooner(audioIdleAt_);
+  const int64_t timeout = until < 0 ? -1 : std::max<int64_t>(0, until - now);
+  pollfd fds[2] = {{open_ && window_ ? displayFd_ : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  if (fds[0].fd < 0 && extraFd < 0 && timeout < 0) return false;  // nothing could ever wake it
+  const int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(timeout, INT32_MAX)));
+  if (open_ && window_) handleEvents(m, /*waited=*/true);
+  closeIdleAudio(m.clock.monoMs());
+  return n > 0 && extraFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+// ---------------------------------------------------------------------------
+// The speaker
+
+void WindowBackend::playTones(Machine& m) {
+  const std::vector<Tone> tones = m.speaker.takeUnrenderedTones();
+  if (tones.empty() || !options_.sound) return;
+  if (!audio_) {
+    // Opened for the first tone and closed when the tones have ended, so
+    // that a silent program keeps no sound device busy.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!audio_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    audioRate_ = want.freq;  // SDL converts to the device's own
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+  for (const Tone& t : tones) {
+    const std::vector<int16_t> samples = squareWave(t.freq, t.ticks, audioRate_);
+    if (!samples.empty())
+      SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * 2));
+  }
+  const int64_t queuedMs = int64_t{SDL_GetQueuedAudioSize(audio_)} / 2 * 1000 / audioRate_;
+  audioIdleAt_ = m.clock.monoMs() + queuedMs + 2000;
+}
+
+bool WindowBackend::tonesPlaying() const {
+  return audio_ && SDL_GetQueuedAudioSize(audio_) > 0;
+}
+
+void WindowBackend::closeIdleAudio(int64_t now) {
+  if (!audio_ || audioIdleAt_ < 0 || now < audioIdleAt_) return;
+  if (SDL_GetQueuedAudioSize(audio_) > 0) {
+    audioIdleAt_ = now + 500;
+    return;
+  }
+  closeAudio();
+}
+
+}  // namespace crv

@@ -1,0 +1,219 @@
+#include "platform/host/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/settings.h"
+#include "platform/pc/cp437.h"
+#include "tests/support/pty_harness.h"
+
+namespace crv {
+namespace {
+
+// A screen with every byte and every attribute somewhere on it.
+Screen everything() {
+  Screen s(25);
+  for (int i = 0; i < s.cellCount(); ++i) {
+    s.cell(i) = Cell{static_cast<uint8_t>(i % 256), static_cast<uint8_t>((i * 7) % 256)};
+  }
+  return s;
+}
+
+// The terminal set up as the backend sets it up, then showing frames.
+struct Terminal {
+  test::VtScreen vt{25, 80};
+  Terminal() { vt.feed("\x1b[?1049h\x1b[?7l"); }
+  void expectShows(const Screen& s) {
+    for (int r = 1; r <= s.rows(); ++r) {
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        const Cell& want = s.at(r, c);
+        const test::VtCell got = vt.cell(r, c);
+        ASSERT_EQ(int(got.ch), want.ch == 0 ? ' ' : want.ch) << "row " << r << " col " << c;
+        ASSERT_EQ(int(got.attr), int(want.attr)) << "row " << r << " col " << c;
+      }
+    }
+  }
+};
+
+// What the encoder writes, read back by a terminal emulator, is the screen:
+// every glyph and, in both colour modes, every attribute.
+TEST(FrameEncoder, TerminalShowsEveryCellAndColour) {
+  for (bool truecolor : {false, true}) {
+    SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+    Terminal t;
+    FrameEncoder enc(truecolor);
+    const Screen s = everything();
+    t.vt.feed(enc.encode(s, 1, 1, false));
+    t.expectShows(s);
+  }
+}
+
+TEST(FrameEncoder, WritesOnlyWhatChanged) {
+  Terminal t;
+  FrameEncoder enc;
+  Screen s(25);
+  s.fill(Cell{' ', 0x17});
+  t.vt.feed(enc.encode(s, 1, 1, false));
+  EXPECT_EQ(enc.encode(s, 1, 1, false), "");  // an unchanged frame writes nothing
+
+  // One clock tick: two digits change.
+  s.at(2, 78) = Cell{'5', 0x1E};
+  s.at(2, 79) = Cell{'9', 0x1E};
+  const std::string tick = enc.encode(s, 1, 1, false);
+  EXPECT_EQ(tick, "\x1b[2;78H\x1b[0;93;44m59");
+  t.vt.feed(tick);
+  t.expectShows(s);
+
+  // Nearby changes in one colour are joined by writing the cells between
+  // again; far ones get a cursor move.
+  s.at(5, 10).ch = 'a';
+  s.at(5, 12).ch = 'b';
+  s.at(5, 40).ch = 'c';
+  const std::string out = enc.encode(s, 1, 1, false);
+  EXPECT_EQ(out, "\x1b[5;10H\x1b[0;37;44ma b\x1b[5;40Hc");
+  t.vt.feed(out);
+  t.expectShows(s);
+}
+
+// With autowrap off the bottom-right cell is written without the terminal
+// scrolling the screen up.
+TEST(FrameEncoder, LastCellDoesNotScroll) {
+  Terminal t;
+  FrameEncoder enc;
+  Screen s(25);
+  s.at(1, 1).ch = 'T';
+  s.at(25, 80) = Cell{'Z', 0x70};
+  t.vt.feed(enc.encode(s, 1, 1, false));
+  s.at(25, 79).ch = 'Y';
+  t.vt.feed(enc.encode(s, 1, 1, false));
+  t.expectShows(s);
+}
+
+TEST(FrameEncoder, CursorFollowsTheConsole) {
+  Terminal t;
+  FrameEncoder enc;
+  Screen s(25);
+  t.vt.feed(enc.encode(s, 1, 1, false));
+  EXPECT_FALSE(t.vt.cursorVisible());
+
+  t.vt.feed(enc.encode(s, 12, 34, true));
+  EXPECT_TRUE(t.vt.cursorVisible());
+  EXPECT_EQ(t.vt.cursorRow(), 12);
+  EXPECT_EQ(t.vt.cursorCol(), 34);
+
+  // Drawing elsewhere hides it for the frame and puts it back where it was.
+  s.at(3, 3).ch = 'x';
+  t.vt.feed(enc.encode(s, 12, 34, true));
+  EXPECT_TRUE(t.vt.cursorVisible());
+  EXPECT_EQ(t.vt.cursorRow(), 12);
+  EXPECT_EQ(t.vt.cursorCol(), 34);
+  EXPECT_EQ(enc.encode(s, 12, 34, true), "");
+
+  t.vt.feed(enc.encode(s, 12, 34, false));
+  EXPECT_FALSE(t.vt.cursorVisible());
+}
+
+// On another program's PC screen, which goes on at this program's cursor,
+// a hidden cursor is still put where the console has it; elsewhere it is
+// left where the last cell was written.
+TEST(FrameEncoder, OnAPcScreenTheHiddenCursorKeepsItsPlace) {
+  for (bool pcScreen : {false, true}) {
+    SCOPED_TRACE(pcScreen ? "PC screen" : "own terminal");
+    Terminal t;
+    FrameEncoder enc;
+    enc.keepHiddenCursorPlace(pcScreen);
+    Screen s(25);
+    t.vt.feed(enc.encode(s, 12, 1, false));
+    s.at(17, 40).ch = 'x';
+    t.vt.feed(enc.encode(s, 12, 1, false));
+    EXPECT_FALSE(t.vt.cursorVisible());
+    EXPECT_EQ(t.vt.cursorRow(), pcScreen ? 12 : 17);
+    EXPECT_EQ(enc.encode(s, 12, 1, false), "");
+  }
+}
+
+// A new terminal (or one that came back from a stop) gets the whole frame.
+TEST(FrameEncoder, InvalidateRedrawsEverything) {
+  FrameEncoder enc;
+  const Screen s = everything();
+  enc.encode(s, 1, 1, false);
+  enc.invalidate();
+  Terminal fresh;
+  fresh.vt.feed(enc.encode(s, 1, 1, false));
+  fresh.expectShows(s);
+}
+
+TEST(FrameEncoder, ColourSettings) {
+  struct Case {
+    uint8_t attr;
+    bool truecolor;
+    const char* sgr;
+  } cases[] = {
+      {0x1E, false, "\x1b[0;93;44m"},    // yellow on blue
+      {0x70, false, "\x1b[0;30;47m"},    // black on light grey
+      {0x04, false, "\x1b[0;31;40m"},    // PC red is ANSI red
+      {0x41, false, "\x1b[0;34;41m"},    // blue on red
+      {0x8C, false, "\x1b[0;5;91;40m"},  // blinking light red
+      {0x36, false, "\x1b[0;33;46m"},    // brown on cyan
+      {0x1E, true, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+      {0x06, true, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameEncoder(c.truecolor).sgr(c.attr), c.sgr) << std::hex << int(c.attr);
+  }
+}
+
+TEST(FrameEncoder, TooSmallMessage) {
+  EXPECT_EQ(FrameEncoder::tooSmallText(25, 70, 20),
+            "Corvelle needs a terminal of at least 80 x 25; this one is 70x20.");
+  EXPECT_EQ(FrameEncoder::tooSmallText(43, 80, 25),
+            "Corvelle needs a terminal of at least 80 x 43; this one is 80x25.");
+}
+
+// The environment wins over the settings file, which wins over COLORTERM.
+TEST(TerminalOptions, FromSettingsAndEnvironment) {
+  struct Case {
+    const char* colorterm;
+    const char* fileTruecolor;
+    const char* fileSound;
+    const char* truecolor;
+    const char* sound;
+    bool wantTruecolor, wantBell;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, nullptr, false, true},
+      {"truecolor", nullptr, nullptr, nullptr, nullptr, true, true},
+      {"24bit", nullptr, nullptr, nullptr, "bell", true, true},
+      {"yes", nullptr, nullptr, nullptr, nullptr, false, true},
+      {"truecolor", nullptr, nullptr, "0", nullptr, false, true},
+      {nullptr, nullptr, nullptr, "1", "off", true, false},
+      {nullptr, "yes", "off", nullptr, nullptr, true, false},
+      {"truecolor", "no", nullptr, nullptr, nullptr, false, true},
+      {nullptr, "yes", "off", "0", "bell", false, true},
+  };
+  auto set = [](const char* name, const char* v) {
+    if (v) {
+      setenv(name, v, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    set("COLORTERM", c.colorterm);
+    set("CORVELLE_TRUECOLOR", c.truecolor);
+    set("CORVELLE_SOUND", c.sound);
+    Settings settings;
+    if (c.fileTruecolor) settings.sections["terminal"]["truecolor"] = c.fileTruecolor;
+    if (c.fileSound) settings.sections["terminal"]["sound"] = c.fileSound;
+    const TerminalOptions o = TerminalOptions::fromSettings(&settings);
+    const std::string row = std::string(c.colorterm ? c.colorterm : "-") + " " +
+                            (c.fileTruecolor ? c.fileTruecolor : "-") + " " +
+                            (c.truecolor ? c.truecolor : "-") + " " + (c.sound ? c.sound : "-");
+    EXPECT_EQ(o.truecolor, c.wantTruecolor) << row;
+    EXPECT_EQ(o.bell, c.wantBell) << row;
+  }
+  unsetenv("COLORTERM");
+  unsetenv("CORVELLE_TRUECOLOR");
+  unsetenv("CORVELLE_SOUND");
+}
+
+}  // namespace
+}  // namespace crv
