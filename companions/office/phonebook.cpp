@@ -198,6 +198,7 @@ bool parseVCards(std::string_view text, std::vector<Card>& cards, int& badLine) 
       badLine = number;
       return false;
     }
+    const std::string& whole = line;
     std::string_view head = std::string_view(line).substr(0, colon);
     std::string_view value = std::string_view(line).substr(colon + 1);
     // A group prefix ("item1.TEL") names nothing we keep apart.
@@ -235,14 +236,19 @@ bool parseVCards(std::string_view text, std::vector<Card>& cards, int& badLine) 
                           : kind == "FAX"  ? card.fax
                           : kind == "HOME" ? card.home
                                            : card.work;
-      if (slot.empty()) slot = unescapeValue(value);
+      if (slot.empty())
+        slot = unescapeValue(value);
+      else
+        card.extra.push_back(whole);
     } else if (sameText(prop, "ADR") && card.address.empty()) {
       std::string text;
       for (const std::string& part : components(value))
         if (!part.empty()) text += (text.empty() ? "" : "\n") + part;
       card.address = text;
-    } else if (sameText(prop, "NOTE")) {
+    } else if (sameText(prop, "NOTE") && card.note.empty()) {
       card.note = unescapeValue(value);
+    } else if (!sameText(prop, "VERSION") && !sameText(prop, "N")) {
+      card.extra.push_back(whole);
     }
   }
   if (inCard) {
@@ -268,6 +274,7 @@ std::string writeVCards(const std::vector<Card>& cards) {
         appendFolded(out, std::string("TEL;TYPE=") + type + ":" + escapeValue(*number));
     if (!c.address.empty()) appendFolded(out, "ADR:;;" + escapeValue(c.address) + ";;;;");
     if (!c.note.empty()) appendFolded(out, "NOTE:" + escapeValue(c.note));
+    for (const std::string& line : c.extra) appendFolded(out, line);
     appendFolded(out, "END:VCARD");
   }
   return out;

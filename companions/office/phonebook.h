@@ -21,12 +21,18 @@ struct Card {
   std::string work, home, mobile, fax;  // phone numbers
   std::string address;                  // free text; may hold line breaks
   std::string note;
+  // The card's other properties (EMAIL, URL, BDAY, a second number of a
+  // kind ...), each its content line as read, unfolded: the book does not
+  // show them but writes them back, so that a card from another address
+  // book loses nothing by being saved here.
+  std::vector<std::string> extra;
   bool operator==(const Card&) const = default;
 };
 
 // The cards of a vCard text, in file order. False when the text is not a
 // sequence of BEGIN:VCARD ... END:VCARD blocks; `badLine` then names the
-// first line that does not fit (1-based). Unknown properties are skipped.
+// first line that does not fit (1-based). Properties the book does not show
+// are kept in `extra`.
 bool parseVCards(std::string_view text, std::vector<Card>& cards, int& badLine);
 // The cards as vCard 3.0: CR LF line ends, lines folded at 75 bytes.
 std::string writeVCards(const std::vector<Card>& cards);

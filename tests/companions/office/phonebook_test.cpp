@@ -15,10 +15,25 @@ Card named(const char* name, const char* company = "", const char* work = "") {
 
 std::vector<Card> sample() {
   return {
-      {"Ann Smith", "Smith, Jones & Co; Ltd", "555-0100", "", "555-0199", "", "1 High St\nLeeds",
-       "Back slash \\ and ; and ,"},
-      {"Zoë Müller", "", "", "+49 30 1234", "", "+49 30 9999", "", ""},
-      {"Long", "", "", "", "", "", "", std::string(200, 'x') + "\xC3\xA9" + std::string(100, 'y')},
+      {"Ann Smith",
+       "Smith, Jones & Co; Ltd",
+       "555-0100",
+       "",
+       "555-0199",
+       "",
+       "1 High St\nLeeds",
+       "Back slash \\ and ; and ,",
+       {}},
+      {"Zoë Müller", "", "", "+49 30 1234", "", "+49 30 9999", "", "", {}},
+      {"Long",
+       "",
+       "",
+       "",
+       "",
+       "",
+       "",
+       std::string(200, 'x') + "\xC3\xA9" + std::string(100, 'y'),
+       {}},
   };
 }
 
@@ -98,6 +113,38 @@ TEST(PhoneBook, ReadsCardsWrittenByOtherAddressBooks) {
   EXPECT_EQ(cards[0].home, "01632 960111");
   EXPECT_EQ(cards[0].address, "12 Acacia Ave\nSpringfield\nUK");
   EXPECT_EQ(cards[0].note, "first line\nsecond line");
+  EXPECT_EQ(cards[0].extra, std::vector<std::string>{"X-SOMETHING:ignored"});
+}
+
+// What the book does not show is written back: a card from a phone or a
+// mail program keeps its mail address, its second number of a kind and its
+// other fields through a save, and a second save changes nothing.
+TEST(PhoneBook, PropertiesTheBookDoesNotShowSurviveASave) {
+  const std::string text =
+      "BEGIN:VCARD\r\n"
+      "VERSION:4.0\r\n"
+      "FN:Ann Smith\r\n"
+      "EMAIL;TYPE=work:ann@example.org\r\n"
+      "item2.URL:https://example.org/~ann\r\n"
+      "TEL;TYPE=CELL:0111\r\n"
+      "TEL;TYPE=CELL:0222\r\n"
+      "BDAY:19700101\r\n"
+      "X-LONG:" +
+      std::string(100, 'x') +
+      "\r\n"
+      "END:VCARD\r\n";
+  std::vector<Card> once, twice;
+  int bad = 0;
+  ASSERT_TRUE(parseVCards(text, once, bad));
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once[0].mobile, "0111");
+  const std::string saved = writeVCards(once);
+  for (const char* kept : {"EMAIL;TYPE=work:ann@example.org", "item2.URL:https://example.org/~ann",
+                           "TEL;TYPE=CELL:0222", "BDAY:19700101"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+  ASSERT_TRUE(parseVCards(saved, twice, bad));
+  EXPECT_EQ(twice, once);
+  EXPECT_EQ(writeVCards(twice), saved);
 }
 
 TEST(PhoneBook, DamagedFilesNameTheirLine) {
