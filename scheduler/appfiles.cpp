@@ -190,6 +190,7 @@ void AppointmentFiles::OpenAppointmentFiles() {
   appDos_ = dir + "crv310.app";
   ndxDos_ = dir + "crv310.ndx";
   tmpDos_ = dir + "crv310.$$$";
+  recDos_ = dir + "crv310.$$r";
 
   // Opened, or made empty when there is none; another run may make it
   // between the two.
@@ -224,13 +225,15 @@ void AppointmentFiles::countRecords() {
   n_ = static_cast<int32_t>(records);
 }
 
-bool AppointmentFiles::readIndexFile(std::string& content,
-                                     std::vector<std::string_view>& lines) const {
+namespace {
+
+// A whole file's bytes; false when there is no such file.
+bool readWhole(const std::string& dosPath, std::string& content) {
   Dos& d = drives();
   DosFile file(d);
-  int rc = file.open(ndxDos_, openmode::kRead);
+  int rc = file.open(dosPath, openmode::kRead);
   if (rc == doserr::kFileNotFound) return false;
-  check(rc, ndxDos_);
+  check(rc, dosPath);
   const int h = file.handle();
   content.clear();
   int64_t size = 0, pos = 0;
@@ -243,7 +246,15 @@ bool AppointmentFiles::readIndexFile(std::string& content,
     if (rc == doserr::kOk) content.append(buf, got);
   }
   file.close();
-  check(rc, ndxDos_);
+  check(rc, dosPath);
+  return true;
+}
+
+}  // namespace
+
+bool AppointmentFiles::readIndexFile(std::string& content,
+                                     std::vector<std::string_view>& lines) const {
+  if (!readWhole(ndxDos_, content)) return false;
   size_t eof = content.find('\x1A');
   if (eof != std::string::npos) content.resize(eof);
   lines.clear();
@@ -260,6 +271,7 @@ bool AppointmentFiles::readIndexFile(std::string& content,
 
 void AppointmentFiles::LoadIndex() {
   index_.clear();
+  pendingRecord_ = 0;
   // The spare index of a save that did not finish marks the record past the
   // index as part of that save, not of the diary.
   bool spare = fileExists(tmpDos_);
@@ -292,6 +304,31 @@ void AppointmentFiles::LoadIndex() {
     seen[static_cast<size_t>(e.record)] = true;
     index_.push_back(e);
   }
+  readPendingRecord();
+}
+
+void AppointmentFiles::readPendingRecord() {
+  pendingRecord_ = 0;
+  std::string text;
+  if (!readWhole(recDos_, text)) return;
+  // Whole means its index line, which must still be the day's, and exactly
+  // one record after it: anything shorter was cut off while being written.
+  size_t eol = text.find("\r\n");
+  IndexEntry e;
+  if (eol == std::string::npos || text.size() != eol + 2 + kRecordBytes ||
+      !ParseIndexLine(std::string_view(text).substr(0, eol), e) || e.record > n_ ||
+      FindRecord(e.day) != e.record)
+    return;
+  std::memcpy(pending_.slots.data(), text.data() + eol + 2, kRecordBytes);
+  pendingRecord_ = e.record;
+}
+
+void AppointmentFiles::finishPendingRecord() {
+  seekTo(handle_, static_cast<int64_t>(pendingRecord_ - 1) * kRecordBytes, appDos_);
+  writeAll(handle_, reinterpret_cast<const char*>(pending_.slots.data()), kRecordBytes, appDos_);
+  check(drives().commit(handle_), appDos_);
+  check(drives().remove(recDos_), recDos_);
+  pendingRecord_ = 0;
 }
 
 void AppointmentFiles::showIndexMissing() const {
@@ -312,6 +349,10 @@ void AppointmentFiles::showIndexMissing() const {
 void AppointmentFiles::ReadDayRecord(int32_t record, DayRecord& into) const {
   into = DayRecord{};
   if (handle_ < 0 || record < 1 || record > n_) return;
+  if (record == pendingRecord_) {
+    into = pending_;
+    return;
+  }
   char buf[kRecordBytes] = {};
   size_t have = 0;
   seekTo(handle_, static_cast<int64_t>(record - 1) * kRecordBytes, appDos_);
@@ -330,22 +371,38 @@ void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& rec
   // Another run may have saved since this one read the files.
   countRecords();
   index_.clear();
+  pendingRecord_ = 0;
   if (n_ > 0) LoadIndex();
-  // What an unfinished save left goes first: the record past the index, then
-  // its spare index (in this order, so that a crash here still finds the
+  // What an unfinished save left goes first: a whole record beside the file
+  // is put in place, one cut short dropped; then the record past the index,
+  // then its spare index (in this order, so that a crash here still finds the
   // spare index beside the extra record).
   Dos& d = drives();
+  if (pendingRecord_ != 0) finishPendingRecord();
+  int rc = d.remove(recDos_);
+  if (rc != doserr::kFileNotFound) check(rc, recDos_);
   int64_t whole = static_cast<int64_t>(n_) * kRecordBytes;
   if (size_ != whole) {
     setLength(handle_, whole, appDos_);
     check(d.commit(handle_), appDos_);
     size_ = whole;
   }
-  int rc = d.remove(tmpDos_);
+  rc = d.remove(tmpDos_);
   if (rc != doserr::kFileNotFound) check(rc, ndxDos_);
 
   record = FindRecord(day);
   if (record != 0) {
+    try {
+      PutRecordBeside(day, record, slots);
+    } catch (...) {
+      // Not whole, so never taken for the day: away with it if the disk
+      // lets us, or the next save drops it.
+      d.remove(recDos_);
+      close();
+      throw;
+    }
+    // From here a failure leaves the whole record beside the file, and the
+    // next run finishes the save.
     WriteDayRecord(record, slots);
     return;
   }
@@ -384,6 +441,18 @@ void AppointmentFiles::AddIndexEntry(int32_t day) {
   check(spare.close(), ndxDos_);
 }
 
+void AppointmentFiles::PutRecordBeside(int32_t day, int32_t record, const DayRecord& slots) {
+  std::string text = IndexLine({day, record});
+  text.append(reinterpret_cast<const char*>(slots.slots.data()), kRecordBytes);
+  DosFile beside(drives());
+  check(beside.create(recDos_, 0), recDos_);
+  writeAll(beside.handle(), text.data(), text.size(), recDos_);
+  check(drives().commit(beside.handle()), recDos_);
+  check(beside.close(), recDos_);
+  pending_ = slots;
+  pendingRecord_ = record;
+}
+
 void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
   seekTo(handle_, static_cast<int64_t>(record - 1) * kRecordBytes, appDos_);
   writeAll(handle_, reinterpret_cast<const char*>(slots.slots.data()), kRecordBytes, appDos_);
@@ -393,6 +462,10 @@ void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
     // written.
     check(drives().replace(tmpDos_, ndxDos_), ndxDos_);
     indexPending_ = false;
+  }
+  if (pendingRecord_ == record) {
+    check(drives().remove(recDos_), recDos_);
+    pendingRecord_ = 0;
   }
   close();
 }

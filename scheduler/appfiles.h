@@ -17,7 +17,15 @@
 //     at a record that is not on disk;
 //   - a crash between the append and the rename leaves one record too many
 //     and CRV310.$$$ beside the index; the readers then ignore that record
-//     (the save never happened) and the next save cuts it off.
+//     (the save never happened) and the next save cuts it off;
+//   - a day that has a record is rewritten in place, and a write killed part
+//     way can leave that record half new (the host stops a write at a page
+//     boundary for a fatal signal). So the new record goes first, whole and
+//     flushed, into CRV310.$$R (the day's index line, then the 600 bytes);
+//     only then is the record written over, flushed, and CRV310.$$R removed.
+//     While CRV310.$$R is whole the readers take the record from it, and the
+//     next save writes it in place before anything else; one cut short is
+//     a save that never began and is dropped.
 #pragma once
 
 #include <array>
@@ -88,7 +96,8 @@ class AppointmentFiles {
   void ReadDayRecord(int32_t record, DayRecord& into) const;
 
   // Saves a day: under the lock the files are read again, then the day's
-  // record is rewritten in place, or for a day without one a record is
+  // record is rewritten in place by way of CRV310.$$R (PutRecordBeside,
+  // WriteDayRecord), or for a day without one a record is
   // appended and the index entry added (AddIndexEntry, WriteDayRecord). The
   // record number used comes back in `record`. The file is closed afterwards.
   void SaveDay(int32_t day, const DayRecord& slots, int32_t& record);
@@ -101,6 +110,14 @@ class AppointmentFiles {
  private:
   void AddIndexEntry(int32_t day);
   void WriteDayRecord(int32_t record, const DayRecord& slots);
+  // Writes the day's new record, whole and flushed, to CRV310.$$R.
+  void PutRecordBeside(int32_t day, int32_t record, const DayRecord& slots);
+  // CRV310.$$R as LoadIndex found it: its record, or 0 when there is none
+  // or it was cut short.
+  void readPendingRecord();
+  // Puts the pending record in place and removes CRV310.$$R (under the
+  // exclusive lock).
+  void finishPendingRecord();
   void countRecords();
   // The index file's text and its lines (views into the text); false when
   // there is no index file.
@@ -112,9 +129,11 @@ class AppointmentFiles {
   int64_t size_ = 0;           // length of CRV310.APP when last counted
   bool indexPending_ = false;  // CRV310.$$$ holds the index to put in place
   std::vector<IndexEntry> index_;
+  int32_t pendingRecord_ = 0;  // the record CRV310.$$R holds the new bytes of
+  DayRecord pending_;
   // The files' DOS names, fixed at open so that one run never mixes the
   // files of two home drives.
-  std::string appDos_, ndxDos_, tmpDos_;
+  std::string appDos_, ndxDos_, tmpDos_, recDos_;
 };
 
 }  // namespace crv

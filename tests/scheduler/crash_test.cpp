@@ -137,6 +137,50 @@ TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
   EXPECT_GT(state.size(), 20u) << "the rounds should have added days";
 }
 
+// The host cuts a killed write short at a page boundary. Record 7 spans the
+// first one (byte 4096 is byte 46 of its slot 9), so a day rewritten there
+// again and again, and killed, shows whether a rewrite can be left half new.
+TEST(AppointmentCrash, KilledRewriteOfARecordAcrossAPageLeavesItWhole) {
+  Diary d;
+  for (int day = 1; day <= 7; ++day) saveInProcess({day, 0, "day " + std::to_string(day)});
+  const std::string before = d.app();
+  ASSERT_EQ(before.size(), 7u * kRecordBytes);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(done[0]);
+      try {
+        for (int i = 0;; ++i) {
+          saveInProcess({7, 9, std::string(kSlotBytes, static_cast<char>('a' + (round + i) % 26))});
+          if (write(done[1], "s", 1) != 1) _exit(4);
+        }
+      } catch (...) {
+        _exit(3);
+      }
+    }
+    close(done[1]);
+    char b;
+    ASSERT_EQ(read(done[0], &b, 1), 1) << "the saving child ended early";
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
+    kill(pid, SIGKILL);
+    close(done[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
+
+    Days seen = readBack();
+    ASSERT_EQ(seen.size(), 7u);
+    const std::string& day7 = seen[7];
+    EXPECT_EQ(day7.substr(0, 9 * kSlotBytes), before.substr(6 * kRecordBytes, 9 * kSlotBytes));
+    std::string slot = day7.substr(9 * kSlotBytes, kSlotBytes);
+    ASSERT_EQ(slot, std::string(kSlotBytes, slot[0])) << "round " << round << ": half a save";
+  }
+}
+
 TEST(AppointmentCrash, TwoProcessesSavingNewDaysAtOnceKeepBoth) {
   Diary d;
   saveInProcess({30000, 0, "before"});  // so that both start from records and an index

@@ -24,6 +24,7 @@ class Diary {
   std::string appPath() const { return dataHost() + "/CRV310.APP"; }
   std::string ndxPath() const { return dataHost() + "/CRV310.NDX"; }
   std::string sparePath() const { return dataHost() + "/CRV310.$$$"; }
+  std::string besidePath() const { return dataHost() + "/CRV310.$$R"; }
 
   std::string app() const { return get(appPath()); }
   std::string ndx() const { return get(ndxPath()); }

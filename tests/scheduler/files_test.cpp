@@ -231,5 +231,44 @@ TEST(AppointmentFiles, UnfinishedSaveReadsAsNotMade) {
   }
 }
 
+// A rewrite killed part way: once the new record lies whole beside the file
+// it is the day's, however much of it reached the file; cut short, or no
+// longer naming the day's record, it is ignored. The next save tidies up.
+TEST(AppointmentFiles, RecordBesideTheFileCountsOnlyWhenWhole) {
+  const std::string old1 = Diary::record({{0, "old"}});
+  const std::string new1 = Diary::record({{0, "old"}, {4, "new text"}});
+  const std::string two = Diary::record({{1, "two"}});
+  const std::string whole = "33636,1\r\n" + new1;
+  struct {
+    std::string inPlace, beside;
+    bool taken;
+  } cases[] = {
+      {new1.substr(0, 203) + old1.substr(203), whole, true},  // torn in the new slot
+      {old1, whole, true},                                    // not yet begun
+      {new1, whole, true},                                    // done, not yet removed
+      {old1, whole.substr(0, whole.size() - 1), false},       // cut short
+      {old1, "33637,1\r\n" + new1, false},                    // another day's line
+  };
+  for (auto& c : cases) {
+    Diary d;
+    Diary::put(d.appPath(), c.inPlace + two);
+    Diary::put(d.ndxPath(), "33636,1\r\n33637,2\r\n");
+    Diary::put(d.besidePath(), c.beside);
+    const std::string& want = c.taken ? new1 : old1;
+    {
+      AppointmentFiles f;
+      f.OpenAppointmentFiles();
+      DayRecord r;
+      f.ReadDayRecord(1, r);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.slots.data()), kRecordBytes), want)
+          << c.beside.size();
+    }
+    run(d, " 2-4-1992", "9\rmore\rx\ry");  // the other day
+    EXPECT_EQ(d.app(), want + Diary::record({{1, "two"}, {2, "more"}})) << c.beside.size();
+    EXPECT_EQ(d.ndx(), "33636,1\r\n33637,2\r\n");
+    EXPECT_FALSE(d.exists(d.besidePath()));
+  }
+}
+
 }  // namespace
 }  // namespace crv
