@@ -77,7 +77,7 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
 // What the archive library's calls give: a warning (a name that is no
 // UTF-8 written as raw bytes, as pax allows) is no failure.
 bool written(int rc) {
-  return rc >= ARCHIVE_WARN;
+  return rc == ARCHIVE_OK || rc == ARCHIVE_WARN;
 }
 
 class Backup {

@@ -273,7 +273,10 @@ int Restore::extract(const BackupControl& c) {
   archive_entry* e = nullptr;
   // A warning (a name the library could not convert, kept as its bytes) is
   // no failure.
-  for (uint64_t index = 0; !result && archive_read_next_header(a, &e) >= ARCHIVE_WARN; ++index) {
+  int next;
+  for (uint64_t index = 0;
+       !result && ((next = archive_read_next_header(a, &e)) == ARCHIVE_OK || next == ARCHIVE_WARN);
+       ++index) {
     const std::vector<std::string> parts = safeParts(archive_entry_pathname(e));
     const bool dir = archive_entry_filetype(e) == AE_IFDIR;
     if (parts.empty()) {

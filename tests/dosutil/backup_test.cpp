@@ -376,6 +376,7 @@ TEST(BackupRestore, NonAsciiNamesComeBackAsTheSameBytes) {
     test::UtilRun r = test::runRestore(w, {std::string(c.target, 2), "c:"});
     EXPECT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(w.get('C', "W/" + c.name), "content of " + c.name);
+    EXPECT_EQ(r.screen.find("Skipped"), std::string::npos) << r.screen;
   }
 }
 
