@@ -488,7 +488,12 @@ TEST(BackupRestore, TheTerminalIsGivenBackAfterAQuestion) {
   DiskWorld w;
   w.put('C', "WORK/A.TXT", "a");
   test::PtyProgram p("backup", w.options({"c:\\work", "a:"}));
-  ASSERT_TRUE(p.waitFor([&] { return p.dump().find("Press any key") != std::string::npos; }));
+  // The question is asked once the terminal is in one-key mode: a Ctrl+C
+  // before that is the terminal's interrupt, not an answer.
+  ASSERT_TRUE(p.waitFor([&] {
+    return p.dump().find("Press any key") != std::string::npos &&
+           !(p.ptyTermios().c_lflag & ICANON);
+  }));
   p.send("\x03");  // Ctrl+C at the question ends it
   auto st = p.exitStatus();
   ASSERT_TRUE(st.has_value());
