@@ -74,12 +74,19 @@ la_ssize_t writeVolume(archive* a, void* client, const void* buf, size_t n) {
   return static_cast<la_ssize_t>(n);
 }
 
+// What the archive library's calls give: a warning (a name that is no
+// UTF-8 written as raw bytes, as pax allows) is no failure.
+bool written(int rc) {
+  return rc == ARCHIVE_OK || rc == ARCHIVE_WARN;
+}
+
 class Backup {
  public:
   Backup(UtilContext& u, const UtilArgs& args) : u_(u), args_(args) {}
   int run();
 
  private:
+  int write();
   bool parse();
   void collect(const std::string& dir);
   bool openVolume();
@@ -96,6 +103,15 @@ class Backup {
   const UtilArgs& args_;
   int source_ = 0, target_ = 0;
   std::string sourceDir_, pattern_, setDir_;
+  // A fixed target's new set is built aside (setDir_ is that directory
+  // then) and put in place of the old one in finalSetDir_ once whole.
+  std::string finalSetDir_;
+  bool aside_ = false;
+  // /A on a fixed target: the old last piece, which is told that the set
+  // goes on only once the new pieces are in, so that the old set stays
+  // whole until then.
+  bool extend_ = false;
+  BackupControl oldLast_;
   bool floppy_ = false;
   DosStamp since_;
   bool hasSince_ = false;
@@ -201,7 +217,7 @@ bool Backup::openVolume() {
   // right after its trailer, so that its length is known to the byte.
   archive_write_set_bytes_per_block(vol_.a, 0);
   archive_write_set_bytes_in_last_block(vol_.a, 1);
-  if (archive_write_open2(vol_.a, &vol_, nullptr, writeVolume, nullptr, nullptr) != ARCHIVE_OK) {
+  if (!written(archive_write_open2(vol_.a, &vol_, nullptr, writeVolume, nullptr, nullptr))) {
     abandonVolume();
     return false;
   }
@@ -219,7 +235,7 @@ void Backup::abandonVolume() {
 }
 
 bool Backup::closeVolume(bool last) {
-  bool ok = archive_write_close(vol_.a) == ARCHIVE_OK && !vol_.error;
+  bool ok = written(archive_write_close(vol_.a)) && !vol_.error;
   archive_write_free(vol_.a);
   vol_.a = nullptr;
   // On disk before the control file says the archive is whole.
@@ -261,9 +277,9 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece) {
     int n = std::snprintf(text, sizeof text, "0x%x", dosBits | (it.dir ? attr::kDirectory : 0));
     archive_entry_xattr_add_entry(e, "user.DOSATTRIB", text, static_cast<size_t>(n));
   }
-  if (archive_write_header(vol_.a, e) != ARCHIVE_OK) return false;
+  if (!written(archive_write_header(vol_.a, e))) return false;
   ++vol_.control.entries;
-  if (it.dir || piece == 0) return archive_write_finish_entry(vol_.a) == ARCHIVE_OK;
+  if (it.dir || piece == 0) return written(archive_write_finish_entry(vol_.a));
   buf_.resize(kChunk);
   std::vector<char>& buf = buf_;
   uint64_t left = piece;
@@ -274,10 +290,34 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece) {
     if (archive_write_data(vol_.a, buf.data(), got) != static_cast<la_ssize_t>(got)) return false;
     left -= got;
   }
-  return archive_write_finish_entry(vol_.a) == ARCHIVE_OK && !vol_.error;
+  return written(archive_write_finish_entry(vol_.a)) && !vol_.error;
 }
 
 int Backup::run() {
+  const int rc = write();
+  if (rc != 0 && rc != kSomeNotRead) {
+    // Nothing of the new set is kept; the old one was never touched.
+    if (aside_) dropSideSet(u_, finalSetDir_);
+    return rc;
+  }
+  if (extend_ && writeDosFileReplacing(u_.dos, setDir_ + backupControlName(oldLast_.disk),
+                                       backupControlText(oldLast_))) {
+    // The old set still ends where it did: the new pieces go.
+    for (const std::string& name : {backupArchiveName(disk_), backupControlName(disk_)})
+      u_.dos.remove(setDir_ + name);
+    return fail("Cannot add to the backup set on drive " + std::string(1, 'A' + target_) + ":");
+  }
+  if (aside_ && !swapInSideSet(u_, finalSetDir_)) return kError;
+  for (const std::string& path : toClear_) {
+    uint8_t a = 0;
+    if (u_.dos.getAttributes(path, a) == doserr::kOk)
+      u_.dos.setAttributes(path, a & ~attr::kArchive);
+  }
+  if (args_.has("L")) writeLog();
+  return rc;
+}
+
+int Backup::write() {
   if (!parse()) return fail("Invalid parameter");
   // The source: a directory (all its files) or a name or pattern in one.
   Resolved r;
@@ -316,12 +356,21 @@ int Backup::run() {
     set_ = lastOne.set;
     disk_ = lastOne.disk + 1;
     // The set goes on after it: the diskette that ended it no longer does.
+    // A diskette is told now, while it is in the drive; a fixed disk's
+    // piece once the new ones are whole.
     lastOne.last = false;
-    if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(lastOne.disk),
-                              backupControlText(lastOne)))
+    if (!floppy_) {
+      extend_ = true;
+      oldLast_ = lastOne;
+    } else if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(lastOne.disk),
+                                     backupControlText(lastOne))) {
       return fail("Cannot add to the backup set on drive " + std::string(1, 'A' + target_) + ":");
+    }
   } else if (!floppy_) {
-    if (!prepareSetDir(u_, setDir_)) return kError;
+    if (!prepareSideSet(u_, setDir_)) return kError;
+    aside_ = true;
+    finalSetDir_ = setDir_;
+    setDir_ = sideSetDir(setDir_);
   }
 
   if (!openVolume())
@@ -387,12 +436,6 @@ int Backup::run() {
     }
   }
   if (!closeVolume(true)) return fail("Cannot write the backup set");
-  for (const std::string& path : toClear_) {
-    uint8_t a = 0;
-    if (u_.dos.getAttributes(path, a) == doserr::kOk)
-      u_.dos.setAttributes(path, a & ~attr::kArchive);
-  }
-  if (args_.has("L")) writeLog();
   return notRead_ ? kSomeNotRead : 0;
 }
 
@@ -422,6 +465,8 @@ void Backup::writeLog() {
 }  // namespace
 
 int BACKUP(UtilContext& u, const UtilArgs& args) {
+  // Names go into the pax headers as UTF-8 whatever the locale.
+  Utf8Names names;
   return Backup(u, args).run();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
 
 namespace crv {
 
@@ -121,20 +122,16 @@ bool readDosFile(Dos& dos, const std::string& path, std::string& content) {
 }
 
 int writeDosFileReplacing(Dos& dos, const std::string& path, const std::string& content) {
-  const std::string dir = path.substr(0, path.rfind('\\') + 1);
-  const std::string temp = dir + "CRVCTL.$$$";
-  int h = 0;
-  int rc = dos.create(temp, 0, h);
+  // The drive layer's locked temporary file, so that a kill leaves
+  // nothing that outlives the next write in this directory.
+  DosFile f(dos);
+  int rc = f.createTemp(path, "CRVCT");
   if (rc) return rc;
   size_t done = 0;
-  rc = dos.write(h, content.data(), content.size(), done);
+  rc = dos.write(f.handle(), content.data(), content.size(), done);
   if (!rc && done != content.size()) rc = doserr::kDiskFull;
-  int rc2 = dos.commit(h);
-  int rc3 = dos.close(h);
-  if (!rc) rc = rc2 ? rc2 : rc3;
-  if (!rc) rc = dos.replace(temp, path);
-  if (rc) dos.remove(temp);
-  return rc;
+  if (rc) return rc;
+  return f.finishTemp(path, {}, nullptr, true);
 }
 
 }  // namespace crv

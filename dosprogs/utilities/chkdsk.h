@@ -22,7 +22,7 @@ int CHKDSK(UtilContext& u, const UtilArgs& args);
 
 // Whether a name is one of the temporary files our programs write beside
 // the file they make (COPY's CRVCP000.$$$, RESTORE's CRVRS000.$$$, the
-// control file's CRVCTL.$$$).
+// control file's CRVCT000.$$$; CRVCTL.$$$ of older versions).
 bool isOwnTemporary(const std::string& name);
 
 }  // namespace crv

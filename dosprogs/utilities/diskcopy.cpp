@@ -5,6 +5,8 @@
 
 #include "dosprogs/utilities/diskette.h"
 #include "dosprogs/utilities/dostree.h"
+#include "platform/dos/dosfile.h"
+#include "platform/prompt/linecon.h"
 
 namespace crv {
 
@@ -50,7 +52,9 @@ bool readWhole(Dos& dos, const std::string& path, std::string& data) {
   return rc == doserr::kOk;
 }
 
-// The geometry DOS printed for the diskette sizes it knew.
+// The geometry DOS printed for the diskette sizes it knew. Any other size
+// is no diskette a drive has tracks for (a drive of size = none holds what
+// the host's file system holds): it is told in bytes, or not at all.
 std::string geometry(uint64_t capacity) {
   struct Kind {
     uint64_t kb;
@@ -58,11 +62,12 @@ std::string geometry(uint64_t capacity) {
   };
   static constexpr Kind kKinds[] = {
       {360, 40, 9}, {720, 80, 9}, {1200, 80, 15}, {1440, 80, 18}, {2880, 80, 36}};
-  int tracks = 80, sectors = static_cast<int>(capacity / (80 * 2 * 512));
   for (const Kind& k : kKinds)
-    if (k.kb * 1024 == capacity) tracks = k.tracks, sectors = k.sectors;
-  return "Copying " + std::to_string(tracks) + " tracks\n" + std::to_string(sectors) +
-         " Sectors/Track, 2 Side(s)";
+    if (k.kb * 1024 == capacity)
+      return "Copying " + std::to_string(k.tracks) + " tracks\n" + std::to_string(k.sectors) +
+             " Sectors/Track, 2 Side(s)";
+  if (capacity == 0) return "Copying every file and directory";
+  return "Copying " + groupedNumber(capacity) + " bytes";
 }
 
 class DiskCopy {
@@ -123,19 +128,20 @@ bool DiskCopy::writeTarget() {
         u_.dos.setAttributes(dosDir, it.attrs & ~attr::kDirectory);
       continue;
     }
-    int h = -1;
-    std::string temp;
-    if (createTemporary(u_.dos, dosDir, "CRVDC", h, temp)) return false;
+    // Under the drive layer's locked temporary name until it is whole, and
+    // then only where nothing has taken its name meanwhile.
+    const std::string name = dosDir + "\\" + it.parts.back();
+    Pin free;
+    free.host = hostDir + (hostDir.back() == '/' ? "" : "/") + it.parts.back();
+    DosFile f(u_.dos);
+    if (f.createTemp(name, "CRVDC")) return false;
     size_t done = 0;
-    int rc = u_.dos.write(h, it.data.data(), it.data.size(), done);
+    int rc = u_.dos.write(f.handle(), it.data.data(), it.data.size(), done);
     if (!rc && done != it.data.size()) rc = doserr::kDiskFull;
-    if (!rc) rc = u_.dos.setFileTime(h, it.stamp);
-    const int closed = u_.dos.close(h);
-    if (rc || closed || !linkInAs(u_.dos, temp, hostDir, it.parts.back())) {
-      u_.dos.remove(temp);
-      return false;
-    }
-    const std::string placed = dosDir + "\\" + it.parts.back();
+    if (!rc) rc = u_.dos.setFileTime(f.handle(), it.stamp);
+    if (rc || f.finishTemp(name, it.parts.back(), &free)) return false;
+    std::string placed;
+    if (u_.dos.entryNamed(dosDir, it.parts.back(), placed)) return false;
     u_.dos.setAttributes(placed, it.attrs & ~(attr::kDirectory | attr::kVolume));
     setHostMtime(u_.dos, placed, it.mtime);
   }

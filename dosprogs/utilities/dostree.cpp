@@ -121,28 +121,6 @@ bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, si
   return true;
 }
 
-int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int& handle,
-                    std::string& temp) {
-  for (int k = 0; k < 1000; ++k) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%.5s%03d.$$$", prefix, k);
-    temp = dosDir + "\\" + name;
-    int rc = dos.createNew(temp, 0, handle);
-    if (rc != doserr::kFileExists) return rc;
-  }
-  return doserr::kFileExists;
-}
-
-bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
-              const std::string& hostName) {
-  Resolved t;
-  if (dos.resolve(temp, t) || !t.exists) return false;
-  const std::string dest = hostDir + "/" + hostName;
-  if (!hostLinkOver(t.host, dest)) return false;
-  dos.dropCaches();
-  return true;
-}
-
 bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds) {
   Resolved r;
   if (dos.resolve(dosPath, r) || !r.exists) return false;

@@ -49,18 +49,6 @@ std::string hostRelative(Dos& dos, int drive, const std::string& host);
 bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, size_t n,
                   std::string& dosDir, std::string& hostDir);
 
-// Create a new temporary file "<prefix>nnn.$$$" (CRVRS000.$$$) in a DOS
-// directory; its DOS path in `temp`. Returns the DOS error.
-int createTemporary(Dos& dos, const std::string& dosDir, const char* prefix, int& handle,
-                    std::string& temp);
-
-// Give a finished file, written under the temporary DOS name `temp` in the
-// host directory `hostDir`, its host name: linked in only where nothing of
-// that name has appeared meanwhile, then the temporary name removed.
-// False when the name is taken or the link fails.
-bool linkInAs(Dos& dos, const std::string& temp, const std::string& hostDir,
-              const std::string& hostName);
-
 // A file's modification time to the second, as the host keeps it (DOS's
 // own stamps have two-second steps); and the host's time of a DOS path.
 bool setHostMtime(Dos& dos, const std::string& dosPath, int64_t seconds);

@@ -65,7 +65,11 @@ std::vector<std::string> safeParts(const char* name) {
 // piece is in.
 struct Pending {
   bool active = false;
-  std::string rel, temp, dirDos, dirHost, hostName, destDos;
+  std::string rel, dirDos, dirHost, hostName, destDos;
+  // What the destination was when the file was begun (nothing, or the old
+  // file): it is put in place only over that, never over what has taken
+  // the name meanwhile.
+  Pin dest;
   int handle = -1;
   uint64_t next = 0;  // the offset its next piece starts at
   int64_t mtime = 0;
@@ -95,6 +99,7 @@ class Restore {
     return makeHostDirs(u_.dos, target_, parts, n, dos, host);
   }
   int startFile(const std::vector<std::string>& parts, archive_entry* e, uint8_t attrs);
+  void skippedUnderFile(const std::vector<std::string>& parts);
   int finishFile();
   void dropPending();
   std::string letter(int d) const { return std::string(1, static_cast<char>('A' + d)); }
@@ -170,14 +175,30 @@ bool Restore::verify(const BackupControl& c) {
 
 void Restore::dropPending() {
   if (!pending_.active) return;
-  u_.dos.close(pending_.handle);
-  u_.dos.remove(pending_.temp);
+  u_.dos.discardTemp(pending_.handle);
   pending_ = Pending{};
+}
+
+// An entry whose directory cannot be made: a file of the set (or one that
+// was there) has that directory's name.
+void Restore::skippedUnderFile(const std::vector<std::string>& parts) {
+  std::string path = letter(target_) + ":", why;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    path += "\\" + parts[i];
+    Resolved r;
+    if (why.empty() && i + 1 < parts.size() && u_.dos.resolve(path, r) == doserr::kOk && r.exists &&
+        !r.isDir)
+      why = " - " + path.substr(2) + " is a file";
+  }
+  u_.con.line("Skipped " + path.substr(2) + (why.empty() ? " - cannot make its directory" : why));
 }
 
 int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, uint8_t attrs) {
   Pending p;
-  if (!ensureDir(parts, parts.size() - 1, p.dirDos, p.dirHost)) return 0;
+  if (!ensureDir(parts, parts.size() - 1, p.dirDos, p.dirHost)) {
+    skippedUnderFile(parts);
+    return 0;
+  }
   p.hostName = parts.back();
   p.rel = archive_entry_pathname(e);
   p.mtime = archive_entry_mtime(e);
@@ -202,7 +223,12 @@ int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, 
       if (!u_.con.yesNo("Replace the file (Y/N)?")) return 0;
     }
   }
-  if (createTemporary(u_.dos, p.dirDos, "CRVRS", p.handle, p.temp)) return kError;
+  if (u_.dos.pin(r.dos, p.dest)) return 0;
+  if (!r.exists) p.dest.host = p.dest.host.substr(0, p.dest.host.rfind('/') + 1) + p.hostName;
+  // The drive layer's locked temporary file: a RESTORE killed while writing
+  // it leaves it to the next program that writes in this directory.
+  if (int rc = u_.dos.createTemp(r.dos, p.handle, "CRVRS"))
+    return fail("Cannot restore " + r.dos + " - " + dosErrorText(rc));
   p.active = true;
   pending_ = p;
   return 0;
@@ -211,20 +237,21 @@ int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, 
 int Restore::finishFile() {
   Pending& p = pending_;
   int rc = u_.dos.setFileTime(p.handle, stampFromEpoch(p.mtime));
-  const int closed = u_.dos.close(p.handle);
-  p.handle = -1;
-  if (rc || closed) return fail("Cannot write " + p.temp + " - " + dosErrorText(rc ? rc : closed));
+  if (rc) return fail("Cannot restore " + p.dirDos + "\\" + p.hostName + " - " + dosErrorText(rc));
   if (!p.destDos.empty()) {
     uint8_t now = 0;
     if (u_.dos.getAttributes(p.destDos, now) == doserr::kOk && (now & attr::kReadOnly))
       u_.dos.setAttributes(p.destDos, now & ~attr::kReadOnly);
-    rc = u_.dos.replace(p.temp, p.destDos);
+    // The old file's data is synced out of the way first: the name holds
+    // the old file or the whole new one at every moment.
+    rc = u_.dos.finishTemp(p.handle, p.destDos, {}, &p.dest);
   } else {
-    if (!linkInAs(u_.dos, p.temp, p.dirHost, p.hostName)) rc = doserr::kAccessDenied;
-    Resolved d;
-    if (!rc && u_.dos.resolve(p.dirDos + "\\" + p.hostName, d) == doserr::kOk) p.destDos = d.dos;
+    rc = u_.dos.finishTemp(p.handle, p.dirDos + "\\" + p.hostName, p.hostName, &p.dest);
+    if (!rc && u_.dos.entryNamed(p.dirDos, p.hostName, p.destDos)) rc = doserr::kFileNotFound;
   }
-  if (rc) return fail("Cannot restore " + p.dirDos + "\\" + p.hostName);
+  p.handle = -1;
+  p.active = false;
+  if (rc) return fail("Cannot restore " + p.dirDos + "\\" + p.hostName + " - " + dosErrorText(rc));
   u_.dos.setAttributes(p.destDos, p.attrs);
   setHostMtime(u_.dos, p.destDos, p.mtime);
   u_.con.line(p.destDos.substr(2));
@@ -244,7 +271,12 @@ int Restore::extract(const BackupControl& c) {
   if (archive_read_open(a, &reader, nullptr, readVolume, nullptr) != ARCHIVE_OK)
     result = fail(setDir_ + backupArchiveName(c.disk) + " is damaged");
   archive_entry* e = nullptr;
-  for (uint64_t index = 0; !result && archive_read_next_header(a, &e) == ARCHIVE_OK; ++index) {
+  // A warning (a name the library could not convert, kept as its bytes) is
+  // no failure.
+  int next;
+  for (uint64_t index = 0;
+       !result && ((next = archive_read_next_header(a, &e)) == ARCHIVE_OK || next == ARCHIVE_WARN);
+       ++index) {
     const std::vector<std::string> parts = safeParts(archive_entry_pathname(e));
     const bool dir = archive_entry_filetype(e) == AE_IFDIR;
     if (parts.empty()) {
@@ -267,8 +299,10 @@ int Restore::extract(const BackupControl& c) {
     if (!dir && !(archive_entry_perm(e) & 0200)) attrs |= attr::kReadOnly;
     if (dir) {
       std::string dos, host;
-      if (selected(parts, true) && ensureDir(parts, parts.size(), dos, host) &&
-          (attrs & (attr::kHidden | attr::kSystem)))
+      if (!selected(parts, true)) continue;
+      if (!ensureDir(parts, parts.size(), dos, host))
+        skippedUnderFile(parts);
+      else if (attrs & (attr::kHidden | attr::kSystem))
         u_.dos.setAttributes(dos, attrs);
       continue;
     }
@@ -431,6 +465,9 @@ int Restore::run() {
 }  // namespace
 
 int RESTORE(UtilContext& u, const UtilArgs& args) {
+  // UTF-8 names in the pax headers come back as the same bytes whatever
+  // the locale; names kept as raw bytes come back as they are.
+  Utf8Names names;
   return Restore(u, args).run();
 }
 

@@ -511,12 +511,18 @@ bool Dos::pinHolds(const Pin& p) {
 // ---- Temporary files
 
 namespace {
-constexpr const char* kTempStem = "CRVCP";
 constexpr const char* kTempExt = ".$$$";
+bool upperLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 }  // namespace
 
+// Every program of ours names its temporary files "CRV", two letters of
+// its own and a number, so that whichever writes next in a directory
+// clears what a killed one left there.
 bool isTempName(const std::string& n) {
-  return n.size() == 12 && n.compare(0, 5, kTempStem) == 0 && n.compare(8, 4, kTempExt) == 0 &&
+  return n.size() == 12 && n.compare(0, 3, "CRV") == 0 && upperLetter(n[3]) && upperLetter(n[4]) &&
+         n.compare(8, 4, kTempExt) == 0 &&
          std::all_of(n.begin() + 5, n.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -532,9 +538,10 @@ bool lockWhole(int fd) {
 }
 }  // namespace
 
-int Dos::createTemp(const std::string& beside, int& h) {
+int Dos::createTemp(const std::string& beside, int& h, const char* stem) {
   impl_->flushAll();
   h = 0;
+  if (!isTempName(std::string(stem) + "000" + kTempExt)) return kAccessDenied;
   Resolved r;
   int rc = impl_->resolve(beside, r);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
@@ -559,7 +566,7 @@ int Dos::createTemp(const std::string& beside, int& h) {
   }
   for (int k = 0; k < 1000; ++k) {
     char name[16];
-    std::snprintf(name, sizeof name, "%s%03d%s", kTempStem, k, kTempExt);
+    std::snprintf(name, sizeof name, "%s%03d%s", stem, k, kTempExt);
     Resolved t = hostEntry(r.drive, joinHost(dir, name));
     int fd = ::open(t.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;

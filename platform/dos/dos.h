@@ -278,8 +278,10 @@ class Dos {
   // ---- Whole files written beside their destination (not DOS services).
   // A temporary file "CRVCPnnn.$$$" in the directory of `beside` (a DOS
   // path), held locked while it is written; temporary files there that no
-  // running program holds (left by one that was killed) are removed first.
-  int createTemp(const std::string& beside, int& handle);
+  // running program holds (left by one that was killed) are removed first,
+  // whichever program of ours made them ("CRV", two letters, a number).
+  // stem: another program's five letters ("CRVRS" for RESTORE's files).
+  int createTemp(const std::string& beside, int& handle, const char* stem = "CRVCP");
   // Put a temporary file in the place of `target` in one rename over the
   // host name, then close it. hostName, when given, is the host name the
   // file takes in target's directory (the name of the file it was made

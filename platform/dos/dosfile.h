@@ -41,8 +41,8 @@ class DosFile {
   int createNew(const std::string& path, uint8_t attrs) {
     return take([&](int& h) { return dos_->createNew(path, attrs, h); });
   }
-  int createTemp(const std::string& beside) {
-    int rc = take([&](int& h) { return dos_->createTemp(beside, h); });
+  int createTemp(const std::string& beside, const char* stem = "CRVCP") {
+    int rc = take([&](int& h) { return dos_->createTemp(beside, h, stem); });
     temp_ = rc == doserr::kOk;
     return rc;
   }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,30 @@ HostRename renameHost(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return HostRename::Done;
   if (errno == EXDEV) return HostRename::OtherFileSystem;
   return errno == ENOENT ? HostRename::SourceGone : HostRename::Refused;
+}
+
+HostExchange exchangeHost(const std::string& a, const std::string& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+    return HostExchange::Done;
+  return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP ? HostExchange::Unsupported
+                                                                : HostExchange::Refused;
+}
+
+namespace {
+// Made once and kept for the program's life: a locale object costs a
+// file read, and threads may share it.
+locale_t utf8Ctype() {
+  static const locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return made;
+}
+}  // namespace
+
+Utf8Names::Utf8Names() {
+  if (locale_t l = utf8Ctype()) previous_ = ::uselocale(l);
+}
+
+Utf8Names::~Utf8Names() {
+  if (previous_) ::uselocale(static_cast<locale_t>(previous_));
 }
 
 bool sameHostBytes(const std::string& a, const std::string& b) {

@@ -55,6 +55,30 @@ bool setHostFileTime(const std::string& path, int64_t seconds);
 enum class HostRename { Done, OtherFileSystem, SourceGone, Refused };
 HostRename renameHost(const std::string& from, const std::string& to);
 
+// Two host paths swapped in one step (each takes the other's entry), so
+// that at no moment is either name missing. Unsupported where the file
+// system cannot swap; the caller then renames one after the other.
+enum class HostExchange { Done, Unsupported, Refused };
+HostExchange exchangeHost(const std::string& a, const std::string& b);
+
+// Host names are bytes, and the desktop spells them in UTF-8. While one of
+// these lives, this thread's character type is UTF-8, whatever locale the
+// program runs in (our programs set none, so it is the C locale's ASCII):
+// a library that converts names between the locale and UTF-8 (the archive
+// library's pax headers) then takes a UTF-8 name as it is, and only a name
+// that is no UTF-8 is left as raw bytes. Without a UTF-8 locale on the host
+// nothing changes.
+class Utf8Names {
+ public:
+  Utf8Names();
+  ~Utf8Names();
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  void* previous_ = nullptr;
+};
+
 // A whole file's bytes from one host descriptor into another (the
 // descriptors behind two drive-layer handles, Dos::hostFd), in the kernel
 // where the two allow it (copy_file_range), else through a buffer; once all

@@ -293,8 +293,9 @@ TEST(BackupRestore, DamagedDisketteIsNamedAndNothingIsOverwrittenWithPartialData
   EXPECT_GT(restored, 0) << "what the good diskette held is back";
 }
 
-// A set written by another tool may hold names that climb out of the drive.
-TEST(BackupRestore, NamesThatLeaveTheDriveAreSkipped) {
+// A set written by another tool may hold names that climb out of the
+// drive, or a file where another entry needs its directory.
+TEST(BackupRestore, NamesThatLeaveTheDriveOrLieUnderAFileAreSkipped) {
   DiskWorld w;
   std::string archiveBytes;
   archive* a = archive_write_new();
@@ -307,7 +308,9 @@ TEST(BackupRestore, NamesThatLeaveTheDriveAreSkipped) {
         return static_cast<la_ssize_t>(n);
       },
       nullptr, nullptr);
-  for (const char* name : {"../evil.txt", "WORK/../../evil.txt", "/WORK/FINE.TXT"}) {
+  const char* names[] = {"../evil.txt", "WORK/../../evil.txt", "/WORK/FINE.TXT", "WORK/F.TXT",
+                         "WORK/F.TXT/UNDER.TXT"};
+  for (const char* name : names) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name);
     archive_entry_set_filetype(e, AE_IFREG);
@@ -323,7 +326,7 @@ TEST(BackupRestore, NamesThatLeaveTheDriveAreSkipped) {
   c.last = true;
   c.source = "C:\\";
   c.bytes = archiveBytes.size();
-  c.entries = 3;
+  c.entries = std::size(names);
   SetChecksum sum;
   sum.update(archiveBytes.data(), archiveBytes.size());
   c.checksum = sum.digest();
@@ -337,6 +340,119 @@ TEST(BackupRestore, NamesThatLeaveTheDriveAreSkipped) {
     EXPECT_NE(entry.path().filename(), "evil.txt") << entry.path();
   EXPECT_EQ(w.get('D', "WORK/FINE.TXT"), "data")
       << "a leading slash stays on the drive, as tar has it";
+  EXPECT_NE(r.screen.find("Skipped \\WORK\\F.TXT\\UNDER.TXT - \\WORK\\F.TXT is a file"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_EQ(w.get('D', "WORK/F.TXT"), "data");
+}
+
+// Host names that are no ASCII: UTF-8 ones go into the pax headers as
+// UTF-8, others as their raw bytes; both come back as the same bytes.
+TEST(BackupRestore, NonAsciiNamesComeBackAsTheSameBytes) {
+  struct Case {
+    std::string name;
+    const char* target;
+    const char* header;  // the pax record that names it
+  } cases[] = {
+      {"caf\xc3\xa9.txt", "d:", "path=W/caf\xc3\xa9.txt\n"},
+      {"\xff.txt", "d:", "hdrcharset=BINARY\n"},
+      {"caf\xc3\xa9 \xff.txt", "a:", "hdrcharset=BINARY\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + ("  " + c.name));
+    DiskWorld w;
+    w.put('C', "W/" + c.name, "content of " + c.name);
+    test::UtilRun b = test::runBackup(w, {"c:\\w", c.target, "/s"});
+    ASSERT_EQ(b.status, 0) << b.screen;
+    const fs::path set =
+        c.target[0] == 'd' ? w.root('D') / "BACKUP/BACKUP.001" : w.base() / "shelf/1/BACKUP.001";
+    std::ifstream in(set, std::ios::binary);
+    const std::string archive((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(archive.find(c.header), std::string::npos);
+    if (std::string(c.header).starts_with("path=")) {
+      EXPECT_EQ(archive.find("hdrcharset"), std::string::npos) << "UTF-8 needs no other charset";
+    }
+    fs::remove_all(w.root('C') / "W");
+    test::UtilRun r = test::runRestore(w, {std::string(c.target, 2), "c:"});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(w.get('C', "W/" + c.name), "content of " + c.name);
+    EXPECT_EQ(r.screen.find("Skipped"), std::string::npos) << r.screen;
+  }
+}
+
+// A fixed target's old set stays until the new one is whole: a backup
+// that fails leaves it as it was, one that succeeds puts the old one in
+// the trash and keeps what else the directory held.
+TEST(BackupRestore, OldSetStaysUntilTheNewOneIsWhole) {
+  DiskWorld dirs;  // a directory for a small fixed drive E:
+  const fs::path e = dirs.base() / "e";
+  fs::create_directories(e);
+  DiskWorld w("E=" + e.string() + ":fixed:200K");
+  smallTree(w);
+  const Tree before = work(w);
+  ASSERT_EQ(test::runBackup(w, {"c:\\work", "e:", "/s"}).status, 0);
+  std::ofstream(e / "BACKUP/NOTES.TXT") << "the user's own";
+  auto setFiles = [&] {
+    std::map<std::string, std::string> files;
+    for (auto& f : fs::directory_iterator(e / "BACKUP")) {
+      std::ifstream in(f.path(), std::ios::binary);
+      files[f.path().filename()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  const auto oldSet = setFiles();
+
+  w.put('C', "WORK/BIG.BIN", bytes(300000, 3));  // more than E: holds
+  test::UtilRun failed = test::runBackup(w, {"c:\\work", "e:", "/s"});
+  EXPECT_EQ(failed.status, 4);
+  EXPECT_NE(failed.screen.find("Target disk is full"), std::string::npos) << failed.screen;
+  EXPECT_EQ(setFiles(), oldSet) << "the old set is untouched";
+  EXPECT_FALSE(fs::exists(e / "BACKUP.$$$")) << "nothing of the new set is left";
+  test::UtilRun r = test::runRestore(w, {"e:", "d:\\work", "/s"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(test::treeDiff(before, work(w, 'D')), "");
+
+  fs::remove(w.root('C') / "WORK/BIG.BIN");
+  w.put('C', "WORK/NEW.TXT", "new");
+  ASSERT_EQ(test::runBackup(w, {"c:\\work", "e:", "/s"}).status, 0);
+  const auto newSet = setFiles();
+  EXPECT_NE(newSet.at("CONTROL.001"), oldSet.at("CONTROL.001"));
+  EXPECT_EQ(newSet.at("NOTES.TXT"), "the user's own");
+  EXPECT_EQ(newSet.size(), oldSet.size());
+  EXPECT_FALSE(fs::exists(e / "BACKUP.$$$"));
+  EXPECT_TRUE(fs::exists(w.base() / "xdg/Trash/files/CONTROL.001"))
+      << "the old set is in the trash";
+}
+
+// RESTORE killed at any moment leaves each file old or whole, and the next
+// RESTORE clears every temporary file a killed one (of this version or an
+// older one) left.
+TEST(BackupRestore, KilledRestoreLeavesNothingTheNextOneKeeps) {
+  DiskWorld w;
+  w.put('C', "WORK/HUGE.BIN", bytes(24 << 20, 5));
+  for (int i = 0; i < 4; ++i) w.put('C', "WORK/SMALL" + std::to_string(i) + ".TXT", bytes(5000, i));
+  ASSERT_EQ(test::runBackup(w, {"c:\\work", "d:", "/s"}).status, 0);
+  const Tree before = work(w);
+  for (auto& [name, entry] : before)
+    if (!entry.dir) w.put('C', name, "OLD");
+  w.put('C', "WORK/CRVRS001.$$$", "left by an older RESTORE, never locked");
+  std::mt19937 rng(25);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    {
+      test::PtyProgram p("restore", w.options({"d:", "c:\\work", "/s"}));
+      p.drain(static_cast<int>(rng() % 400));
+      p.kill(SIGKILL);
+      p.exitStatus();
+    }
+    for (auto& [name, entry] : work(w))
+      if (!entry.dir && !name.ends_with(".$$$")) {
+        EXPECT_TRUE(entry.data == "OLD" || entry.data == before.at(name).data) << name;
+      }
+  }
+  test::UtilRun r = test::runRestore(w, {"d:", "c:\\work", "/s"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(test::treeDiff(before, work(w)), "") << "whole, and no temporary file left";
 }
 
 TEST(BackupRestore, RefusalsInDosWords) {
@@ -372,7 +488,12 @@ TEST(BackupRestore, TheTerminalIsGivenBackAfterAQuestion) {
   DiskWorld w;
   w.put('C', "WORK/A.TXT", "a");
   test::PtyProgram p("backup", w.options({"c:\\work", "a:"}));
-  ASSERT_TRUE(p.waitFor([&] { return p.dump().find("Press any key") != std::string::npos; }));
+  // The question is asked once the terminal is in one-key mode: a Ctrl+C
+  // before that is the terminal's interrupt, not an answer.
+  ASSERT_TRUE(p.waitFor([&] {
+    return p.dump().find("Press any key") != std::string::npos &&
+           !(p.ptyTermios().c_lflag & ICANON);
+  }));
   p.send("\x03");  // Ctrl+C at the question ends it
   auto st = p.exitStatus();
   ASSERT_TRUE(st.has_value());

@@ -75,6 +75,40 @@ TEST(DiskCopy, OneDriveWithTheDiskettesSwapped) {
   EXPECT_EQ(test::treeDiff(source, test::snapshot(w.dos(), 'A')), "") << "the source is untouched";
 }
 
+// A drive's size gives DOS's geometry only where a diskette of that size
+// had one; a drive of size = none (the host's own size) or an odd size
+// gets no made-up tracks.
+TEST(DiskCopy, TellsTheGeometryOnlyOfRealDisketteSizes) {
+  struct Case {
+    const char* size;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"720K", {"Copying 80 tracks", "9 Sectors/Track, 2 Side(s)"}},
+      {"none", {"Copying every file and directory"}},
+      {"1000K", {"Copying 1,024,000 bytes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    DiskWorld probe;  // only for two directories of its own
+    const std::string e = (probe.base() / "e").string(), f = (probe.base() / "f").string();
+    fs::create_directories(e), fs::create_directories(f);
+    DiskWorld w("E=" + e + ":floppy:" + c.size + ";F=" + f + ":floppy:" + c.size);
+    std::ofstream(fs::path(e) / "ONE.TXT") << "one";
+    test::PtyProgram p("diskcopy", w.options({"e:", "f:"}));
+    const int status = test::answerPrompts(p, [&](const std::string& screen) {
+      return std::string(screen.rfind("(Y/N)?") != std::string::npos ? "n" : "x");
+    });
+    EXPECT_EQ(status, 0) << p.dump();
+    for (const std::string& text : c.shown)
+      EXPECT_NE(p.dump().find(text), std::string::npos) << text << "\n" << p.dump();
+    if (c.shown.size() == 1) {
+      EXPECT_EQ(p.dump().find("Sectors/Track"), std::string::npos);
+    }
+    std::ifstream copy(fs::path(f) / "ONE.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "one");
+  }
+}
+
 TEST(DiskCopy, RefusesFixedDrivesAndDifferentSizes) {
   DiskWorld w("E=/tmp:floppy:720K");
   struct Case {
