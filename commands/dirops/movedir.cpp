@@ -12,6 +12,7 @@
 #include "kit/wipe.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosfile.h"
+#include "platform/dos/hostfs.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command.h"
 #include "util/drives.h"
@@ -60,6 +61,30 @@ std::vector<std::string> filesIn(const std::string& dir) {
     FINDNEXT(spec, record, failed, 0);
   }
   return names;
+}
+
+// The links among a directory's files that lead out of the drive go as the
+// links they are, made again in the destination and removed from the
+// source, before the copy runs: copying would put what they lead to, from
+// anywhere on the host, into the destination. Their targets are written as
+// the real paths they lead to, so that a relative link still leads there
+// from its new place. False when one could not be moved.
+bool moveOutwardLinks(const std::string& sourceDir, const std::string& destDir) {
+  Dos& dos = drives();
+  Resolved into;
+  if (dos.resolve(destDir, into) != doserr::kOk || !into.exists) return false;
+  bool all = true;
+  for (const std::string& name : filesIn(sourceDir)) {
+    Resolved r;
+    if (dos.resolve(sourceDir + name, r) != doserr::kOk || !dos.leadsOut(r.drive, r.host)) continue;
+    std::string text = hostRealPath(r.host);
+    if (text.empty()) text = hostLinkText(r.host);
+    if (text.empty() || !makeHostSymlink(text, into.host + "/" + r.hostName()) ||
+        dos.remove(sourceDir + name) != doserr::kOk)
+      all = false;
+  }
+  dos.dropCaches();
+  return all;
 }
 
 // Whether the directory holds at least one such file: the search stops at
@@ -217,10 +242,11 @@ void MOVEDIR() {
 
   WIPE(4, 9, 16, 66, kDlgBg);
   say("MOVING " + upperText(source) + " TO " + upperText(dest), 5);
+  bool linksMoved = moveOutwardLinks(sourceDir, destDir);
   runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
   // The copy's outcome decides what may be deleted: a source file goes only
   // when its copy is there and whole.
-  bool moved = deleteCopied(sourceDir, destDir);
+  bool moved = deleteCopied(sourceDir, destDir) && linksMoved;
   std::string pattern = upperText(source) + "\\*.*";
   say(pattern + (moved ? " was successfully moved" : " was not successfully moved"), 6);
   pauseFor(2);

@@ -55,7 +55,9 @@ class Xcopy {
   bool copyTree(const std::string& srcDir, const std::string& pattern, Target dest) {
     WalkPath::Step in = path_.enter(env_.dos, srcDir);
     if (!in) {
-      env_.out.line("Directory loop not copied - " + srcDir.substr(0, srcDir.size() - 1));
+      env_.out.line(
+          (in.outside() ? "Link out of the drive not copied - " : "Directory loop not copied - ") +
+          srcDir.substr(0, srcDir.size() - 1));
       return true;
     }
     if (o_.empty && !ensure(dest)) return false;
@@ -65,6 +67,11 @@ class Xcopy {
       std::string src = srcDir + f.name;
       Resolved r;
       if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) continue;
+      // What a link out of the drive leads to is no part of the tree.
+      if (env_.dos.leadsOut(r.drive, r.host)) {
+        env_.out.line("Link out of the drive not copied - " + src);
+        continue;
+      }
       if (!wanted(f, r, dest)) continue;
       if (o_.prompt && !env_.out.yesNo(src + " (Y/N)?")) continue;
       if (!ensure(dest) || !copyOne(src, r, dest.dos)) return false;

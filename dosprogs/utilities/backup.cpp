@@ -30,6 +30,10 @@ struct Item {
   // "WORK/File.txt", as the host spells it
   std::string_view rel() const { return std::string_view(host).substr(relAt); }
   bool dir = false;
+  // A symbolic link out of the drive (or to nowhere), kept as the link:
+  // what it leads to is no part of the drive. Its target as written.
+  bool link = false;
+  std::string linkText;
   uint64_t size = 0;
   int64_t mtime = 0;
   uint8_t attrs = 0;
@@ -39,7 +43,7 @@ struct Item {
 // attributes) can take, so that a piece's size is known before it is
 // written.
 uint64_t headerRoom(const Item& it) {
-  return 512 + 512 + (it.rel().size() * 2 + 300 + 511) / 512 * 512;
+  return 512 + 512 + ((it.rel().size() + it.linkText.size()) * 2 + 300 + 511) / 512 * 512;
 }
 
 // One diskette's archive, written through a drive-layer handle.
@@ -160,10 +164,15 @@ void Backup::collect(const std::string& dir) {
         // it is backed up through.
         if (e.host.size() <= root.size() || e.host.compare(0, root.size(), root) != 0) return false;
         Item it;
-        it.dir = e.dir();
+        it.dir = e.dir() && !e.outside;
         it.attrs = e.attrs;
         it.relAt = root.size();
-        if (it.dir) {
+        if (e.outside) {
+          HostStat st;
+          it.link = true;
+          it.linkText = hostLinkText(e.host);
+          if (hostEntry(e.host, st)) it.mtime = st.mtime;
+        } else if (it.dir) {
           HostStat st;
           if (!hostTarget(e.host, st)) return false;
           it.mtime = st.mtime;
@@ -266,6 +275,16 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece) {
     archive_entry_copy_pathname(e, (std::string(it.rel()) + "/").c_str());
   else
     archive_entry_copy_pathname(e, it.host.c_str() + it.relAt);
+  if (it.link) {
+    archive_entry_set_filetype(e, AE_IFLNK);
+    archive_entry_set_perm(e, 0777);
+    archive_entry_copy_symlink(e, it.linkText.c_str());
+    archive_entry_set_size(e, 0);
+    archive_entry_set_mtime(e, it.mtime, 0);
+    if (archive_write_header(vol_.a, e) != ARCHIVE_OK) return false;
+    ++vol_.control.entries;
+    return archive_write_finish_entry(vol_.a) == ARCHIVE_OK;
+  }
   archive_entry_set_filetype(e, it.dir ? AE_IFDIR : AE_IFREG);
   archive_entry_set_perm(e, it.dir ? 0755 : (it.attrs & attr::kReadOnly) ? 0444 : 0644);
   archive_entry_set_size(e, static_cast<la_int64_t>(piece));
@@ -343,7 +362,7 @@ int Backup::write() {
 
   collect(sourceDir_);
   bool anyFile = false;
-  for (const Item& it : items_) anyFile |= !it.dir;
+  for (const Item& it : items_) anyFile |= !it.dir;  // a link counts: it is restored
   if (!anyFile) return u_.con.line("Warning! No files were found to back up"), kNoFiles;
 
   char id[64];
@@ -380,7 +399,7 @@ int Backup::write() {
   for (Item& it : items_) {
     // Read through the host descriptor of the path the drive layer
     // resolved: the file's bytes, size and time from one open file.
-    if (!it.dir && !reader_.open(it.host, it.size, it.mtime)) {
+    if (!it.dir && !it.link && !reader_.open(it.host, it.size, it.mtime)) {
       u_.con.line("Unable to read " + it.dos.substr(2));
       ++notRead_;
       continue;
@@ -432,7 +451,8 @@ int Backup::write() {
       log_.push_back(line + it.dos.substr(2));
     }
     if (!it.dir) {
-      if (args_.has("M")) toClear_.push_back(it.dos);
+      // A link's attributes would be its target's, outside the drive.
+      if (args_.has("M") && !it.link) toClear_.push_back(it.dos);
     }
   }
   if (!closeVolume(true)) return fail("Cannot write the backup set");

@@ -10,6 +10,7 @@
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/host/products.h"
 #include "platform/host/volume.h"
 
 namespace crv {
@@ -23,6 +24,9 @@ constexpr int64_t kStaleSeconds = 10 * 60;
 
 struct Totals {
   uint64_t hiddenFiles = 0, hiddenBytes = 0, dirs = 0, files = 0, fileBytes = 0;
+  // Links that lead out of the drive, at their own size: what they lead to
+  // is no part of it.
+  uint64_t links = 0, linkBytes = 0;
 };
 
 class Check {
@@ -60,7 +64,10 @@ void Check::checkHostDir(const std::string& dosDir,
   }
   std::sort(names.begin(), names.end());
   std::map<std::string, std::string> byUpper;
+  const bool dotsAbsent = u_.dos.drive(drive_)->dotFiles == DotFiles::Absent;
   for (const std::string& n : names) {
+    // Left out of the drive by its settings, not by a fault.
+    if (dotsAbsent && n[0] == '.') continue;
     const std::string host = r.host + "/" + n;
     auto dosName = shown.find(n);
     const std::string shownAs =
@@ -82,7 +89,10 @@ void Check::checkHostDir(const std::string& dosDir,
       const std::string real = hostRealPath(host);
       const bool inside = !real.empty() && (real + "/").rfind(root_ + "/", 0) == 0;
       if (!inside) {
-        finding(shownAs + "  Link leads outside the drive, to " + where + hidden);
+        // The links to the product's programs (C:\CRV310\CRV10.EXE) are
+        // the installation; the user's own links are told.
+        if (!ownProgramOfFile(host) || *hidden)
+          finding(shownAs + "  Link leads outside the drive, to " + where + hidden);
         continue;
       }
     }
@@ -152,6 +162,14 @@ int Check::run() {
         }
         HostStat ls;
         const bool link = !r.host.empty() && hostEntry(r.host, ls) && ls.link;
+        if (e.outside) {
+          // Counted as the link, never walked; the host directory's check
+          // tells where it leads.
+          ++t_.links;
+          t_.linkBytes += rounded(link ? ls.size : 0);
+          if (verbose) u_.con.line(e.path);
+          return false;
+        }
         if (e.dir()) {
           ++t_.dirs;
           if (verbose) u_.con.line(e.path);
@@ -205,6 +223,7 @@ int Check::run() {
     row(t_.hiddenBytes, "bytes in " + std::to_string(t_.hiddenFiles) + " hidden files");
   if (t_.dirs) row(t_.dirs * unit_, "bytes in " + std::to_string(t_.dirs) + " directories");
   row(t_.fileBytes, "bytes in " + std::to_string(t_.files) + " user files");
+  if (t_.links) row(t_.linkBytes, "bytes in " + std::to_string(t_.links) + " links");
   row(avail, "bytes available on disk");
   u_.con.line();
   row(unit_, "bytes in each allocation unit");

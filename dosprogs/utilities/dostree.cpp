@@ -47,13 +47,14 @@ struct TreeWalk {
       DosEntry e = entryOfRecord(dir, record);
       if (e.name == "." || e.name == "..") continue;
       e.host = dos.foundHostPath(record);
+      e.outside = dos.foundLeadsOut(record);
       if (!e.dir()) {
         visit(e);
         continue;
       }
       Sub sub{e.path + "\\", e.host};
-      bool enter = recurse;
-      if (wantDirs) enter = visit(e) && recurse;
+      bool enter = recurse && !e.outside;
+      if (wantDirs) enter = visit(e) && enter;
       if (enter) subdirs.push_back(std::move(sub));
     } while (dos.findNext(record) == doserr::kOk);
     for (const Sub& sub : subdirs) {
@@ -108,6 +109,8 @@ bool makeHostDirs(Dos& dos, int drive, const std::vector<std::string>& parts, si
   for (size_t i = 0; i < n; ++i) {
     const std::string next = dosDir + "\\" + parts[i];
     if (dos.resolve(next, r) || (r.exists && !r.isDir)) return false;
+    // Nothing is put through a link out of the drive.
+    if (r.exists && dos.leadsOut(r.drive, r.host)) return false;
     if (!r.exists) {
       // Made inside the directory the drive layer resolved, so it stays
       // on the drive.

@@ -19,13 +19,17 @@ struct DosEntry {
   DosStamp stamp;
   uint32_t size = 0;  // clamped to FFFFFFFFh as DOS has it
   std::string host;   // where the drive layer found it
+  // A symbolic link out of the drive (or to nowhere): visited as an entry,
+  // a directory one never entered.
+  bool outside = false;
   bool dir() const { return attrs & attr::kDirectory; }
 };
 
 // Visit the entries of dir (a DOS directory path ending in "\") that the
 // mask lets through (hidden, system and directories when asked for; "." and
 // ".." never), and with `recurse` those of its subdirectories; visit returns
-// false to skip a directory's content. A directory the walk is inside
+// false to skip a directory's content. A link that leads out of the drive
+// is visited with `outside` set, and never entered. A directory the walk is inside
 // already (a link back up the tree) is visited as an entry but not entered;
 // looped is told its DOS path ("C:\A\UP"). Returns the first DOS error of
 // the top directory (a missing path), 0 otherwise.

@@ -100,6 +100,7 @@ class Restore {
   }
   int startFile(const std::vector<std::string>& parts, archive_entry* e, uint8_t attrs);
   void skippedUnderFile(const std::vector<std::string>& parts);
+  void restoreLink(const std::vector<std::string>& parts, archive_entry* e);
   int finishFile();
   void dropPending();
   std::string letter(int d) const { return std::string(1, static_cast<char>('A' + d)); }
@@ -234,6 +235,36 @@ int Restore::startFile(const std::vector<std::string>& parts, archive_entry* e, 
   return 0;
 }
 
+// A link the backup kept as a link (it led out of the drive) comes back as
+// that link, in place of what has its name now unless /N keeps that.
+void Restore::restoreLink(const std::vector<std::string>& parts, archive_entry* e) {
+  const char* text = archive_entry_symlink(e);
+  std::string dirDos, dirHost;
+  if (!text || !*text) return;
+  if (!ensureDir(parts, parts.size() - 1, dirDos, dirHost)) {
+    skippedUnderFile(parts);
+    return;
+  }
+  const DosStamp backedUp = stampFromEpoch(archive_entry_mtime(e));
+  if (hasBefore_ && backedUp.date > before_.date) return;
+  if (hasAfter_ && backedUp.date < after_.date) return;
+  const std::string host = dirHost + "/" + parts.back();
+  HostStat st;
+  const bool there = hostEntry(host, st);
+  if (there && (st.dir || (args_.has("N") && !(st.link && hostLinkText(host) == text)))) return;
+  if (!(there && st.link && hostLinkText(host) == text)) {
+    if (!makeHostSymlink(text, host)) {
+      u_.con.line("Cannot restore " + dirDos + "\\" + parts.back());
+      return;
+    }
+    u_.dos.dropCaches();
+  }
+  std::string shown;
+  if (u_.dos.entryNamed(dirDos, parts.back(), shown) != doserr::kOk) shown = dirDos;
+  u_.con.line(shown.substr(2));
+  ++restored_;
+}
+
 int Restore::finishFile() {
   Pending& p = pending_;
   int rc = u_.dos.setFileTime(p.handle, stampFromEpoch(p.mtime));
@@ -304,6 +335,11 @@ int Restore::extract(const BackupControl& c) {
         skippedUnderFile(parts);
       else if (attrs & (attr::kHidden | attr::kSystem))
         u_.dos.setAttributes(dos, attrs);
+      continue;
+    }
+    if (archive_entry_filetype(e) == AE_IFLNK) {
+      dropPending();
+      if (selected(parts, false)) restoreLink(parts, e);
       continue;
     }
     const bool continues = index == 0 && c.continuesTotal > 0;

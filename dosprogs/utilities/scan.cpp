@@ -58,7 +58,7 @@ int scanAll(UtilContext& u, const UtilArgs& args) {
   cl_scan_options options{};
   options.parse = ~0u;
 
-  uint64_t files = 0, infected = 0;
+  uint64_t files = 0, infected = 0, links = 0;
   int problems = 0;
   std::string names;
   auto scanFile = [&](const std::string& dosPath) {
@@ -97,8 +97,14 @@ int scanAll(UtilContext& u, const UtilArgs& args) {
     const std::string top = r.dos + (r.dos.back() == '\\' ? "" : "\\");
     std::string shown;
     walkDosTree(
-        u.dos, top, attr::kHidden | attr::kSystem, true,
+        u.dos, top, attr::kHidden | attr::kSystem | attr::kDirectory, true,
         [&](DosEntry& e) {
+          // What a link out of the drive leads to is no part of it.
+          if (e.outside) {
+            ++links;
+            return false;
+          }
+          if (e.dir()) return true;
           // Each directory is named as its first file is scanned.
           const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
           if (dir != shown) u.con.line("Scanning " + (shown = dir));
@@ -113,6 +119,9 @@ int scanAll(UtilContext& u, const UtilArgs& args) {
   u.con.line("  Signatures:     " + groupedNumber(signatures, 12));
   u.con.line("  Files scanned:  " + groupedNumber(files, 12));
   u.con.line("  Infected files: " + groupedNumber(infected, 12));
+  // Links that lead out of the drive: not followed, as what they lead to is
+  // no part of what was asked for.
+  if (links) u.con.line("  Links skipped:  " + groupedNumber(links, 12));
   u.con.line(infected ? "Viruses were found." : "No viruses were found.");
   return infected ? kInfected : problems ? kCannotScan : 0;
 }

@@ -94,21 +94,28 @@ DosAttrib Dos::Impl::readXattr(const std::string& host, bool& unsupported) {
   return parseDosAttrib(std::string(buf, static_cast<size_t>(n)));
 }
 
-uint8_t Dos::Impl::attrsOf(const std::string& host, const struct stat& st, bool& noXattr) {
+uint8_t Dos::Impl::attrsOf(int drive, const std::string& host, const struct stat& st,
+                           bool& noXattr) {
   bool dir = S_ISDIR(st.st_mode);
   uint8_t a = dir ? attr::kDirectory : 0;
   if (!dir && !(st.st_mode & S_IWUSR)) a |= attr::kReadOnly;
   uint8_t hsa = dir ? 0 : attr::kArchive;
+  bool stored = false;
   auto mem = memAttrs.find(host);
   if (mem != memAttrs.end()) {
     hsa = mem->second;
+    stored = true;
   } else if (!noXattr) {
     bool unsupported = false;
     DosAttrib v = readXattr(host, unsupported);
     if (v.present) hsa = v.attrs & (attr::kHidden | attr::kSystem | attr::kArchive);
+    stored = v.present;
     if (unsupported) noXattr = true;
   }
-  if (noXattr && mem == memAttrs.end()) {
+  // A dot name is the host's hidden file: Hidden, as long as no attributes
+  // were stored for it (clearing the bit stores them).
+  const Drive* d = dos.drive(drive);
+  if (!stored && (!d || d->dotFiles != DotFiles::Shown)) {
     size_t slash = host.rfind('/');
     if (host.compare(slash + 1, 1, ".") == 0) hsa |= attr::kHidden;
   }
@@ -121,7 +128,7 @@ bool Dos::Impl::entryAttrs(Listing& l, size_t i, struct stat& st, uint8_t& a) {
     return false;
   std::string host = joinHost(l.dir, l.host[i]);
   if (!linkAllowed(l.drive, host, l.dtype[i])) return false;
-  a = attrsOf(host, st, l.noXattr);
+  a = attrsOf(l.drive, host, st, l.noXattr);
   return true;
 }
 
@@ -347,7 +354,7 @@ int Dos::getAttributes(const std::string& path, uint8_t& attrs) {
   struct stat st;
   if (int rc = attributeTarget(path, r, st)) return rc;
   bool noXattr = false;
-  attrs = impl_->attrsOf(r.host, st, noXattr);
+  attrs = impl_->attrsOf(r.drive, r.host, st, noXattr);
   return kOk;
 }
 

@@ -171,6 +171,9 @@ class Dos {
   // whatever walks a tree to delete it removes such an entry and never goes
   // in, as the target may be anywhere.
   bool isLink(const std::string& path);
+  // Whether a host path the drive layer resolved on a drive is a symbolic
+  // link that leads out of the drive or nowhere (see foundLeadsOut).
+  bool leadsOut(int drive, const std::string& hostPath);
   // Make the drive and directory holding a host directory current; false
   // when no drive maps it (nothing changes then).
   bool enterHostDir(const std::string& hostDir);
@@ -222,6 +225,11 @@ class Dos {
   // the volume label, or none): for a program that walks a whole tree, so
   // that it need not look every name up again. Not a DOS service.
   std::string foundHostPath(const std::string& record);
+  // Whether the entry the record last found is a symbolic link that leads
+  // out of its drive (or nowhere: broken, or into a loop of links): a walk
+  // of the tree takes it as the link it is and never goes through it.
+  // Entries the listing knows to be no link cost no look at the host.
+  bool foundLeadsOut(const std::string& record);
 
   // ---- Attributes
   int getAttributes(const std::string& path, uint8_t& attrs);

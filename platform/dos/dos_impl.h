@@ -315,6 +315,8 @@ struct Dos::Impl {
   void trim();
 
   int rootIndex(int drive) const;
+  // Whether the drive leaves dot names out altogether.
+  bool dotsAbsentOn(int drive) const;
 
   // After this program changed a directory: keep its listing in step
   // without reading it again, so that aliases stay as the user saw them.
@@ -344,6 +346,9 @@ struct Dos::Impl {
   // Follow a host entry when it is a link; on a drive that keeps links
   // inside, one that leads out of the root is refused.
   bool linkAllowed(int drive, const std::string& hostPath, uint8_t dtype);
+  // A symbolic link whose target is not under the drive's root, or that
+  // leads nowhere (broken, or round in a loop of links).
+  bool leadsOut(int drive, const std::string& hostPath);
 
   // A file with more than one name on a drive that keeps links inside may
   // share its data with a file outside the drive: it is not written, as a
@@ -360,8 +365,8 @@ struct Dos::Impl {
   // ---- Attributes
   DosAttrib readXattr(const std::string& host, bool& unsupported);
 
-  // The attribute byte of a host entry.
-  uint8_t attrsOf(const std::string& host, const struct stat& st, bool& noXattr);
+  // The attribute byte of a host entry on a drive.
+  uint8_t attrsOf(int drive, const std::string& host, const struct stat& st, bool& noXattr);
 
   // The status and attribute byte of a listing's entry i; false when it is
   // gone or a link the drive does not follow.

@@ -82,9 +82,11 @@ int Dos::Impl::read(int drive, const std::string& dir, const struct stat& st,
     return fromErrno(errno, kPathNotFound);
   }
   std::vector<std::pair<std::string, uint8_t>> names;
+  const bool dotsAbsent = dotsAbsentOn(drive);
   errno = 0;
   while (struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (dotsAbsent && e->d_name[0] == '.') continue;
     names.emplace_back(e->d_name, e->d_type);
   }
   int err = errno;
@@ -125,6 +127,11 @@ void Dos::Impl::trim() {
     held -= listings.back()->entries();
     forget(std::prev(listings.end()));
   }
+}
+
+bool Dos::Impl::dotsAbsentOn(int drive) const {
+  const Drive* d = dos.drive(drive);
+  return d && d->dotFiles == DotFiles::Absent;
 }
 
 int Dos::Impl::rootIndex(int drive) const {
@@ -196,6 +203,8 @@ void Dos::Impl::added(const Resolved& r, bool isDir) {
   const std::string dir = hostParent(r.host), hostName = r.host.substr(r.host.rfind('/') + 1);
   auto l = cached(r.drive, dir);
   if (!l) return;
+  // Left out of the drive, as a fresh read would leave it out.
+  if (hostName[0] == '.' && dotsAbsentOn(r.drive)) return;
   std::string alias = naturalAlias(hostName);
   l->index();
   // A case twin, or an 8.3 name that meets another on its alias, makes

@@ -52,6 +52,20 @@ bool Dos::Impl::linkAllowed(int drive, const std::string& hostPath, uint8_t dtyp
   return !target.empty() && under(target, hostRealPath(d->root));
 }
 
+bool Dos::Impl::leadsOut(int drive, const std::string& hostPath) {
+  const Drive* d = dos.drive(drive);
+  struct stat st;
+  if (!d || ::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  std::string target = hostRealPath(hostPath);
+  if (target.empty()) return true;
+  std::string root = hostRealPath(d->root);
+  return root.empty() || !under(target, root);
+}
+
+bool Dos::leadsOut(int drive, const std::string& hostPath) {
+  return impl_->leadsOut(drive, hostPath);
+}
+
 bool Dos::Impl::sharedOutside(int drive, const struct stat& st) const {
   const Drive* d = dos.drive(drive);
   return d && d->linksInside && S_ISREG(st.st_mode) && st.st_nlink > 1;

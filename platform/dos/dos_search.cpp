@@ -188,4 +188,14 @@ std::string Dos::foundHostPath(const std::string& record) {
   return joinHost(l->dir, l->host[next - 4]);
 }
 
+bool Dos::foundLeadsOut(const std::string& record) {
+  if (record.size() != kSearchRecordSize) return false;
+  auto l = impl_->byId(getLE32(record, 13));
+  const uint32_t next = getLE32(record, 17);
+  if (!l || next < 4 || next - 4 >= l->host.size()) return false;
+  const uint8_t t = l->dtype[next - 4];
+  if (t != DT_LNK && t != DT_UNKNOWN) return false;
+  return impl_->leadsOut(l->drive, joinHost(l->dir, l->host[next - 4]));
+}
+
 }  // namespace crv

@@ -10,6 +10,12 @@ namespace crv {
 
 enum class DriveKind { Fixed, Floppy };
 
+// What a drive makes of host entries whose names start with a dot (the
+// host's own way of keeping a file out of sight): DOS's Hidden attribute
+// unless the entry's stored attributes say otherwise, plain entries, or
+// nothing at all, as if the drive did not hold them.
+enum class DotFiles { Hidden, Shown, Absent };
+
 struct Drive {
   char letter = 'C';
   std::string root;  // host directory
@@ -21,6 +27,7 @@ struct Drive {
   // What the medium holds, in bytes (a floppy's 1440K); 0 for the host file
   // system's own size. The free-space service reports within it.
   uint64_t capacity = 0;
+  DotFiles dotFiles = DotFiles::Hidden;
 };
 
 // The capacity floppy-kind drives have unless their settings give a size.

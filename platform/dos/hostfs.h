@@ -43,6 +43,10 @@ bool hostReadable(const std::string& path);
 // Make a directory; true also when the name is a directory or anything else
 // already (the caller looks it up next).
 bool makeHostDir(const std::string& path, unsigned mode);
+// A symbolic link at path whose target is text, put in place of a file or
+// link of that name in one rename; false when it cannot be made or a
+// directory is there.
+bool makeHostSymlink(const std::string& text, const std::string& path);
 // Give a file a second name where nothing has that name yet (a hard link),
 // then drop the first one. False, with the first name kept, when the new
 // name is taken or cannot be linked.

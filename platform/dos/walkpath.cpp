@@ -18,6 +18,7 @@ WalkPath::Step WalkPath::enter(const std::string& hostDir) {
 WalkPath::Step WalkPath::enter(Dos& dos, const std::string& dosDir) {
   Resolved r;
   if (dos.resolve(dosDir, r) != doserr::kOk || !r.exists) return Step(this, true, false);
+  if (dos.leadsOut(r.drive, r.host)) return Step(this, false, false, true);
   return enter(r.host);
 }
 

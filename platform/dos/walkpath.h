@@ -17,6 +17,11 @@ namespace crv {
 // long, copying or listing the same files at every round. Only a directory
 // the walk is already inside is refused: two links to one directory side
 // by side are both walked, as they are two places in the tree.
+//
+// Nor does a walk leave its drive: a directory reached through a symbolic
+// link that leads out of the drive (a link to /usr in a home directory, the
+// programs linked into C:) is refused as well; the walk takes it as the
+// link it is.
 class WalkPath {
  public:
   // A directory entered for as long as the Step lives; false when the walk
@@ -30,15 +35,19 @@ class WalkPath {
       if (held_) path_->ids_.pop_back();
     }
     explicit operator bool() const { return entered_; }
+    // Refused as a link out of the drive rather than as a loop.
+    bool outside() const { return outside_; }
 
    private:
     friend class WalkPath;
-    Step(WalkPath* path, bool entered, bool held) : path_(path), entered_(entered), held_(held) {}
+    Step(WalkPath* path, bool entered, bool held, bool outside = false)
+        : path_(path), entered_(entered), held_(held), outside_(outside) {}
     WalkPath* path_;
-    bool entered_, held_;
+    bool entered_, held_, outside_;
   };
 
-  // Into the directory at a host path, or at a DOS path (resolved first).
+  // Into the directory at a host path, or at a DOS path (resolved first,
+  // and refused when it is a link out of its drive).
   [[nodiscard]] Step enter(const std::string& hostDir);
   [[nodiscard]] Step enter(Dos& dos, const std::string& dosDir);
 

@@ -170,6 +170,18 @@ void drivesFromSections(Settings& s) {
     auto links = keys.find("links");
     if (links != keys.end() && !parseKind(links->second, d))
       throw FatalError("Settings file " + s.file + ": [" + section + "] links is any or inside");
+    auto dots = keys.find("dot files");
+    if (dots != keys.end()) {
+      if (dots->second == "hidden")
+        d.dotFiles = DotFiles::Hidden;
+      else if (dots->second == "shown")
+        d.dotFiles = DotFiles::Shown;
+      else if (dots->second == "absent")
+        d.dotFiles = DotFiles::Absent;
+      else
+        throw FatalError("Settings file " + s.file + ": [" + section +
+                         "] dot files is hidden, shown or absent");
+    }
     d.label = labelOf(keys);
     auto size = keys.find("size");
     if (size != keys.end() && !parseSize(size->second, d.capacity))
@@ -201,20 +213,25 @@ void createDefault(Settings& s, const std::string& iniPath) {
     if (r.outcome == LinkOutcome::Failed) throw FatalError("Cannot link " + home + "/" + r.name);
   s.stateDir = xdg("XDG_STATE_HOME", ".local/state") + "/corvelle";
   s.sections["drive C"] = {{"path", c}, {"kind", "fixed"}};
-  s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}};
+  // The home directory's dot entries are the desktop's and the programs'
+  // own (settings, caches, the trash, C: itself under .local): left out of
+  // H:, its listings and walks are the user's files.
+  s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}, {"dot files", "absent"}};
   s.sections["state"] = {{"dir", s.stateDir}};
   std::string dir = iniPath.substr(0, iniPath.rfind('/'));
   if (!makeDirs(dir)) throw FatalError("Cannot create " + dir);
   writeFile(iniPath,
             "; Corvelle's host settings. Each [drive X] section maps DOS drive X: to a\n"
             "; host directory: kind = fixed or floppy, label = the volume label,\n"
-            "; links = inside keeps symbolic links from leading out of the drive.\n"
+            "; links = inside keeps symbolic links from leading out of the drive,\n"
+            "; dot files = hidden, shown or absent: what the drive makes of host\n"
+            "; names that start with a dot (Hidden files, plain files, or none).\n"
             "[drive C]\npath = " +
                 c +
                 "\nkind = fixed\n\n"
                 "[drive H]\npath = " +
                 homeDir() +
-                "\nkind = fixed\n\n"
+                "\nkind = fixed\ndot files = absent\n\n"
                 "[state]\ndir = " +
                 s.stateDir + "\n");
 }

@@ -20,6 +20,10 @@
 //   kind = fixed          ; or floppy
 //   label = CORVELLE      ; volume label, optional
 //   links = any           ; or inside
+//   dot files = hidden    ; or shown, or absent: host names that start
+//                         ; with a dot as Hidden files (unless attributes
+//                         ; were stored for them), as plain ones, or left
+//                         ; out of the drive; the built-in H: has absent
 //   size = 1440K          ; what the medium holds: bytes, K, M (1.44M) or
 //                         ; none; floppies default to 1440K, fixed drives
 //                         ; to the host file system's size

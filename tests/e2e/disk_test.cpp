@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "tests/support/desktop.h"
+#include "tests/support/diskworld.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"
 
@@ -58,6 +61,62 @@ TEST(DiskE2E, CheckDriveThenChangeAndShowTheDefaultDrive) {
 
   diskEntry(p, "d");
   EXPECT_TRUE(waitShown(p, "The current default drive is Drive D:")) << p.dump();
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// A new user's first run on an ordinary home directory: 300 dot entries
+// (the desktop's and the programs' own, C: itself under .local) and 20
+// files of their own. H:'s pick list shows the 20, and Backup Drive of H:
+// to a floppy asks for the diskettes the 20 files need and no more.
+TEST(DiskE2E, TheFirstRunsHomeDriveHoldsTheUsersOwnFiles) {
+  namespace fs = std::filesystem;
+  test::DesktopWorld world;
+  const fs::path home = world.base() / "home", floppy = world.base() / "floppy";
+  fs::create_directories(home);
+  fs::create_directories(floppy);
+  for (int i = 0; i < 300; ++i)
+    std::ofstream(home / ("." + std::to_string(i))) << std::string(10000, 'd');
+  for (int i = 0; i < 20; ++i)
+    std::ofstream(home / ("FILE" + std::to_string(i) + ".DAT")) << std::string(100000, 'u');
+  PtyProgram::Options o = world.options();
+  std::erase_if(o.env, [](const std::string& e) { return e.starts_with("CORVELLE_"); });
+  for (const char* var : {"XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME="})
+    o.env.push_back(var);
+  o.env.push_back("HOME=" + home.string());
+  {
+    PtyProgram p("crv10", o);
+    test::waitForDesktop(p);
+    test::chooseFromMenu(p, 'f', 'd');
+    test::waitUntilShown(p, "Enter a drive");
+    p.send("H:\\\r");
+    test::waitUntilShown(p, "20 entries");
+  }
+  // The user adds a floppy drive to the settings the first run wrote.
+  std::ofstream(home / ".config/corvelle/corvelle.ini", std::ios::app)
+      << "\n[drive A]\npath = " << floppy.string() << "\nkind = floppy\n";
+  PtyProgram p("crv10", o);
+  test::waitForDesktop(p);
+  test::chooseFromMenu(p, 'd', 'b');
+  test::waitUntilShown(p, "What drive do you wish to backup?");
+  p.send("h");
+  test::waitUntilShown(p, "source drive");
+  p.send("a");
+  std::set<int> asked;
+  const int status = test::answerPrompts(
+      p,
+      [&](const std::string& screen) {
+        if (int n = test::askedDiskette(screen)) asked.insert(n);
+        return std::string("x");
+      },
+      60000, [&] { return test::desktopShown(p) && !asked.empty(); });
+  EXPECT_EQ(status, 0) << p.dump();
+  // 2,000,000 bytes on diskettes of 1440K.
+  EXPECT_EQ(asked, (std::set<int>{1, 2})) << p.dump();
 }
 
 }  // namespace

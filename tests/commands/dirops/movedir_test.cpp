@@ -247,7 +247,8 @@ TEST(MoveDirectory, DeletesOnlyWhatWasCopied) {
   }
 }
 
-// Files keep their host names; a temporary file left by a move that was
+// Files keep their host names, and a dot file stays behind as a hidden
+// file does; a temporary file left by a move that was
 // killed is cleared by the next; sources that cannot be deleted make the
 // move not done.
 TEST(MoveDirectory, LongNamesArriveAndWhatStaysIsReported) {
@@ -260,10 +261,10 @@ TEST(MoveDirectory, LongNamesArriveAndWhatStaysIsReported) {
     MOVEDIR();
     EXPECT_TRUE(r.sawCentred(6, "C:\\OLD\\*.* was successfully moved")) << r.seenDump();
     EXPECT_EQ(r.drives.get('D', "NEW/letter to the bank.txt"), "letter");
-    EXPECT_EQ(r.drives.get('D', "NEW/.dotfile"), "dot");
+    EXPECT_EQ(r.drives.get('C', "OLD/.dotfile"), "dot");
     EXPECT_FALSE(r.drives.exists('D', "NEW/CRVCP000.$$$"));
     EXPECT_FALSE(r.drives.exists('C', "OLD/letter to the bank.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.host('D', "NEW")), {}), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.drives.host('D', "NEW")), {}), 1);
   }
   Rig r;
   r.drives.put('C', "RO/A.TXT", "a");

@@ -505,3 +505,52 @@ TEST(BackupRestore, TheTerminalIsGivenBackAfterAQuestion) {
 
 }  // namespace
 }  // namespace crv
+
+namespace crv {
+namespace {
+
+// A home directory backed up whole: the links out of it (the programs C:
+// links to, /usr) go into the set as links and come back as the same
+// links; no byte of what they lead to is carried.
+TEST(BackupRestore, LinksOutOfTheDriveGoAsLinks) {
+  DiskWorld w;
+  test::homeLike(w);
+  const auto before = test::hostTree(w.root('D'));
+  ASSERT_EQ(before.at("usr"), "link to /usr");
+  ASSERT_TRUE(before.count(".local/share/corvelle/c/CRV310/CRV10.EXE"));
+  test::UtilRun b = test::runBackup(w, {"d:\\", "a:", "/s"});
+  ASSERT_EQ(b.status, 0) << b.screen;
+  EXPECT_EQ(b.diskettes, 1) << b.screen;
+  // The set holds the links as links, and the home's own files.
+  archive* a = archive_read_new();
+  archive_read_support_format_tar(a);
+  ASSERT_EQ(archive_read_open_filename(a, (w.base() / "shelf/1/BACKUP.001").c_str(), 10240),
+            ARCHIVE_OK);
+  std::map<std::string, std::string> links;
+  uint64_t fileBytes = 0;
+  archive_entry* e = nullptr;
+  while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+    if (archive_entry_filetype(e) == AE_IFLNK)
+      links[archive_entry_pathname(e)] = archive_entry_symlink(e);
+    else
+      fileBytes += static_cast<uint64_t>(archive_entry_size(e));
+  }
+  archive_read_free(a);
+  EXPECT_EQ(links["usr"], "/usr");
+  EXPECT_EQ(links.count(".local/share/corvelle/c/CRV310/CRV10.EXE"), 1u);
+  EXPECT_EQ(links.count("BANK.TXT"), 0u) << "a link inside the drive is followed";
+  EXPECT_LT(fileBytes, 100000u) << "no program's bytes";
+
+  fs::remove_all(w.root('D'));
+  fs::create_directories(w.root('D'));
+  test::UtilRun r = test::runRestore(w, {"a:", "d:", "/s"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  auto after = test::hostTree(w.root('D'));
+  // The link inside came back as the file it led to.
+  EXPECT_EQ(after["BANK.TXT"], "Dear Sir\r\n") << r.screen;
+  after["BANK.TXT"] = before.at("BANK.TXT");
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace crv

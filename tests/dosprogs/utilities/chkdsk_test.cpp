@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "tests/dosprogs/utilities/rig.h"
 #include "tests/support/diskworld.h"
 
 namespace crv {
@@ -130,6 +131,26 @@ TEST(Chkdsk, FindsWhatTheHostHidesAndFixesOnlyStaleTemporaries) {
        {"KEEP.TXT", "SUB/a.txt", "SUB/A.TXT", "a long name.text", "CRVRS001.$$$"})
     EXPECT_TRUE(fs::exists(d / kept)) << kept;
   EXPECT_TRUE(fs::is_symlink(d / "BROKEN")) << "/F repairs nothing but temporaries";
+}
+
+// On a home directory: the programs C:\CRV310 links to are the
+// installation, counted as links and not reported; the user's own link to
+// /usr is reported and never entered.
+TEST(Chkdsk, CountsLinksOutOfTheDriveAsLinks) {
+  test::DiskWorld w;
+  test::homeLike(w);
+  const std::string r = chkdsk(w, " d: /v");
+  EXPECT_NE(r.find("D:\\USR  Link leads outside the drive, to /usr"), std::string::npos) << r;
+  EXPECT_EQ(r.find("CRV310\\CRV10.EXE  Link"), std::string::npos) << r;
+  EXPECT_EQ(r.find("D:\\USR\\"), std::string::npos) << "never entered\n" << r;
+  const size_t programs =
+      std::distance(fs::directory_iterator(w.root('D') / ".local/share/corvelle/c/CRV310"), {}) - 1;
+  ASSERT_GT(programs, 2u);
+  EXPECT_NE(figure(r, "bytes in " + std::to_string(programs + 1) + " links"), ~0ull) << r;
+  // .bashrc is hidden; what the dot directories hold is counted at its own
+  // size, the programs' bytes nowhere.
+  EXPECT_NE(figure(r, "bytes in 1 hidden files"), ~0ull) << r;
+  EXPECT_LT(figure(r, "bytes in 6 user files"), 1000000u) << r;
 }
 
 TEST(Chkdsk, RefusalsInDosWords) {

@@ -1,8 +1,46 @@
 #include "tests/dosprogs/utilities/rig.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/host/products.h"
 
 namespace crv::test {
+
+void homeLike(DiskWorld& w) {
+  namespace fs = std::filesystem;
+  const fs::path h = w.root('D');
+  w.put('D', ".bashrc", "alias ll='ls -l'\n");
+  w.put('D', ".config/editor/settings.ini", "[view]\n");
+  w.put('D', ".local/share/Trash/files/old report.txt", std::string(20000, 't'));
+  const fs::path crv = h / ".local/share/corvelle/c/CRV310";
+  fs::create_directories(crv / "DATA");
+  w.put('D', ".local/share/corvelle/c/CRV.CFG", "C\r\n");
+  linkHomePrograms(crv.string());
+  fs::create_symlink("/usr", h / "usr");
+  w.put('D', "notes.txt", "my notes\r\n");
+  w.put('D', "Letters/to the bank.txt", "Dear Sir\r\n");
+  fs::create_symlink("Letters/to the bank.txt", h / "BANK.TXT");
+}
+
+std::map<std::string, std::string> hostTree(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      tree[rel] = "link to " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[rel] = "dir";
+    } else {
+      std::ifstream f(it->path(), std::ios::binary);
+      tree[rel].assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+  }
+  return tree;
+}
 
 std::string lastInsert(const std::string& screen) {
   const size_t at = screen.rfind("Insert ");

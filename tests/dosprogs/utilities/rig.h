@@ -3,6 +3,8 @@
 // prompt.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ UtilRun runBackup(DiskWorld& w, const std::vector<std::string>& args);
 // it with Ctrl+C). yesNo answers its Y/N questions in turn.
 UtilRun runRestore(DiskWorld& w, const std::vector<std::string>& args,
                    const std::string& yesNo = "");
+
+// A drive built like a real home directory, on D:: dot files and dot
+// directories (settings, the desktop's trash), a C: drive inside it under
+// .local/share/corvelle/c whose CRV310 holds the links to the programs the
+// shell installs, a link to /usr, a link that stays inside, and a few
+// visible files.
+void homeLike(DiskWorld& w);
+// The host tree under a drive's root, links as links (never followed):
+// each path with "dir", "link to TARGET" or the file's bytes.
+std::map<std::string, std::string> hostTree(const std::filesystem::path& root);
 
 // The last line of the screen that asks for a diskette ("" when none).
 std::string lastInsert(const std::string& screen);

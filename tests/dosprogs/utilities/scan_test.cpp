@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 
+#include "tests/dosprogs/utilities/rig.h"
 #include "tests/support/diskworld.h"
 
 namespace crv {
@@ -46,6 +47,25 @@ class Scan : public ::testing::Test {
   void TearDown() override { ::unsetenv("CORVELLE_SCAN_DB"); }
   test::DiskWorld w;
 };
+
+// A home directory's links out of the drive (the programs C: links to,
+// /usr) are not scanned, and the summary says so.
+TEST_F(Scan, PassesOverLinksOutOfTheDrive) {
+  test::homeLike(w);
+  int level = 0;
+  const std::string r = scan(w, " D:", level);
+  EXPECT_EQ(level, 0) << r;
+  EXPECT_EQ(r.find("D:\\USR\\"), std::string::npos) << r;
+  const size_t programs =
+      std::distance(fs::directory_iterator(w.root('D') / ".local/share/corvelle/c/CRV310"), {}) - 1;
+  EXPECT_NE(r.find("Links skipped:  " + std::string(12 - std::to_string(programs + 1).size(), ' ') +
+                   std::to_string(programs + 1)),
+            std::string::npos)
+      << r;
+  // .bashrc, settings.ini, the trashed report, CRV.CFG, notes, the letter,
+  // the link to it inside the drive, and the fixture's LETTER.TXT.
+  EXPECT_NE(r.find("Files scanned:             8"), std::string::npos) << r;
+}
 
 TEST_F(Scan, FindsTheTestSignatureAndReports) {
   int level = 0;

@@ -306,7 +306,8 @@ TEST(Copy, ANameNeverComesToMeanAnotherFile) {
   }
 }
 
-// Copies into a directory, and under "*.*", keep the sources' host names.
+// Copies into a directory, and under "*.*", keep the sources' host names;
+// a dot file is Hidden and left out, as DOS leaves hidden files.
 TEST(Copy, CopiesIntoADirectoryKeepTheirHostNames) {
   for (const char* line : {"copy c:\\old\\*.* d:\\ > nul", "copy c:\\old\\*.* d:\\*.* > nul",
                            "copy c:\\old d: > nul"}) {
@@ -319,10 +320,10 @@ TEST(Copy, CopiesIntoADirectoryKeepTheirHostNames) {
     d.put('D', "this is a long name.txt", "other");
     runCommand(line);
     EXPECT_EQ(d.get('D', "this is a long name.text"), "long");
-    EXPECT_EQ(d.get('D', ".dotfile"), "dot");
+    EXPECT_FALSE(d.exists('D', ".dotfile"));
     EXPECT_EQ(d.get('D', "PLAIN.TXT"), "plain");
     EXPECT_EQ(d.get('D', "this is a long name.txt"), "other");
-    EXPECT_EQ(std::distance(fs::directory_iterator(d.root('D')), {}), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.root('D')), {}), 3);
   }
 }
 
