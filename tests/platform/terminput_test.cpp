@@ -290,8 +290,8 @@ TEST(TermInput, PasteSurvivesTheDelayUntilItsEnd) {
 
 // A paste whose end marker never comes ends once it has been quiet for
 // kPasteIdleMs (a "" part stands for that pause, after which the backend
-// calls endPaste) or has grown past kMaxPasteBytes: the keys after it are
-// decoded again, never typed as text or swallowed.
+// calls endPaste): the keys after it are decoded again, never typed as text
+// or swallowed.
 TEST(TermInput, APasteWithoutItsEndEndsAfterAPause) {
   struct PasteCase {
     std::vector<std::string> parts;
@@ -327,14 +327,22 @@ TEST(TermInput, APasteWithoutItsEndEndsAfterAPause) {
   }
 }
 
-TEST(TermInput, AnOverlongPasteEndsAndTheKeysAfterItAreKeys) {
+// However long, a paste is text up to its end marker, in reads of any size:
+// its line ends stay Enter and its escapes text, however many megabytes a
+// user pastes, and the keys after it are keys.
+TEST(TermInput, ALongPasteStaysAPasteToItsEnd) {
   TermInput in;
   in.feed("\x1b[200~");
-  in.feed(std::string(kMaxPasteBytes, 'a'));
-  EXPECT_FALSE(in.inPaste());
-  in.feed("\x1b[A");
+  const std::string line = "line\x1b[A\n";
+  size_t fed = 0;
+  for (int i = 0; i < 40'000; ++i, fed += line.size()) in.feed(line);
+  in.feed("\x1b[201~\x1b[A");
+  ASSERT_GT(fed, 256u * 1024);
   std::vector<InputEvent> evs = in.take();
-  ASSERT_EQ(evs.size(), kMaxPasteBytes + 1);
+  ASSERT_EQ(evs.size(), 40'000u * 7 + 1);
+  for (size_t i = 0; i + 1 < evs.size(); i += 7)
+    ASSERT_EQ(describe({evs.begin() + i, evs.begin() + i + 7}), "c108 c105 c110 c101 c91 c65 c13")
+        << "at key " << i;
   EXPECT_EQ(evs.back().key, keys::ext(keys::kUp));
 }
 
