@@ -359,6 +359,24 @@ TEST(TermInput, TheBackendEndsAQuietPasteOnTheClock) {
   EXPECT_EQ(got, want);
 }
 
+// A paste far larger than the keyboard buffer, read in one go, reaches the
+// program whole: what does not fit waits until the program has read keys,
+// and the keys typed after it come after it.
+TEST(TermInput, APasteLargerThanTheKeyboardArrivesWhole) {
+  test::TestMachine t;
+  std::string text;
+  for (int i = 0; text.size() < 100 * 1024; ++i) text += "line " + std::to_string(i) + "\r";
+  t.backend.terminal("\x1b[200~" + text + "\x1b[201~").terminal("\x1b[A");
+  std::string got;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Key k = t.m.waitKey();
+    ASSERT_EQ(k.size(), 1u) << "at " << i;
+    got += k;
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(t.m.waitKey(), keys::ext(keys::kUp));
+}
+
 // Alt+letter reaches the keyboard behind a type-ahead flush, the Alt tap
 // only sets the bit, and mouse reports reach the driver.
 TEST(TermInput, DeliverFeedsKeyboardAndMouse) {
