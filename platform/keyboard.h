@@ -66,7 +66,12 @@ class Keyboard {
   bool empty() const { return queue_.empty() && held_.empty(); }
   // No room for another key: a backend takes no more input until the
   // program has read some. A key pushed all the same is dropped.
-  bool full() const { return queue_.size() + held_.size() >= kCapacity; }
+  bool full() const { return room() == 0; }
+  // How many more keys fit.
+  size_t room() const {
+    const size_t used = queue_.size() + held_.size();
+    return used < kCapacity ? kCapacity - used : 0;
+  }
 
   // A Ctrl+C or Ctrl+Break typed ahead: true when one is queued, which is
   // taken with every key before it (DOS throws the type-ahead away on a
