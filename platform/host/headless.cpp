@@ -53,15 +53,20 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       return false;
     }
   }
-  if (script_.empty() && (input_.pending() || input_.inPaste())) {
+  // Bytes read as one that the keyboard had no room for are delivered as the
+  // program reads keys, before anything later in the script, as the terminal
+  // backend leaves them in the terminal. While the keyboard stays full the
+  // program waits for something else, as if the script had ended.
+  if (!parsed_.empty() && deliverParsed(m)) return false;
+  if (script_.empty() && parsed_.empty() && (input_.pending() || input_.inPaste())) {
     // What the last read left waits only for the ESC delay, and a paste
     // without its end for its pause.
     input_.endPaste();
     input_.expire();
-    for (const InputEvent& ev : input_.take()) deliver(m, ev);
+    takeParsed(m);
     return false;
   }
-  if (script_.empty()) {
+  if (script_.empty() || !parsed_.empty()) {
     if (deadlineMono < 0) throw ScriptExhausted();
     if (clock_.monoMs() < deadlineMono) clock_.advance(deadlineMono - clock_.monoMs());
     return false;
@@ -94,10 +99,25 @@ bool HeadlessBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       lastBytesAt_ = clock_.monoMs();
       input_.feed(e.key);
       if (e.delayPasses) input_.expire();
-      for (const InputEvent& ev : input_.take()) deliver(m, ev);
+      takeParsed(m);
       break;
   }
   return false;
+}
+
+void HeadlessBackend::takeParsed(Machine& m) {
+  for (InputEvent& ev : input_.take()) parsed_.push_back(std::move(ev));
+  deliverParsed(m);
+}
+
+bool HeadlessBackend::deliverParsed(Machine& m) {
+  bool any = false;
+  while (!parsed_.empty() && !(parsed_.front().isKey() && m.keyboard.full())) {
+    deliver(m, parsed_.front());
+    parsed_.pop_front();
+    any = true;
+  }
+  return any;
 }
 
 ScriptEvent& HeadlessBackend::add(ScriptEvent::Kind kind) {

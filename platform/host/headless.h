@@ -71,10 +71,15 @@ class HeadlessBackend : public Backend {
   // A new scripted event of the kind, its other fields to be filled in.
   ScriptEvent& add(ScriptEvent::Kind kind);
 
+  // Hand what the parser made to the machine, as far as the keyboard has room.
+  void takeParsed(Machine& m);
+  bool deliverParsed(Machine& m);  // true when it delivered anything
+
   ManualClock& clock_;
   std::deque<ScriptEvent> script_;
   TermInput input_;
-  int64_t lastBytesAt_ = 0;  // the manual clock when terminal bytes were last read
+  std::deque<InputEvent> parsed_;  // parsed but not yet delivered: the keyboard was full
+  int64_t lastBytesAt_ = 0;        // the manual clock when terminal bytes were last read
   bool mono_ = false;
   long frames_ = 0;
 };

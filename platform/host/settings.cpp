@@ -12,6 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string_view>
+#include <utility>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dosnames.h"
@@ -146,6 +149,39 @@ int parseIni(const std::string& text, Settings& s) {
 }
 
 namespace {
+
+// The first [drive X] section of the text whose letter an earlier one
+// named already (in any case), with its line: the two would map one drive
+// twice, their keys mixed. The lines are read as libinih reads them: a
+// comment line, or an indented line after a key (the key's value going on),
+// is no section.
+std::optional<std::pair<std::string, int>> repeatedDriveSection(const std::string& text) {
+  std::set<char> seen;
+  bool afterKey = false;
+  int lineNo = 0;
+  for (size_t pos = 0; pos < text.size(); ++lineNo) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (lineNo == 0 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    const size_t start = line.find_first_not_of(" \t\r\f\v");
+    if (start == std::string_view::npos || line[start] == ';' || line[start] == '#') continue;
+    if (afterKey && start > 0) continue;
+    if (line[start] != '[') {
+      afterKey = line.find_first_of("=:") != std::string_view::npos;
+      continue;
+    }
+    afterKey = false;
+    const size_t close = line.find(']', start);
+    if (close == std::string_view::npos) continue;
+    const std::string name(line.substr(start + 1, close - start - 1));
+    if (name.compare(0, 6, "drive ") != 0) continue;
+    const char letter = driveLetter(name.substr(6));
+    if (letter && !seen.insert(letter).second) return std::make_pair(name, lineNo + 1);
+  }
+  return std::nullopt;
+}
 
 // A drive section's label; "" for none.
 std::string labelOf(const std::map<std::string, std::string>& keys) {
@@ -310,6 +346,10 @@ Settings loadSettings() {
     int rc = parseIni(text, s);
     if (rc > 0)
       throw FatalError("Settings file " + s.file + ": error in line " + std::to_string(rc));
+    if (const auto again = repeatedDriveSection(text))
+      throw FatalError("Settings file " + s.file + ": [" + again->first + "] in line " +
+                       std::to_string(again->second) + " maps drive " +
+                       std::string(1, driveLetter(again->first.substr(6))) + ": a second time");
     s.stateDir = s.get("state", "dir", xdg("XDG_STATE_HOME", ".local/state") + "/corvelle");
   } else {
     createDefault(s, s.file);

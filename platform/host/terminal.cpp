@@ -603,9 +603,44 @@ void TerminalBackend::present(Machine& m) {
   if (!out.empty()) writeAll(out);
 }
 
+// The terminal has gone away: end as the hang-up signal would.
+[[noreturn]] static void hangUp() {
+  leaveTerminal();
+  ::signal(SIGHUP, SIG_DFL);
+  ::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+// Input is read only while nothing read before is still waiting: while the
+// keyboard is full (a long paste), the screen is too small or a mouse report
+// is being looked at, the terminal's bytes stay in the terminal, which holds
+// them (and the program sending them waits) until the program has taken
+// what it was given. So nothing is ever dropped here, and at most one read's
+// worth waits in queued_. Time spent not reading is no pause of the
+// terminal's: the ESC delay and a paste's idle time start again from the
+// moment reading does.
+bool TerminalBackend::reading(const Machine& m) {
+  const bool now = queued_.empty() && !m.keyboard.full();
+  if (!now || !reading_) {
+    lastBytesAt_ = m.clock.monoMs();
+    if (pendingSince_ >= 0) pendingSince_ = lastBytesAt_;
+  }
+  reading_ = now;
+  return now;
+}
+
+// Whether the first event waiting can be handed over now (a mouse report
+// being looked at is let go by waiting).
+bool TerminalBackend::canDeliver(const Machine& m) const {
+  return !queued_.empty() && !tooSmall(m) && !(queued_.front().isKey() && m.keyboard.full());
+}
+
 void TerminalBackend::readInput(Machine& m, bool waited) {
+  handleSignals(m);  // a resize that came meanwhile decides what may be delivered
+  if (heldForMouse_ && (waited || m.mouse.calls() != mouseCallsAtReport_)) heldForMouse_ = false;
+  deliverQueued(m);
   char buf[4096];
-  for (;;) {
+  while (reading(m)) {
     pollfd pfd{g_tty.in, POLLIN, 0};
     if (::poll(&pfd, 1, 0) <= 0) break;
     if (pfd.revents & POLLIN) {
@@ -613,6 +648,8 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
       if (n > 0) {
         lastBytesAt_ = m.clock.monoMs();
         input_.feed(std::string_view(buf, static_cast<size_t>(n)));
+        for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+        deliverQueued(m);
         if (n < static_cast<ssize_t>(sizeof buf)) break;
         continue;
       }
@@ -620,24 +657,20 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     } else if (!(pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
       break;
     }
-    // The terminal has gone away: end as the hang-up signal would.
-    leaveTerminal();
-    ::signal(SIGHUP, SIG_DFL);
-    ::raise(SIGHUP);
-    std::_Exit(128 + SIGHUP);
+    hangUp();
   }
   const int64_t now = m.clock.monoMs();
-  // A paste that has sent nothing for a while has lost its end marker.
-  if (input_.inPaste() && now - lastBytesAt_ >= kPasteIdleMs) input_.endPaste();
-  if (input_.pending()) {
-    if (pendingSince_ < 0) pendingSince_ = now;
-    if (now - pendingSince_ >= kEscDelayMs) input_.expire();
+  if (reading_) {
+    // A paste that has sent nothing for a while has lost its end marker.
+    if (input_.inPaste() && now - lastBytesAt_ >= kPasteIdleMs) input_.endPaste();
+    if (input_.pending()) {
+      if (pendingSince_ < 0) pendingSince_ = now;
+      if (now - pendingSince_ >= kEscDelayMs) input_.expire();
+    }
   }
   if (!input_.pending()) pendingSince_ = -1;
-  for (InputEvent& ev : input_.take())
-    if (queued_.size() < kMaxQueued) queued_.push_back(std::move(ev));
-  handleSignals(m);  // a resize that came meanwhile decides what may be delivered
-  deliverQueued(m, waited);
+  for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+  deliverQueued(m);
 }
 
 // A press and its release, or a drag and the release that ends it, can
@@ -649,19 +682,15 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
 //
 // While the terminal is too small to show the screen nothing is delivered:
 // keys acted on unseen could open a box or replace the program. They wait
-// until the screen fits again.
-void TerminalBackend::deliverQueued(Machine& m, bool waited) {
-  if (tooSmall(m)) return;
-  if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtReport_) return;
-  heldForMouse_ = false;
-  while (!queued_.empty()) {
+// until the screen fits again. Keys wait, too, while the keyboard is full.
+void TerminalBackend::deliverQueued(Machine& m) {
+  while (!heldForMouse_ && canDeliver(m)) {
     InputEvent ev = std::move(queued_.front());
     queued_.pop_front();
     deliver(m, ev);
     if (ev.kind == InputEvent::kMouse) {
       heldForMouse_ = true;
       mouseCallsAtReport_ = m.mouse.calls();
-      break;
     }
   }
 }
@@ -679,26 +708,33 @@ bool TerminalBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     if (extraFd < 0 && t < 0) return false;
     return ::poll(&pfd, extraFd >= 0 ? 1 : 0, static_cast<int>(t)) > 0;
   }
-  if (!queued_.empty() && !tooSmall(m)) {
+  if (canDeliver(m)) {
     // Input already read is still to be handed over: no waiting.
     readInput(m, /*waited=*/true);
     return false;
   }
+  // While the keyboard is full the wait is for the program to read keys (or
+  // for whatever else it waits on): the terminal is not read, and neither
+  // the ESC delay nor a paste's pause runs.
+  const bool read = reading(m);
   const int64_t now = m.clock.monoMs();
   int64_t timeout = deadlineMono < 0 ? -1 : std::max<int64_t>(0, deadlineMono - now);
-  if (pendingSince_ >= 0) {
+  if (read && pendingSince_ >= 0) {
     const int64_t escLeft = std::max<int64_t>(0, pendingSince_ + kEscDelayMs - now);
     timeout = timeout < 0 ? escLeft : std::min(timeout, escLeft);
   }
-  if (input_.inPaste()) {
+  if (read && input_.inPaste()) {
     const int64_t pasteLeft = std::max<int64_t>(0, lastBytesAt_ + kPasteIdleMs - now);
     timeout = timeout < 0 ? pasteLeft : std::min(timeout, pasteLeft);
   }
-  pollfd fds[3] = {{g_tty.entered ? g_tty.in : -1, POLLIN, 0},
+  // Not reading, the terminal is still watched for its hang-up, which poll
+  // reports whatever it is asked for.
+  pollfd fds[3] = {{g_tty.entered ? g_tty.in : -1, static_cast<short>(read ? POLLIN : 0), 0},
                    {g_tty.pipeRead, POLLIN, 0},
                    {extraFd, POLLIN, 0}};
   const int n = ::poll(fds, 3, static_cast<int>(std::min<int64_t>(timeout, INT32_MAX)));
   if (n < 0) return false;  // interrupted: callers re-check
+  if (!read && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hangUp();
   if (fds[1].revents & POLLIN) {
     char buf[64];
     while (::read(g_tty.pipeRead, buf, sizeof buf) > 0) {

@@ -127,11 +127,11 @@ class TerminalBackend : public Backend {
   void handleSignals(Machine& m);
   void readSize();
   void readInput(Machine& m, bool waited);
-  void deliverQueued(Machine& m, bool waited);
+  bool reading(const Machine& m);
+  bool canDeliver(const Machine& m) const;
+  void deliverQueued(Machine& m);
   void writeAll(const std::string& bytes);
   bool tooSmall(const Machine& m) const;
-  // Input read while it cannot be delivered is kept up to this many events.
-  static constexpr size_t kMaxQueued = 4096;
 
   TerminalOptions options_;
   FrameEncoder encoder_;
@@ -143,7 +143,9 @@ class TerminalBackend : public Backend {
   int termCols_ = 0, termRows_ = 0;  // 0 when the terminal does not say
   bool tooSmallShown_ = false;
   int64_t pendingSince_ = -1;  // when input began to wait for the ESC delay
-  int64_t lastBytesAt_ = -1;   // when the terminal last sent bytes (a paste's deadline)
+  int64_t lastBytesAt_ = -1;   // when the terminal last sent bytes or reading began again
+                               // (a paste's deadline)
+  bool reading_ = false;       // the terminal was read at the last look
   bool ownScreen_ = true;
   uint64_t written_ = 0;
 };

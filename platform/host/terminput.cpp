@@ -516,7 +516,6 @@ ParseResult TermInput::csiFinal(const std::vector<int>& params, uint8_t final) {
     case 200:
       paste_ = true;
       pasteCr_ = false;
-      pasteBytes_ = 0;
       return ParseResult::kAccepted;
     default:
       return ParseResult::kIgnored;
@@ -649,7 +648,6 @@ void TermInput::loseButtons(int stillDown) {
 // false when the bytes end in what may be the start of the marker.
 bool TermInput::parsePaste(size_t& pos) {
   while (pos < buf_.size()) {
-    const size_t start = pos;
     const auto c = static_cast<uint8_t>(buf_[pos]);
     if (c == kEsc) {
       std::string_view rest = std::string_view(buf_).substr(pos);
@@ -676,13 +674,6 @@ bool TermInput::parsePaste(size_t& pos) {
         ++pos;
       }
       pasteCr_ = false;
-    }
-    pasteBytes_ += pos - start;
-    if (pasteBytes_ >= kMaxPasteBytes) {
-      // Too long for a paste: its end marker has been lost.
-      paste_ = false;
-      pasteCr_ = false;
-      return true;
     }
   }
   return false;

@@ -36,6 +36,8 @@ struct InputEvent {
   }
   static InputEvent ofWheel(int notches) { return {kWheel, {}, 0, 0, 0, notches}; }
   static InputEvent ofButtonsLost(int stillDown) { return {kButtonsLost, {}, 0, 0, 0, stillDown}; }
+  // Takes a place in the keyboard buffer: such an event waits while it is full.
+  bool isKey() const { return kind == kKey || kind == kAltLetter; }
   // The same event, whatever bytes carried it.
   bool operator==(const InputEvent& o) const {
     return kind == o.kind && key == o.key && letter == o.letter && row == o.row && col == o.col &&
@@ -52,10 +54,13 @@ constexpr int kEscDelayMs = 40;
 
 // A bracketed paste whose end marker never comes (a terminal that lost it, a
 // program that sent the start marker into the input) would take every key
-// after it as text. One that has seen no bytes for this long has ended, and
-// so has one longer than kMaxPasteBytes: what follows is keys again.
+// after it as text. One that has seen no bytes for this long has ended: what
+// follows is keys again. Only time spent reading counts: a backend that stops
+// reading while the keyboard is full holds the paste's clock, since its bytes
+// wait in the terminal then. A paste has no length limit: the parser keeps
+// no more than a cut end marker of it, and cutting a long one would type its
+// rest as keys (its line ends as Ctrl+Enter, its escapes obeyed).
 constexpr int kPasteIdleMs = 500;
-constexpr size_t kMaxPasteBytes = 64 * 1024;
 
 // The byte source the parsers read from. A parser that runs out of bytes
 // marks the source starved: the sequence may still be completed by the next
@@ -127,12 +132,11 @@ class TermInput {
 
   std::string buf_;
   std::vector<InputEvent> events_;
-  bool final_ = false;     // the delay has passed: nothing more is coming
-  bool skipCsi_ = false;   // dropping the rest of an overlong sequence
-  bool paste_ = false;     // inside a bracketed paste
-  bool pasteCr_ = false;   // the last pasted byte was CR (CR LF is one Enter)
-  size_t pasteBytes_ = 0;  // bytes of the paste so far
-  int buttons_ = 0;        // mouse buttons down, as the driver numbers them
+  bool final_ = false;    // the delay has passed: nothing more is coming
+  bool skipCsi_ = false;  // dropping the rest of an overlong sequence
+  bool paste_ = false;    // inside a bracketed paste
+  bool pasteCr_ = false;  // the last pasted byte was CR (CR LF is one Enter)
+  int buttons_ = 0;       // mouse buttons down, as the driver numbers them
 };
 
 }  // namespace crv

@@ -73,9 +73,15 @@ class Emulator {
     sendOutput();
   }
 
+  // Keys go to the program only as fast as its terminal takes them: while
+  // bytes of earlier keys wait to be written, the keys stay in the keyboard
+  // buffer, which, once full, stops the backend from reading more.
   void forwardInput() {
     Keyboard& kb = m_.keyboard;
-    for (;;) {
+    sendOutput();
+    // New keys are taken once everything before them has been written.
+    const bool taking = pending_.empty();
+    while (taking) {
       bool alt = kb.shift17() & Keyboard::kAltBit;
       auto k = kb.pop();
       if (!k) {
@@ -177,6 +183,9 @@ class Emulator {
     mouseButtons_ = mouse.buttons();
   }
 
+  // Bytes written to the program's terminal whose input queue is full
+  // wait here, and the caller waits for the terminal to take them again
+  // (waitsToWrite). Only a terminal that is gone loses them.
   void sendOutput() {
     while (!pending_.empty()) {
       ssize_t n = ::write(master_, pending_.data(), pending_.size());
@@ -184,14 +193,20 @@ class Emulator {
         pending_.erase(0, static_cast<size_t>(n));
       } else if (n < 0 && errno == EINTR) {
         continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        return;
       } else {
-        // The program does not read its input: drop it, as a full PC
-        // keyboard buffer drops keys.
         pending_.clear();
       }
     }
   }
 
+ public:
+  bool waitsToWrite() const { return !pending_.empty(); }
+  // Bytes of keys given but not yet written when the program ended.
+  const std::string& unsent() const { return pending_; }
+
+ private:
   static int onDamage(VTermRect r, void* user) {
     auto* self = static_cast<Emulator*>(user);
     if (self->seeding_) return 1;
@@ -274,7 +289,8 @@ std::vector<char*> pointers(std::vector<std::string>& v) {
 // the terminal keeps the queue after the program has gone. Switched out of
 // line mode the line typed so far can be read too. The line discipline has
 // made each CR a LF on the way in (ICRNL); the keys come back as typed.
-std::vector<Key> unreadKeys(int slave) {
+// unsent: the bytes of keys that never reached the terminal at all.
+std::vector<Key> unreadKeys(int slave, const std::string& unsent) {
   termios t{};
   if (slave < 0 || ::tcgetattr(slave, &t) != 0) return {};
   const bool crToNl = (t.c_iflag & ICRNL) && !(t.c_iflag & IGNCR);
@@ -291,6 +307,10 @@ std::vector<Key> unreadKeys(int slave) {
     if (n <= 0) break;
     bytes.append(buf, static_cast<size_t>(n));
   }
+  // The line discipline would have made their CRs LFs too.
+  std::string rest = unsent;
+  if (crToNl) std::replace(rest.begin(), rest.end(), '\r', '\n');
+  bytes += rest;
   TermInput parser;
   parser.feed(bytes);
   parser.expire();
@@ -508,7 +528,7 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
 
   bool cursorWasVisible = m.console.cursorVisible();
   Emulator emu(m, master.get());
-  bool masterOpen = true, exited = false;
+  bool masterOpen = true, exited = false, watchingWrite = false;
   int status = 0;
   std::vector<char> buf(64 * 1024);
   for (;;) {
@@ -546,18 +566,23 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     // a process it left behind loses the terminal with the master side.
     if (exited && drained) break;
     if (exited) continue;
-    if (pidFd.get() >= 0) {
-      m.waitEvent(-1, ep.get());
-    } else {
-      // Without process descriptors the end shows only as a time-out.
-      m.waitEvent(m.clock.monoMs() + 100, masterOpen ? master.get() : -1);
+    // While keys wait for room in the program's input queue, the wait is
+    // for the terminal to take them again too.
+    const bool toWrite = masterOpen && emu.waitsToWrite();
+    if (toWrite != watchingWrite) {
+      ev.events = toWrite ? EPOLLIN | EPOLLOUT : EPOLLIN;
+      ev.data.fd = master.get();
+      ::epoll_ctl(ep.get(), EPOLL_CTL_MOD, master.get(), &ev);
+      watchingWrite = toWrite;
     }
+    // Without process descriptors the end shows only as a time-out.
+    m.waitEvent(pidFd.get() >= 0 ? -1 : m.clock.monoMs() + 100, ep.get());
   }
   emu.finish(cursorWasVisible);
   // Keys typed ahead that the program never read were typed for whoever
   // reads next, as the BIOS buffer keeps them: they go back to the keyboard
   // in front of what was typed since.
-  if (exited) m.keyboard.giveBack(unreadKeys(slaveFd.get()));
+  if (exited) m.keyboard.giveBack(unreadKeys(slaveFd.get(), emu.unsent()));
   return status;
 }
 

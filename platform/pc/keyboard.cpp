@@ -2,22 +2,17 @@
 
 namespace crv {
 
-// The BIOS buffer holds 15 keys; a PC beeps and drops the rest. A terminal can
-// deliver a paste much faster than that, so keep more but stay bounded.
-static constexpr size_t kMaxQueued = 4096;
-
 void Keyboard::push(const Key& key, int shiftBits, std::string raw) {
   // A key typed after Alt went down (or behind a held letter) comes after the
   // menu has opened on a PC, so it is held back with the letters: F10 and
   // Enter in one read open the bar and then the box.
   std::deque<Typed>& to = (shift17_ & kAltBit) || !held_.empty() ? held_ : queue_;
-  if (to.size() < kMaxQueued) to.push_back({key, shiftBits, std::move(raw), false, altTaps_});
+  if (!full()) to.push_back({key, shiftBits, std::move(raw), false, altTaps_});
 }
 
 void Keyboard::pushAltLetter(char letter, int shiftBits, std::string raw) {
   shift17_ |= kAltBit;
-  if (held_.size() < kMaxQueued)
-    held_.push_back({Key(1, letter), shiftBits, std::move(raw), true, altTaps_});
+  if (!full()) held_.push_back({Key(1, letter), shiftBits, std::move(raw), true, altTaps_});
 }
 
 std::optional<Key> Keyboard::pop() {
@@ -44,10 +39,8 @@ bool Keyboard::takeBreak() {
 }
 
 void Keyboard::giveBack(const std::vector<Key>& keys) {
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    if (queue_.size() >= kMaxQueued) break;
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it)
     queue_.push_front({*it, -1, {}, false, altTaps_});
-  }
 }
 
 void Keyboard::flush() {

@@ -2,6 +2,7 @@
 // and the shift-state bytes of the BIOS data area (40h:17h and 40h:18h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -31,6 +32,12 @@ constexpr int kEnter = 13, kEsc = 27, kTab = 9, kBackspace = 8, kCtrlEnter = 10;
 class Keyboard {
  public:
   static constexpr uint8_t kAltBit = 0x08;  // bit 3 of 40h:17h
+  // The BIOS buffer holds 15 keys and a PC beeps at the rest. A terminal
+  // delivers a paste far faster than any program reads it, so the buffer
+  // holds more, and a backend stops taking input while it is full (full()):
+  // the rest waits where it came from (the terminal, the window's events)
+  // until the program has read keys, and nothing of a paste is lost.
+  static constexpr size_t kCapacity = 4096;
 
   // A key typed by the user. While the Alt bit is on (or letters are held
   // back) it joins the held keys, since it was typed after Alt went down.
@@ -57,6 +64,14 @@ class Keyboard {
   // Read without waiting; empty when no key is there.
   std::optional<Key> pop();
   bool empty() const { return queue_.empty() && held_.empty(); }
+  // No room for another key: a backend takes no more input until the
+  // program has read some. A key pushed all the same is dropped.
+  bool full() const { return room() == 0; }
+  // How many more keys fit.
+  size_t room() const {
+    const size_t used = queue_.size() + held_.size();
+    return used < kCapacity ? kCapacity - used : 0;
+  }
 
   // A Ctrl+C or Ctrl+Break typed ahead: true when one is queued, which is
   // taken with every key before it (DOS throws the type-ahead away on a
@@ -65,7 +80,8 @@ class Keyboard {
 
   // Keys taken from the buffer but never used (typed ahead into a program
   // that ended without reading them) go back to its front, oldest first,
-  // before anything typed since: the next reader gets them as typed.
+  // before anything typed since: the next reader gets them as typed. They
+  // were in the buffer once, so all of them go back, even past kCapacity.
   void giveBack(const std::vector<Key>& keys);
 
   // Empty the type-ahead buffer (head := tail). Letters held back by

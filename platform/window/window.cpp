@@ -539,16 +539,25 @@ void WindowBackend::handle(Machine& m, const SDL_Event& e) {
   }
 }
 
+// An event is taken only while the keyboard has room for all it can type:
+// a text event holds up to 31 bytes.
+static bool roomForEvent(const Machine& m) {
+  return m.keyboard.room() >= SDL_TEXTINPUTEVENT_TEXT_SIZE;
+}
+
 // Events wait in SDL's queue while delivery is held: after an Alt press
 // until the program has finished a pass (it waits again), after a button
-// change until it has asked the mouse driver again or waits.
+// change until it has asked the mouse driver again or waits, and while the
+// keyboard is full (text typed or committed by an input method faster than
+// the program reads it) until the program has read keys.
 void WindowBackend::handleEvents(Machine& m, bool waited) {
   if (heldForAlt_ && !waited) return;
   if (heldForMouse_ && !waited && m.mouse.calls() == mouseCallsAtHold_) return;
   heldForAlt_ = heldForMouse_ = false;
+  if (!roomForEvent(m)) return;
   pumpIfNeeded();
   SDL_Event e;
-  while (!heldForAlt_ && !heldForMouse_ &&
+  while (!heldForAlt_ && !heldForMouse_ && roomForEvent(m) &&
          SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     handle(m, e);
   }
@@ -580,7 +589,11 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
   const int64_t now = m.clock.monoMs();
   int64_t until = deadlineMono;
   auto sooner = [&](int64_t t) { until = until < 0 ? t : std::min(until, t); };
-  if (open_ && window_) {
+  // While the keyboard is full the events stay queued, and the wait is for
+  // the program to read keys or for what else it waits on, not for the
+  // display: its events would only queue up behind.
+  const bool taking = open_ && window_ && roomForEvent(m);
+  if (taking) {
     pumpIfNeeded();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       // Something is there already: no waiting.
@@ -588,11 +601,11 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
       pollfd pfd{extraFd, POLLIN, 0};
       return extraFd >= 0 && ::poll(&pfd, 1, 0) > 0;
     }
-    if (text_->animated()) sooner(BlinkPhase::nextChange(now));
   }
+  if (open_ && window_ && text_->animated()) sooner(BlinkPhase::nextChange(now));
   if (audioIdleAt_ >= 0) sooner(audioIdleAt_);
   const int64_t timeout = until < 0 ? -1 : std::max<int64_t>(0, until - now);
-  pollfd fds[2] = {{open_ && window_ ? displayFd_ : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};
+  pollfd fds[2] = {{taking ? displayFd_ : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};
   if (fds[0].fd < 0 && extraFd < 0 && timeout < 0) return false;  // nothing could ever wake it
   const int n = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(timeout, INT32_MAX)));
   if (open_ && window_) handleEvents(m, /*waited=*/true);

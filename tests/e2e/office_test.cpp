@@ -2,6 +2,7 @@
 // terminal: each opens, does its work, and the desktop comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,49 @@ TEST(OfficeE2E, PhoneBookAsksBeforeOverwritingAChangeMadeMeanwhile) {
   p.send("y\r");
   ASSERT_TRUE(p.waitFor([&] { return world.get(file) == card("Bob") + card("Zed"); }))
       << world.get(file) << p.dump();
+}
+
+// A paste many times the keyboard buffer's size waits in the terminal while
+// the buffer is full and reaches Notepad whole: in the office manager, and
+// at the DOS prompt, where EDIT runs in the PC screen behind the shell's own
+// keyboard. Saved, it is what was pasted, its line ends as CR LF.
+TEST(OfficeE2E, AHundredKilobytePasteIsSavedWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 100 * 1024; ++i) {
+    if (i) text += '\n';
+    text += std::to_string(i) + " ";
+    for (int k = 0; k < (i * 7) % 70; ++k) text += static_cast<char>(33 + (i * 13 + k * 5) % 94);
+  }
+  const std::string lastLine =
+      "Line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+  std::string saved;
+  for (char c : text) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  auto pasteAndSave = [&](PtyProgram& p, const std::string& status) {
+    waitUntilShown(p, status + "  Line 1 ");
+    p.send("\x1b[200~" + text + "\x1b[201~");
+    ASSERT_TRUE(p.waitFor([&] { return screenHas(p, status + "  " + lastLine + " "); }, 60000))
+        << p.dump();
+    p.sendKey(keys::ext(60));  // F2
+    waitUntilShown(p, "Saved");
+  };
+
+  test::DesktopWorld world;
+  {
+    PtyProgram p("crvom", world.options());
+    waitUntilShown(p, "Return to Corvelle");
+    p.send("n");
+    waitUntilShown(p, "File to edit");
+    p.send("\r");
+    ASSERT_NO_FATAL_FAILURE(pasteAndSave(p, "NOTE.TXT"));
+  }
+  EXPECT_TRUE(world.get("crv310/NOTE.TXT") == saved) << world.get("crv310/NOTE.TXT").size();
+  {
+    PtyProgram p("crv10", world.options());
+    ASSERT_NO_FATAL_FAILURE(test::openDosPrompt(p));
+    p.send("edit paste.txt\r");
+    ASSERT_NO_FATAL_FAILURE(pasteAndSave(p, "PASTE.TXT"));
+  }
+  EXPECT_TRUE(world.get("PASTE.TXT") == saved) << world.get("PASTE.TXT").size();
 }
 
 TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {

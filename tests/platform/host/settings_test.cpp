@@ -237,5 +237,39 @@ TEST_F(SettingsTest, DamagedLinesAreReportedWithTheirNumber) {
   }
 }
 
+// Two sections for one drive would mix their keys into one drive map entry
+// (or map the letter twice): the second is named with its line instead.
+TEST_F(SettingsTest, ADriveMappedTwiceIsReportedWithItsLine) {
+  ::setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+  fs::create_directories(home + "/cfg/corvelle");
+  struct Case {
+    std::string text;
+    std::string report;  // "" when the file is fine
+  } cases[] = {
+      {"[drive C]\npath = /c\n[drive D]\npath = /d\n\n[drive C]\npath = /e\n",
+       ": [drive C] in line 6 maps drive C: a second time"},
+      {"[drive C]\npath = /c\n[drive c]\npath = /e\nkind = floppy\n",
+       ": [drive c] in line 3 maps drive C: a second time"},
+      {"\xEF\xBB\xBF[drive C]\npath = /c\n; [drive C]\n[drive C]\n",
+       ": [drive C] in line 4 maps drive C: a second time"},
+      // Not sections: a comment, and a value going on on an indented line.
+      {"[drive C]\npath = /c\n; [drive C]\nlabel = A\n  [drive C]\n[state]\ndir = /s\n", ""},
+      {"[drive C]\npath = /c\n[drive D]\npath = /d\n[drive C ]\npath = /e\n",
+       "[drive C ] needs a letter and an absolute path"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(home + "/cfg/corvelle/corvelle.ini") << c.text; }
+    try {
+      loadSettings();
+      EXPECT_EQ(c.report, "") << c.text;
+    } catch (const FatalError& e) {
+      const std::string what = e.what();
+      EXPECT_FALSE(c.report.empty()) << c.text << what;
+      EXPECT_TRUE(what.ends_with(c.report)) << what;
+      EXPECT_TRUE(what.starts_with("Settings file " + home + "/cfg/corvelle/corvelle.ini")) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace crv

@@ -290,8 +290,8 @@ TEST(TermInput, PasteSurvivesTheDelayUntilItsEnd) {
 
 // A paste whose end marker never comes ends once it has been quiet for
 // kPasteIdleMs (a "" part stands for that pause, after which the backend
-// calls endPaste) or has grown past kMaxPasteBytes: the keys after it are
-// decoded again, never typed as text or swallowed.
+// calls endPaste): the keys after it are decoded again, never typed as text
+// or swallowed.
 TEST(TermInput, APasteWithoutItsEndEndsAfterAPause) {
   struct PasteCase {
     std::vector<std::string> parts;
@@ -327,14 +327,22 @@ TEST(TermInput, APasteWithoutItsEndEndsAfterAPause) {
   }
 }
 
-TEST(TermInput, AnOverlongPasteEndsAndTheKeysAfterItAreKeys) {
+// However long, a paste is text up to its end marker, in reads of any size:
+// its line ends stay Enter and its escapes text, however many megabytes a
+// user pastes, and the keys after it are keys.
+TEST(TermInput, ALongPasteStaysAPasteToItsEnd) {
   TermInput in;
   in.feed("\x1b[200~");
-  in.feed(std::string(kMaxPasteBytes, 'a'));
-  EXPECT_FALSE(in.inPaste());
-  in.feed("\x1b[A");
+  const std::string line = "line\x1b[A\n";
+  size_t fed = 0;
+  for (int i = 0; i < 40'000; ++i, fed += line.size()) in.feed(line);
+  in.feed("\x1b[201~\x1b[A");
+  ASSERT_GT(fed, 256u * 1024);
   std::vector<InputEvent> evs = in.take();
-  ASSERT_EQ(evs.size(), kMaxPasteBytes + 1);
+  ASSERT_EQ(evs.size(), 40'000u * 7 + 1);
+  for (size_t i = 0; i + 1 < evs.size(); i += 7)
+    ASSERT_EQ(describe({evs.begin() + i, evs.begin() + i + 7}), "c108 c105 c110 c101 c91 c65 c13")
+        << "at key " << i;
   EXPECT_EQ(evs.back().key, keys::ext(keys::kUp));
 }
 
@@ -349,6 +357,24 @@ TEST(TermInput, TheBackendEndsAQuietPasteOnTheClock) {
   // Within the pause the paste goes on: its arrow is the text "[A".
   std::vector<Key> want = {"a", "b", "c", "[", "A", keys::ext(keys::kDown)};
   EXPECT_EQ(got, want);
+}
+
+// A paste far larger than the keyboard buffer, read in one go, reaches the
+// program whole: what does not fit waits until the program has read keys,
+// and the keys typed after it come after it.
+TEST(TermInput, APasteLargerThanTheKeyboardArrivesWhole) {
+  test::TestMachine t;
+  std::string text;
+  for (int i = 0; text.size() < 100 * 1024; ++i) text += "line " + std::to_string(i) + "\r";
+  t.backend.terminal("\x1b[200~" + text + "\x1b[201~").terminal("\x1b[A");
+  std::string got;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Key k = t.m.waitKey();
+    ASSERT_EQ(k.size(), 1u) << "at " << i;
+    got += k;
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(t.m.waitKey(), keys::ext(keys::kUp));
 }
 
 // Alt+letter reaches the keyboard behind a type-ahead flush, the Alt tap

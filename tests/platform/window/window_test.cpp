@@ -443,6 +443,27 @@ TEST(WindowKeys, TextInCodePage437AndTheLockAndShiftBits) {
   EXPECT_EQ(w.keys(), (std::vector<Key>{keys::ch(130)}));
 }
 
+// Text coming faster than the program reads it (an input method's long
+// commit, a typing tool) waits in SDL's queue once the keyboard is full,
+// and every character arrives in order as the program reads.
+TEST(WindowKeys, TextBeyondAFullKeyboardWaitsForTheProgram) {
+  Window w;
+  std::string sent;
+  for (int i = 0; i < 200; ++i) {
+    const std::string chunk = std::to_string(i) + std::string(27, static_cast<char>('a' + i % 26));
+    w.text(chunk.c_str());
+    sent += chunk;
+  }
+  ASSERT_GT(sent.size(), Keyboard::kCapacity);
+  std::string got;
+  for (int pass = 0; pass < 10 && got.size() < sent.size(); ++pass) {
+    w.backend.pump(*w.m);
+    EXPECT_GT(w.m->keyboard.room(), 0u);
+    for (const Key& k : w.keys()) got += k;
+  }
+  EXPECT_EQ(got, sent);
+}
+
 // A click that arrives in one batch is seen as a press and then a release:
 // the release waits until the program has asked the driver again.
 TEST(WindowMouse, PressAndReleaseInOneBatchAreBothSeen) {
