@@ -238,8 +238,11 @@ int Check::run() {
 }  // namespace
 
 bool isOwnTemporary(const std::string& name) {
-  return name.size() >= 8 && name.compare(0, 3, "CRV") == 0 &&
-         name.compare(name.size() - 4, 4, ".$$$") == 0;
+  if (name == "CRVCTL.$$$") return true;
+  const auto letter = [&](size_t i) { return std::isalpha(static_cast<unsigned char>(name[i])); };
+  const auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(name[i])); };
+  return name.size() == 12 && name.compare(0, 3, "CRV") == 0 && letter(3) && letter(4) &&
+         digit(5) && digit(6) && digit(7) && name.compare(8, 4, ".$$$") == 0;
 }
 
 int CHKDSK(UtilContext& u, const UtilArgs& args) {

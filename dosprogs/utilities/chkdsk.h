@@ -22,7 +22,9 @@ int CHKDSK(UtilContext& u, const UtilArgs& args);
 
 // Whether a name is one of the temporary files our programs write beside
 // the file they make (COPY's CRVCP000.$$$, RESTORE's CRVRS000.$$$, the
-// control file's CRVCT000.$$$; CRVCTL.$$$ of older versions).
+// control file's CRVCT000.$$$; CRVCTL.$$$ of older versions). Not the
+// scheduler's CRV310.$$$: the spare index of a save cut short, which tells
+// its next run that the record past the index belongs to no day.
 bool isOwnTemporary(const std::string& name);
 
 }  // namespace crv

@@ -159,8 +159,15 @@ TEST(Chkdsk, RefusalsInDosWords) {
   EXPECT_NE(chkdsk(w, " q:", &level).find("Invalid drive specification"), std::string::npos);
   EXPECT_EQ(level, 1);
   EXPECT_NE(chkdsk(w, " c: /x", &level).find("Invalid parameter"), std::string::npos);
-  EXPECT_TRUE(isOwnTemporary("CRVCP123.$$$"));
-  EXPECT_FALSE(isOwnTemporary("REPORT.$$$"));
+}
+
+// What /F may sweep: the copies' temporaries, never the scheduler's spare
+// index (without it the diary no longer opens) nor a file of the user's.
+TEST(Chkdsk, OnlyTheCopiesTemporariesCountAsOurs) {
+  const std::pair<const char*, bool> names[] = {
+      {"CRVCP123.$$$", true}, {"CRVRS000.$$$", true}, {"CRVCTL.$$$", true},   {"CRV310.$$$", false},
+      {"CRV310.$$R", false},  {"REPORT.$$$", false},  {"CRVCPABC.$$$", false}};
+  for (auto [name, ours] : names) EXPECT_EQ(isOwnTemporary(name), ours) << name;
 }
 
 }  // namespace
