@@ -7,11 +7,11 @@
 #include "kit/dialog.h"
 #include "kit/mouse.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
 #include "util/fastprnt.h"
-#include "util/wholefile.h"
 
 namespace crv {
 
@@ -202,9 +202,8 @@ bool Editor::ask(const std::string& prompt, std::string& answer) {
 }
 
 bool Editor::save() {
-  std::string error;
-  if (!saveWholeFile(drives(), path_, t_.toBytes(), error)) {
-    showMessage({"The file was not saved: " + error, path_});
+  if (int rc = saveWholeFile(drives(), path_, t_.toBytes())) {
+    showMessage({std::string("The file was not saved: ") + dosErrorText(rc), path_});
     return false;
   }
   t_.markSaved();
@@ -427,9 +426,9 @@ void NOTEPAD(const std::string& path) {
     showMessage({dosErrorText(rc), path});
     return;
   }
-  std::string bytes, error;
-  if (r.exists && !readWholeFile(dos, r.dos, bytes, error)) {
-    showMessage({"The file cannot be read: " + error, r.dos});
+  std::string bytes;
+  if (int rc = r.exists ? readWholeFile(dos, r.dos, bytes) : doserr::kOk) {
+    showMessage({std::string("The file cannot be read: ") + dosErrorText(rc), r.dos});
     return;
   }
   Editor(r.dos, office::TextBuffer::fromBytes(bytes), !r.exists).run();

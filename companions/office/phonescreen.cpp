@@ -7,13 +7,13 @@
 #include "kit/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosnames.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
-#include "util/wholefile.h"
 
 namespace crv {
 
@@ -89,9 +89,9 @@ bool Book::load() {
   Dos& dos = drives();
   Resolved r;
   if (dos.resolve(file_, r) != doserr::kOk || !r.exists) return true;  // a new phone book
-  std::string bytes, error;
-  if (!readWholeFile(dos, file_, bytes, error)) {
-    showMessage({"The phone book cannot be read: " + error, file_});
+  std::string bytes;
+  if (int rc = readWholeFile(dos, file_, bytes)) {
+    showMessage({std::string("The phone book cannot be read: ") + dosErrorText(rc), file_});
     return false;
   }
   int bad = 0;
@@ -105,9 +105,8 @@ bool Book::load() {
 }
 
 bool Book::store() {
-  std::string error;
-  if (!saveWholeFile(drives(), file_, office::writeVCards(cards_), error)) {
-    showMessage({"The phone book was not saved: " + error, file_});
+  if (int rc = saveWholeFile(drives(), file_, office::writeVCards(cards_))) {
+    showMessage({std::string("The phone book was not saved: ") + dosErrorText(rc), file_});
     return false;
   }
   return true;
@@ -218,9 +217,9 @@ bool Book::edit(Card& card, const char* title) {
 void Book::importFile() {
   std::string name;
   if (!promptLine(24, "Import cards from (a .CSV or .VCF file): ", name) || name.empty()) return;
-  std::string bytes, error;
-  if (!readWholeFile(drives(), name, bytes, error)) {
-    showMessage({"Cannot read " + name + ": " + error});
+  std::string bytes;
+  if (int rc = readWholeFile(drives(), name, bytes)) {
+    showMessage({"Cannot read " + name + ": " + dosErrorText(rc)});
     return;
   }
   std::vector<Card> got;
@@ -244,10 +243,9 @@ void Book::exportFile() {
   std::string name;
   if (!promptLine(24, "Export the cards to (a .CSV or .VCF file): ", name) || name.empty()) return;
   const bool csv = isCsvName(name);
-  std::string error;
-  if (!saveWholeFile(drives(), name, csv ? office::writeCsv(cards_) : office::writeVCards(cards_),
-                     error)) {
-    showMessage({"Cannot write " + name + ": " + error});
+  if (int rc = saveWholeFile(drives(), name,
+                             csv ? office::writeCsv(cards_) : office::writeVCards(cards_))) {
+    showMessage({"Cannot write " + name + ": " + dosErrorText(rc)});
     return;
   }
   showMessage({std::to_string(cards_.size()) + " cards exported to " + name + "."}, false);

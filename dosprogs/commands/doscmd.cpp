@@ -52,28 +52,12 @@ int run(const char* name, int argc, char** argv,
                         });
 }
 
-int readFile(Dos& dos, const std::string& path, std::string& data) {
-  int h = 0;
-  int rc = dos.open(path, openmode::kRead | openmode::kDenyNone, h);
-  if (rc) return rc;
-  data.clear();
-  char buf[64 * 1024];
-  for (;;) {
-    size_t got = 0;
-    rc = dos.read(h, buf, sizeof buf, got);
-    if (rc || got == 0) break;
-    data.append(buf, got);
-  }
-  dos.close(h);
-  return rc;
-}
-
 bool readInput(Env& env, const Args& args, std::string& data) {
   if (args.names.empty()) {
     data = readStandardInput();
     return true;
   }
-  if (int rc = readFile(env.dos, args.names[0], data)) {
+  if (int rc = readWholeFile(env.dos, args.names[0], data, kFilterRead)) {
     env.out.line(errorText(rc, args.names[0]));
     return false;
   }

@@ -12,6 +12,7 @@
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/wholefile.h"
 #include "platform/host/exec.h"
 
 namespace crv {
@@ -234,8 +235,7 @@ bool Backup::closeVolume(bool last) {
   vol_.control.last = last;
   vol_.control.bytes = vol_.written;
   vol_.control.checksum = vol_.sum->digest();
-  if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(disk_),
-                            backupControlText(vol_.control))) {
+  if (saveWholeFile(u_.dos, setDir_ + backupControlName(disk_), backupControlText(vol_.control))) {
     u_.dos.remove(setDir_ + backupArchiveName(disk_));
     return false;
   }
@@ -317,8 +317,8 @@ int Backup::run() {
     disk_ = lastOne.disk + 1;
     // The set goes on after it: the diskette that ended it no longer does.
     lastOne.last = false;
-    if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(lastOne.disk),
-                              backupControlText(lastOne)))
+    if (saveWholeFile(u_.dos, setDir_ + backupControlName(lastOne.disk),
+                      backupControlText(lastOne)))
       return fail("Cannot add to the backup set on drive " + std::string(1, 'A' + target_) + ":");
   } else if (!floppy_) {
     if (!prepareSetDir(u_, setDir_)) return kError;

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos/dos.h"
-
 namespace crv {
 
 namespace {
@@ -103,38 +101,6 @@ void SetChecksum::update(const void* data, size_t n) {
 }
 uint64_t SetChecksum::digest() const {
   return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
-}
-
-bool readDosFile(Dos& dos, const std::string& path, std::string& content) {
-  content.clear();
-  int h = 0;
-  if (dos.open(path, openmode::kRead, h) != doserr::kOk) return false;
-  char buf[4096];
-  size_t got = 0;
-  int rc;
-  while ((rc = dos.read(h, buf, sizeof buf, got)) == doserr::kOk && got > 0) {
-    content.append(buf, got);
-    if (content.size() > (1u << 20)) break;  // no control file is this long
-  }
-  dos.close(h);
-  return rc == doserr::kOk;
-}
-
-int writeDosFileReplacing(Dos& dos, const std::string& path, const std::string& content) {
-  const std::string dir = path.substr(0, path.rfind('\\') + 1);
-  const std::string temp = dir + "CRVCTL.$$$";
-  int h = 0;
-  int rc = dos.create(temp, 0, h);
-  if (rc) return rc;
-  size_t done = 0;
-  rc = dos.write(h, content.data(), content.size(), done);
-  if (!rc && done != content.size()) rc = doserr::kDiskFull;
-  int rc2 = dos.commit(h);
-  int rc3 = dos.close(h);
-  if (!rc) rc = rc2 ? rc2 : rc3;
-  if (!rc) rc = dos.replace(temp, path);
-  if (rc) dos.remove(temp);
-  return rc;
 }
 
 }  // namespace crv

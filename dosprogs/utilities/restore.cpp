@@ -14,6 +14,7 @@
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/wholefile.h"
 
 namespace crv {
 
@@ -142,7 +143,9 @@ bool Restore::selected(const std::vector<std::string>& parts, bool dir) const {
 bool Restore::readControl(int disk, BackupControl& c, std::string& problem) {
   std::string text;
   const std::string control = setDir_ + backupControlName(disk);
-  if (readDosFile(u_.dos, control, text) && parseBackupControl(text, c)) return true;
+  if (readWholeFile(u_.dos, control, text, openmode::kRead, kLongestControlFile) == doserr::kOk &&
+      parseBackupControl(text, c))
+    return true;
   Resolved r;
   const std::string archive = setDir_ + backupArchiveName(disk);
   if (u_.dos.resolve(archive, r) == doserr::kOk && r.exists)
