@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
 #include "platform/prompt/command.h"
@@ -76,25 +77,19 @@ std::string errorText(int code, const std::string& name) {
 std::string copyFile(Dos& dos, const std::string& from, const std::string& target,
                      const std::string& hostName, bool durable) {
   Resolved r;
-  int hin = 0;
+  DosFile in(dos), out(dos);
   if (dos.resolve(from, r) != doserr::kOk || !r.exists || r.isDir ||
-      dos.open(from, openmode::kRead | openmode::kDenyWrite, hin) != doserr::kOk)
+      in.open(from, openmode::kRead | openmode::kDenyWrite) != doserr::kOk)
     return "File not found";
-  int hout = 0;
-  if (int rc = dos.createTemp(target, hout)) {
-    dos.close(hin);
+  if (int rc = out.createTemp(target))
     return rc == doserr::kPathNotFound ? "Path not found" : "File creation error";
-  }
-  const int in = dos.hostFd(hin), out = dos.hostFd(hout);
-  const HostCopy copied = copyHostFile(in, out);
-  dos.close(hin);
-  if (copied != HostCopy::Done) {
-    dos.discardTemp(hout);
+  const HostCopy copied = copyHostFile(dos.hostFd(in.handle()), dos.hostFd(out.handle()));
+  in.close();
+  if (copied != HostCopy::Done)
     return copied == HostCopy::ReadError  ? "Read error"
            : copied == HostCopy::DiskFull ? "Insufficient disk space"
                                           : "Write error";
-  }
-  int rc = dos.finishTemp(hout, target, hostName, nullptr, durable);
+  int rc = out.finishTemp(target, hostName, nullptr, durable);
   if (rc == doserr::kDiskFull) return "Insufficient disk space";
   if (rc) return "Access denied";
   return {};

@@ -10,6 +10,7 @@
 #include "dosprogs/utilities/backupset.h"
 #include "dosprogs/utilities/diskette.h"
 #include "dosprogs/utilities/dostree.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
 #include "platform/dos/wholefile.h"
@@ -405,14 +406,14 @@ void Backup::writeLog() {
                          : std::string(1, static_cast<char>('A' + source_)) + ":\\BACKUP.LOG";
   std::string text = u_.clock.dateText() + "  " + u_.clock.timeText() + "\r\n";
   for (const std::string& line : log_) text += line + "\r\n";
-  int h = -1;
-  int rc = u_.dos.open(path, openmode::kWrite, h);
-  if (rc == doserr::kFileNotFound) rc = u_.dos.create(path, 0, h);
+  DosFile log(u_.dos);
+  int rc = log.open(path, openmode::kWrite);
+  if (rc == doserr::kFileNotFound) rc = log.create(path, 0);
   int64_t pos = 0;
   size_t done = 0;
-  if (!rc) rc = u_.dos.seek(h, 0, Seek::End, pos);
-  if (!rc) rc = u_.dos.write(h, text.data(), text.size(), done);
-  if (h >= 0) u_.dos.close(h);
+  if (!rc) rc = u_.dos.seek(log.handle(), 0, Seek::End, pos);
+  if (!rc) rc = u_.dos.write(log.handle(), text.data(), text.size(), done);
+  log.close();
   if (rc || done != text.size())
     u_.con.line("Cannot write the log file " + path);
   else

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/dos/config.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/host/exec.h"
@@ -445,23 +446,19 @@ bool openRedirection(const std::string& name, bool output, bool append, UniqueFd
     if (!r.exists) {
       // A new file is made through the drive layer, so that it gets its DOS
       // name and attributes.
-      int h = 0;
-      if (cmd::dos().create(name, 0, h) != doserr::kOk) {
+      if (DosFile made(cmd::dos()); made.create(name, 0) != doserr::kOk) {
         message = "File creation error";
         return false;
       }
-      cmd::dos().close(h);
       cmd::dos().resolve(name, r);
     }
     // Through the drive layer's own check first: a file it would not let
     // a program write (one sharing its data with a file off the drive) is
     // not written here either.
-    int h = 0;
-    if (cmd::dos().open(name, openmode::kWrite, h) != doserr::kOk) {
+    if (DosFile check(cmd::dos()); check.open(name, openmode::kWrite) != doserr::kOk) {
       message = "Access denied";
       return false;
     }
-    cmd::dos().close(h);
     fd = UniqueFd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
   }
   if (fd.get() < 0) {
