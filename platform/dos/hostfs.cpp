@@ -111,43 +111,51 @@ bool sameHostBytes(const std::string& a, const std::string& b) {
   return same;
 }
 
-HostCopy copyHostFile(int in, int out) {
-  struct stat st {};
-  HostCopy result = HostCopy::Done;
-  if (::fstat(in, &st) != 0) result = HostCopy::ReadError;
-  off_t done = 0;
+HostCopy copyHostBytes(int in, int out, int64_t length, int64_t& copied) {
+  copied = 0;
   bool kernel = true;
   std::vector<char> buf;
-  while (result == HostCopy::Done && done < st.st_size) {
-    size_t want = static_cast<size_t>(std::min<off_t>(st.st_size - done, off_t{1} << 30));
-    ssize_t k;
+  while (copied < length) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(length - copied, int64_t{1} << 30));
     if (kernel) {
-      off_t pos = done;
-      k = ::copy_file_range(in, &pos, out, nullptr, want, 0);
-      if (k < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        kernel = false;  // not between these two: through a buffer instead
+      off_t pos = copied;
+      ssize_t k = ::copy_file_range(in, &pos, out, nullptr, want, 0);
+      if (k > 0) {
+        copied += k;
         continue;
       }
-    } else {
-      buf.resize(1 << 20);
-      k = ::pread(in, buf.data(), std::min(want, buf.size()), done);
-      for (ssize_t w = 0; k > 0 && w < k;) {
-        ssize_t n = ::write(out, buf.data() + w, static_cast<size_t>(k - w));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          k = -1;
-          break;
-        }
-        w += n;
-      }
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0 && (errno == ENOSPC || errno == EDQUOT)) return HostCopy::DiskFull;
+      if (k < 0 && errno == EIO) return HostCopy::WriteError;
+      // Not between these two (another file system, a pipe, a kernel
+      // without it), or a file the kernel will not say the end of: through
+      // a buffer instead, which also finds a source that got shorter.
+      kernel = false;
+      continue;
     }
+    buf.resize(1 << 20);
+    ssize_t k = ::pread(in, buf.data(), std::min(want, buf.size()), static_cast<off_t>(copied));
     if (k < 0 && errno == EINTR) continue;
-    if (k < 0)
-      result = errno == ENOSPC || errno == EDQUOT ? HostCopy::DiskFull : HostCopy::WriteError;
-    if (k <= 0) break;  // an error, or the source got shorter meanwhile
-    done += k;
+    if (k < 0) return HostCopy::ReadError;
+    if (k == 0) break;  // the source got shorter meanwhile
+    for (ssize_t w = 0; w < k;) {
+      ssize_t n = ::write(out, buf.data() + w, static_cast<size_t>(k - w));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        return n < 0 && (errno == ENOSPC || errno == EDQUOT) ? HostCopy::DiskFull
+                                                             : HostCopy::WriteError;
+      w += n;
+    }
+    copied += k;
   }
-  if (result != HostCopy::Done) return result;
+  return HostCopy::Done;
+}
+
+HostCopy copyHostFile(int in, int out) {
+  struct stat st {};
+  if (::fstat(in, &st) != 0) return HostCopy::ReadError;
+  int64_t copied = 0;
+  if (HostCopy c = copyHostBytes(in, out, st.st_size, copied); c != HostCopy::Done) return c;
   timespec times[2] = {st.st_atim, st.st_mtim};
   ::futimens(out, times);
   return HostCopy::Done;

@@ -61,6 +61,10 @@ HostRename renameHost(const std::string& from, const std::string& to);
 // A source that gets shorter meanwhile ends the copy there.
 enum class HostCopy { Done, ReadError, WriteError, DiskFull };
 HostCopy copyHostFile(int in, int out);
+// The first `length` bytes of `in` (from its start, whatever its position)
+// into `out` where it stands, the same way; `copied` says how many went in,
+// fewer than `length` when the source got shorter meanwhile (still Done).
+HostCopy copyHostBytes(int in, int out, int64_t length, int64_t& copied);
 
 // Whether two host files hold the same bytes (false when either cannot be read).
 bool sameHostBytes(const std::string& a, const std::string& b);
