@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace crv {
 
@@ -88,6 +89,15 @@ bool setHostFileTime(const std::string& path, int64_t seconds) {
   ts[1].tv_sec = static_cast<time_t>(seconds);
   ts[1].tv_nsec = 0;
   return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool makeHostDirs(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !makeHostDirs(path.substr(0, slash))) return false;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 HostRename renameHost(const std::string& from, const std::string& to) {
@@ -196,6 +206,103 @@ size_t HostFileReader::read(void* buf, size_t n, uint64_t offset) {
 void HostFileReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+namespace {
+
+// The fresh names beside a target, in the order they are tried.
+std::string partName(const std::string& target, int i) {
+  const size_t slash = target.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return dir + "." + name + ".part" + (i ? std::to_string(i) : "");
+}
+
+}  // namespace
+
+HostFileWriter::~HostFileWriter() {
+  discard();
+}
+
+bool HostFileWriter::failed(const std::string& why) {
+  error_ = why;
+  discard();
+  return false;
+}
+
+bool HostFileWriter::begin(const std::string& target) {
+  discard();
+  error_.clear();
+  target_ = target;
+  for (int i = 0; fd_ < 0; ++i) {
+    part_ = partName(target, i);
+    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) {
+      part_.clear();
+      error_ = "cannot create the file";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HostFileWriter::write(const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t k = ::write(fd_, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return failed("Disk full or not writable");
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+bool HostFileWriter::copyFrom(const std::string& source) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in >= 0) ::close(in);
+    return failed("cannot read " + source);
+  }
+  int64_t copied = 0;
+  const HostCopy c = copyHostBytes(in, fd_, st.st_size, copied);
+  ::close(in);
+  if (c == HostCopy::ReadError) return failed("cannot read " + source);
+  if (c != HostCopy::Done) return failed("Disk full or not writable");
+  return true;
+}
+
+bool HostFileWriter::finish(int64_t mtime, bool executable) {
+  struct timespec ts[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
+  ::futimens(fd_, ts);
+  struct stat st;
+  if (executable && ::fstat(fd_, &st) == 0) ::fchmod(fd_, (st.st_mode & 07777) | S_IXUSR);
+  if (::close(std::exchange(fd_, -1)) != 0) return failed("Disk full or not writable");
+  if (::rename(part_.c_str(), target_.c_str()) != 0) return failed(std::strerror(errno));
+  part_.clear();
+  return true;
+}
+
+void HostFileWriter::discard() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!part_.empty()) ::unlink(part_.c_str());
+  part_.clear();
+}
+
+bool placeHostLink(const std::string& text, const std::string& target, std::string& error) {
+  for (int i = 0;; ++i) {
+    const std::string part = partName(target, i);
+    if (::symlink(text.c_str(), part.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      error = std::strerror(errno);
+      return false;
+    }
+    if (::rename(part.c_str(), target.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    ::unlink(part.c_str());
+    return false;
+  }
 }
 
 HostWriteback::HostWriteback(const std::string& path)
