@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos/unique_fd.h"
+
 namespace crv {
 
 namespace {
@@ -44,13 +46,12 @@ bool hostTarget(const std::string& path, HostStat& out) {
 }
 
 bool hostDirNames(const std::string& dir, std::vector<std::string>& names) {
-  DIR* d = ::opendir(dir.c_str());
+  UniqueDir d(::opendir(dir.c_str()));
   if (!d) return false;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     std::string n = e->d_name;
     if (n != "." && n != "..") names.push_back(n);
   }
-  ::closedir(d);
   return true;
 }
 
@@ -66,10 +67,7 @@ std::string hostRealPath(const std::string& path) {
 }
 
 bool hostReadable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)).get() >= 0;
 }
 
 bool makeHostDir(const std::string& path, unsigned mode) {
@@ -107,17 +105,14 @@ HostRename renameHost(const std::string& from, const std::string& to) {
 }
 
 bool sameHostBytes(const std::string& a, const std::string& b) {
-  FILE* fa = std::fopen(a.c_str(), "rb");
-  FILE* fb = std::fopen(b.c_str(), "rb");
+  UniqueFile fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
   bool same = fa && fb;
   while (same) {
     char x[65536], y[65536];
-    size_t na = std::fread(x, 1, sizeof x, fa), nb = std::fread(y, 1, sizeof y, fb);
+    size_t na = std::fread(x, 1, sizeof x, fa.get()), nb = std::fread(y, 1, sizeof y, fb.get());
     if (na != nb || std::memcmp(x, y, na) != 0) same = false;
     if (na == 0) break;
   }
-  if (fa) std::fclose(fa);
-  if (fb) std::fclose(fb);
   return same;
 }
 
@@ -259,15 +254,12 @@ bool HostFileWriter::write(const void* data, size_t n) {
 }
 
 bool HostFileWriter::copyFrom(const std::string& source) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (in >= 0) ::close(in);
+  if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return failed("cannot read " + source);
-  }
   int64_t copied = 0;
-  const HostCopy c = copyHostBytes(in, fd_, st.st_size, copied);
-  ::close(in);
+  const HostCopy c = copyHostBytes(in.get(), fd_, st.st_size, copied);
   if (c == HostCopy::ReadError) return failed("cannot read " + source);
   if (c != HostCopy::Done) return failed("Disk full or not writable");
   return true;

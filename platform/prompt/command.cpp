@@ -277,11 +277,11 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
   std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   if (base.empty()) return false;
   if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") return false;
-  DIR* d = ::opendir(hostDir.c_str());
+  UniqueDir d(::opendir(hostDir.c_str()));
   if (!d) return false;
   // Candidates by rank: .COM 0, .EXE 1, .BAT 2, no extension 3.
   std::string best[4];
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     std::string h = dosUpper(e->d_name);
     size_t hd = h.rfind('.');
     std::string hb = h.substr(0, hd), he = hd == std::string::npos ? "" : h.substr(hd + 1);
@@ -294,7 +294,7 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
     if (rank == 2 && !batches) rank = -1;
     if (rank >= 0 && best[rank].empty()) best[rank] = e->d_name;
   }
-  ::closedir(d);
+  d.reset();
   for (int rank = 0; rank < 4; ++rank) {
     if (best[rank].empty()) continue;
     std::string path = hostDir + "/" + best[rank];

@@ -23,6 +23,7 @@
 
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
 
@@ -222,9 +223,10 @@ class Copier {
 
   // One source into the descriptor (or nowhere, or the screen).
   bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
-    int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0 && (errno == EACCES || errno == EPERM)) return fail("Access denied");
-    if (in < 0) return fail(("File not found - " + dosUpper(s.dos)).c_str());
+    const UniqueFd source(::open(s.host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source && (errno == EACCES || errno == EPERM)) return fail("Access denied");
+    if (!source) return fail(("File not found - " + dosUpper(s.dos)).c_str());
+    const int in = source.get();
     struct stat st;
     ::fstat(in, &st);
     if (stamp) *stamp = st.st_mtim;
@@ -254,7 +256,6 @@ class Copier {
       done += k;
     }
     whole_ = whole_ && done == st.st_size;
-    ::close(in);
     return ok;
   }
 
