@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
 
 namespace crv {
 namespace {
+
+long entriesIn(const std::filesystem::path& dir) {
+  return std::distance(std::filesystem::directory_iterator(dir), {});
+}
 
 TEST(WholeFile, SaveKeepsTheAttributesAndLeavesNoTemporaryFile) {
   test::TestMachine t;
@@ -21,9 +26,7 @@ TEST(WholeFile, SaveKeepsTheAttributesAndLeavesNoTemporaryFile) {
   uint8_t a = 0;
   ASSERT_EQ(dos.getAttributes("D:\\NOTE.TXT", a), doserr::kOk);
   EXPECT_TRUE(a & attr::kHidden);
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(d.root('D'))) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entriesIn(d.root('D')), 1);  // no temporary file left
 }
 
 TEST(WholeFile, AFullDiskLeavesTheOldFile) {
@@ -35,9 +38,7 @@ TEST(WholeFile, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(saveWholeFile(*t.m.dos, "D:\\NOTE.TXT", std::string(256 * 1024, 'x')),
             doserr::kDiskFull);
   EXPECT_EQ(d.get('D', "NOTE.TXT"), "old");
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(d.root('D'))) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entriesIn(d.root('D')), 1);  // no temporary file left
 }
 
 TEST(WholeFile, ReadStopsAtTheLimitAndLeavesTheBytesOnAFailure) {
