@@ -129,7 +129,11 @@ void clearBelowDesktop() {
     for (int c = 1; c <= Screen::kCols; ++c) s.at(r, c) = blank;
 }
 
-// Steps 1 to 8 of the main procedure; leaves only by an exception.
+// The desktop from its start: the text mode the switches ask for, the menu
+// bar and title, then the loop that opens a menu on Alt or a click on the
+// bar and dispatches the item chosen, and waits for input or the clock
+// line in between. It never returns: it leaves only by an exception (a
+// restart, the sign-off, a fatal error).
 [[noreturn]] void runMainMenu(const std::string& commandTail, const Dispatcher& dispatch) {
   Machine& m = pc();
   Console& con = m.console;

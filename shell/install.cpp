@@ -5,6 +5,7 @@
 
 #include "kit/miscops.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
 #include "platform/host/products.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
@@ -21,12 +22,12 @@ bool makeConfig(std::vector<std::string>& lines) {
     lines.push_back("Invalid drive specification - C: holds CRV.CFG; map a drive C first");
     return false;
   }
-  int h = 0;
-  int rc = dos.createNew(kConfig, 0, h);
+  DosFile file(dos);
+  int rc = file.createNew(kConfig, 0);
   if (rc == doserr::kOk) {
     size_t done = 0;
-    rc = dos.write(h, "C\r\n", 3, done);
-    int closed = dos.close(h);
+    rc = dos.write(file.handle(), "C\r\n", 3, done);
+    int closed = file.close();
     if (rc == doserr::kOk) rc = closed;
   }
   if (rc != doserr::kOk) {

@@ -4,6 +4,7 @@
 #include "kit/mouse.h"
 #include "kit/wipe.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
 
@@ -62,14 +63,15 @@ void ramdriveDriver() {
 
 void appendTextLine(const std::string& dosPath, const std::string& line) {
   Dos& dos = drives();
-  int h = 0;
+  DosFile file(dos);
   bool created = false;
-  int rc = dos.open(dosPath, openmode::kReadWrite, h);
+  int rc = file.open(dosPath, openmode::kReadWrite);
   if (rc == doserr::kFileNotFound) {
-    rc = dos.create(dosPath, 0, h);
+    rc = file.create(dosPath, 0);
     created = rc == doserr::kOk;
   }
   if (rc != doserr::kOk) fail(rc);
+  const int h = file.handle();
 
   // Where the text ends: before any end-of-file marks.
   int64_t end = 0, pos = 0;
@@ -86,28 +88,26 @@ void appendTextLine(const std::string& dosPath, const std::string& line) {
     last = '\n';
     --end;
   }
-  if (rc != doserr::kOk) {
-    dos.close(h);
-    fail(rc);
-  }
+  if (rc != doserr::kOk) fail(rc);
 
   std::string text = (last == '\n' ? "" : "\r\n") + line + "\r\n" + marks;
   size_t done = 0;
   rc = dos.seek(h, end, Seek::Set, pos);
   if (rc == doserr::kOk) rc = dos.write(h, text.data(), text.size(), done);
   if (rc == doserr::kOk && done != text.size()) rc = doserr::kDiskFull;
-  int closed = dos.close(h);
+  int closed = file.close();
   if (rc == doserr::kOk) rc = closed;
   if (rc == doserr::kOk) return;
 
   // Leave no half-written line: the file is given back as it was.
   if (created) {
     dos.remove(dosPath);
-  } else if (dos.open(dosPath, openmode::kWrite, h) == doserr::kOk) {
-    if (dos.seek(h, end, Seek::Set, pos) == doserr::kOk &&
-        dos.write(h, marks.data(), marks.size(), done) == doserr::kOk)
-      dos.write(h, marks.data(), 0, done);  // the length ends here
-    dos.close(h);
+  } else if (file.open(dosPath, openmode::kWrite) == doserr::kOk) {
+    const int again = file.handle();
+    if (dos.seek(again, end, Seek::Set, pos) == doserr::kOk &&
+        dos.write(again, marks.data(), marks.size(), done) == doserr::kOk)
+      dos.write(again, marks.data(), 0, done);  // the length ends here
+    file.close();
   }
   fail(rc);
 }

@@ -127,8 +127,10 @@ class DiffWriter {
   std::string buf_;
 };
 
-// Steps 5 to 8: the differences of first against second into output.
-// Returns "" or the message of what could not be done.
+// The differences of first against second into output: both opened, a
+// heading, then each byte position where they differ, written beside the
+// output and put in its place when complete. Returns "" or the message of
+// what could not be done.
 const char* writeDifferences(Dos& dos, const std::string& first, const std::string& second,
                              const std::string& output) {
   // Both inputs are held open denying writes: an output named like one of

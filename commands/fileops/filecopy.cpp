@@ -36,7 +36,10 @@ std::string leaf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Steps 4 to 8 of the copy; returns the code.
+// One file copied under the critical-error trap: the source opened (and,
+// when pinned, checked to be still the file picked), its bytes into a
+// temporary file beside the target, the source's date and time on it, and
+// the temporary file put in the target's place. Returns the DOS code.
 int copyOne(Dos& dos, const std::string& source, const std::string& target, const Pin* pinned,
             bool durable) {
   int major = 0, minor = 0;

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <vector>
+
+#include "platform/dos/hostfs.h"
 
 namespace crv {
 
@@ -118,7 +119,7 @@ std::string wayProblem(const fs::path& root, const fs::path& target) {
 }
 
 // Read the current entry's data into out; false with the reason.
-bool copyData(archive* a, std::ostream& out, std::string& error) {
+bool copyData(archive* a, HostFileWriter& out, std::string& error) {
   static thread_local std::vector<char> buf(kBlock);
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
@@ -128,29 +129,11 @@ bool copyData(archive* a, std::ostream& out, std::string& error) {
       error = s ? s : "Damaged data";
       return false;
     }
-    out.write(buf.data(), n);
-    if (!out) {
-      error = "Disk full or not writable";
+    if (!out.write(buf.data(), static_cast<size_t>(n))) {
+      error = out.error();
       return false;
     }
   }
-}
-
-// A fresh name beside target for the file while it is written.
-fs::path partName(const fs::path& target) {
-  for (int i = 0;; ++i) {
-    fs::path p = target.parent_path() /
-                 ("." + target.filename().string() + ".part" + (i ? std::to_string(i) : ""));
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(p, ec))) return p;
-  }
-}
-
-void stampFile(const fs::path& p, const ArchiveEntry& x) {
-  std::error_code ec;
-  auto sys = std::chrono::system_clock::from_time_t(x.mtime);
-  fs::last_write_time(p, std::chrono::file_clock::from_sys(sys), ec);
-  if (x.mode & 0111) fs::permissions(p, fs::perms::owner_exec, fs::perm_options::add, ec);
 }
 
 }  // namespace
@@ -319,7 +302,7 @@ ExtractReport extractArchive(const std::string& hostPath, const std::vector<size
     fs::file_status st = fs::symlink_status(target, ec);
     if (x.dir) {
       if (fs::is_directory(st)) continue;
-      if (fs::exists(st) || !fs::create_directories(target, ec)) {
+      if (fs::exists(st) || !makeHostDirs(target.string())) {
         note(rep.failed, x.path, "cannot make the directory");
         continue;
       }
@@ -342,37 +325,27 @@ ExtractReport extractArchive(const std::string& hostPath, const std::vector<size
       }
       if (answer == Overwrite::All) all = true;
     }
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path part = partName(target);
+    makeHostDirs(target.parent_path().string());
     bool ok = true;
     if (x.symlink) {
-      fs::create_symlink(x.linkTarget, part, ec);
-      ok = !ec;
-      if (!ok) error = ec.message();
-    } else if (x.hardlink) {
-      // The file it names, copied: it was extracted before it (or is there).
-      fs::path source = placeOf(root, x.linkTarget);
-      ok = wayProblem(root, source).empty() &&
-           fs::is_regular_file(fs::symlink_status(source, ec)) && fs::copy_file(source, part, ec);
-      if (!ok) error = "the file it links to is not there";
+      ok = placeHostLink(x.linkTarget, target.string(), error);
     } else {
-      std::ofstream out(part, std::ios::binary | std::ios::trunc);
-      ok = out && copyData(r.get(), out, error);
-      out.close();
-      if (ok && !out) {
-        ok = false;
-        error = "Disk full or not writable";
+      HostFileWriter out;
+      ok = out.begin(target.string());
+      if (ok && x.hardlink) {
+        // The file it names, copied: it was extracted before it (or is there).
+        fs::path source = placeOf(root, x.linkTarget);
+        ok = wayProblem(root, source).empty() && out.copyFrom(source.string());
+        if (!ok) error = "the file it links to is not there";
+      } else if (ok) {
+        ok = copyData(r.get(), out, error);
+      } else {
+        error = out.error();
       }
-      if (!out && error.empty()) error = "cannot create the file";
-    }
-    if (ok && !x.symlink) stampFile(part, x);
-    if (ok) {
-      fs::rename(part, target, ec);
-      ok = !ec;
-      if (!ok) error = ec.message();
+      if (ok) ok = out.finish(x.mtime, x.mode & 0111);
+      if (!ok && error.empty()) error = out.error();
     }
     if (!ok) {
-      fs::remove(part, ec);
       note(rep.failed, x.path, error);
       continue;
     }
@@ -394,12 +367,12 @@ bool extractOne(const std::string& hostPath, size_t index, const std::string& ou
       error = x.path + " is protected by a password.";
       return false;
     }
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    HostFileWriter file;
+    if (!file.begin(out)) {
       error = "Cannot create a temporary copy";
       return false;
     }
-    return copyData(r.get(), file, error);
+    return copyData(r.get(), file, error) && file.finish(x.mtime, false);
   }
   error = "The entry is no longer in the archive";
   return false;

@@ -7,11 +7,11 @@
 #include "kit/dialog.h"
 #include "kit/mouse.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
 #include "util/fastprnt.h"
-#include "util/wholefile.h"
 
 namespace crv {
 
@@ -225,9 +225,8 @@ bool Editor::save() {
     message_ = "Not saved";
     return false;
   }
-  std::string error;
-  if (!saveWholeFile(dos, path_, t_.toBytes(), error)) {
-    showMessage({"The file was not saved: " + error, path_});
+  if (int rc = saveWholeFile(dos, path_, t_.toBytes())) {
+    showMessage({std::string("The file was not saved: ") + dosErrorText(rc), path_});
     return false;
   }
   read_ = fileVersion(dos, path_);
@@ -448,9 +447,9 @@ void NOTEPAD(const std::string& path) {
   // The version is taken before the bytes are read: a change made while
   // they are read then shows at the save.
   FileVersion version = fileVersion(dos, r.dos);
-  std::string bytes, error;
-  if (r.exists && !readWholeFile(dos, r.dos, bytes, error)) {
-    showMessage({"The file cannot be read: " + error, r.dos});
+  std::string bytes;
+  if (int rc = r.exists ? readWholeFile(dos, r.dos, bytes) : doserr::kOk) {
+    showMessage({std::string("The file cannot be read: ") + dosErrorText(rc), r.dos});
     return;
   }
   Editor(r.dos, office::TextBuffer::fromBytes(bytes), !r.exists, std::move(version)).run();

@@ -7,13 +7,13 @@
 #include "kit/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosnames.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
-#include "util/wholefile.h"
 
 namespace crv {
 
@@ -99,9 +99,9 @@ bool Book::load() {
     read_ = std::move(version);
     return true;  // a new phone book
   }
-  std::string bytes, error;
-  if (!readWholeFile(dos, file_, bytes, error)) {
-    showMessage({"The phone book cannot be read: " + error, file_});
+  std::string bytes;
+  if (int rc = readWholeFile(dos, file_, bytes)) {
+    showMessage({std::string("The phone book cannot be read: ") + dosErrorText(rc), file_});
     return false;
   }
   int bad = 0;
@@ -132,9 +132,8 @@ bool Book::store(std::vector<Card> next) {
     }
   }
   office::sortCards(next);
-  std::string error;
-  if (!saveWholeFile(dos, file_, office::writeVCards(next), error)) {
-    showMessage({"The phone book was not saved: " + error, file_});
+  if (int rc = saveWholeFile(dos, file_, office::writeVCards(next))) {
+    showMessage({std::string("The phone book was not saved: ") + dosErrorText(rc), file_});
     return false;
   }
   read_ = fileVersion(dos, file_);
@@ -247,9 +246,9 @@ bool Book::edit(Card& card, const char* title) {
 void Book::importFile() {
   std::string name;
   if (!promptLine(24, "Import cards from (a .CSV or .VCF file): ", name) || name.empty()) return;
-  std::string bytes, error;
-  if (!readWholeFile(drives(), name, bytes, error)) {
-    showMessage({"Cannot read " + name + ": " + error});
+  std::string bytes;
+  if (int rc = readWholeFile(drives(), name, bytes)) {
+    showMessage({"Cannot read " + name + ": " + dosErrorText(rc)});
     return;
   }
   std::vector<Card> got;
@@ -270,10 +269,9 @@ void Book::exportFile() {
   std::string name;
   if (!promptLine(24, "Export the cards to (a .CSV or .VCF file): ", name) || name.empty()) return;
   const bool csv = isCsvName(name);
-  std::string error;
-  if (!saveWholeFile(drives(), name, csv ? office::writeCsv(cards_) : office::writeVCards(cards_),
-                     error)) {
-    showMessage({"Cannot write " + name + ": " + error});
+  if (int rc = saveWholeFile(drives(), name,
+                             csv ? office::writeCsv(cards_) : office::writeVCards(cards_))) {
+    showMessage({"Cannot write " + name + ": " + dosErrorText(rc)});
     return;
   }
   showMessage({std::to_string(cards_.size()) + " cards exported to " + name + "."}, false);

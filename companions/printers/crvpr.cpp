@@ -8,6 +8,7 @@
 #include "kit/dirscan1.h"
 #include "kit/restart.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
@@ -15,7 +16,6 @@
 #include "platform/printing/printing.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
-#include "util/wholefile.h"
 
 namespace crv {
 
@@ -132,9 +132,9 @@ void Printers::printFile() {
   }
   int sent = 0;
   for (const std::string& name : names) {
-    std::string bytes, error;
-    if (!readWholeFile(drives(), name, bytes, error)) {
-      showMessage({"Cannot read " + name + ": " + error});
+    std::string bytes;
+    if (int rc = readWholeFile(drives(), name, bytes)) {
+      showMessage({"Cannot read " + name + ": " + dosErrorText(rc)});
       continue;
     }
     bool text = printableText(bytes);

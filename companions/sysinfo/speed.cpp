@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
 
 namespace crv {
 
@@ -61,8 +62,8 @@ bool measureDisk(Dos& dos, const std::string& dir, size_t bytes, DiskSpeed& out,
   std::string path = dir;
   if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
   path += "CRVSPEED.TMP";
-  int h = -1;
-  int rc = dos.createNew(path, 0, h);
+  DosFile file(dos);
+  int rc = file.createNew(path, 0);
   if (rc != doserr::kOk) {
     error = dosErrorText(rc);
     return false;
@@ -72,23 +73,23 @@ bool measureDisk(Dos& dos, const std::string& dir, size_t bytes, DiskSpeed& out,
   Clock::time_point start = Clock::now();
   for (size_t done = 0; rc == doserr::kOk && done < bytes; done += kBlock) {
     size_t n = 0, want = std::min(kBlock, bytes - done);
-    rc = dos.write(h, block.data(), want, n);
+    rc = dos.write(file.handle(), block.data(), want, n);
     if (rc == doserr::kOk && n < want) rc = doserr::kDiskFull;
   }
-  if (rc == doserr::kOk) rc = dos.commit(h);
+  if (rc == doserr::kOk) rc = dos.commit(file.handle());
   double writeTime = seconds(start);
-  int closeRc = dos.close(h);
+  int closeRc = file.close();
   if (rc == doserr::kOk) rc = closeRc;
-  if (rc == doserr::kOk) rc = dos.open(path, openmode::kRead, h);
+  if (rc == doserr::kOk) rc = file.open(path, openmode::kRead);
   if (rc == doserr::kOk) {
     start = Clock::now();
     size_t got = 0, total = 0;
     do {
-      rc = dos.read(h, block.data(), kBlock, got);
+      rc = dos.read(file.handle(), block.data(), kBlock, got);
       total += got;
     } while (rc == doserr::kOk && got > 0);
     double readTime = seconds(start);
-    dos.close(h);
+    file.close();
     if (rc == doserr::kOk && total != bytes) rc = doserr::kGeneralFailure;
     out.readBytesPerSec = static_cast<double>(total) / readTime;
   }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
 #include "platform/prompt/command.h"
@@ -52,28 +53,12 @@ int run(const char* name, int argc, char** argv,
                         });
 }
 
-int readFile(Dos& dos, const std::string& path, std::string& data) {
-  int h = 0;
-  int rc = dos.open(path, openmode::kRead | openmode::kDenyNone, h);
-  if (rc) return rc;
-  data.clear();
-  char buf[64 * 1024];
-  for (;;) {
-    size_t got = 0;
-    rc = dos.read(h, buf, sizeof buf, got);
-    if (rc || got == 0) break;
-    data.append(buf, got);
-  }
-  dos.close(h);
-  return rc;
-}
-
 bool readInput(Env& env, const Args& args, std::string& data) {
   if (args.names.empty()) {
     data = readStandardInput();
     return true;
   }
-  if (int rc = readFile(env.dos, args.names[0], data)) {
+  if (int rc = readWholeFile(env.dos, args.names[0], data, kFilterRead)) {
     env.out.line(errorText(rc, args.names[0]));
     return false;
   }
@@ -92,25 +77,19 @@ std::string errorText(int code, const std::string& name) {
 std::string copyFile(Dos& dos, const std::string& from, const std::string& target,
                      const std::string& hostName, bool durable) {
   Resolved r;
-  int hin = 0;
+  DosFile in(dos), out(dos);
   if (dos.resolve(from, r) != doserr::kOk || !r.exists || r.isDir ||
-      dos.open(from, openmode::kRead | openmode::kDenyWrite, hin) != doserr::kOk)
+      in.open(from, openmode::kRead | openmode::kDenyWrite) != doserr::kOk)
     return "File not found";
-  int hout = 0;
-  if (int rc = dos.createTemp(target, hout)) {
-    dos.close(hin);
+  if (int rc = out.createTemp(target))
     return rc == doserr::kPathNotFound ? "Path not found" : "File creation error";
-  }
-  const int in = dos.hostFd(hin), out = dos.hostFd(hout);
-  const HostCopy copied = copyHostFile(in, out);
-  dos.close(hin);
-  if (copied != HostCopy::Done) {
-    dos.discardTemp(hout);
+  const HostCopy copied = copyHostFile(dos.hostFd(in.handle()), dos.hostFd(out.handle()));
+  in.close();
+  if (copied != HostCopy::Done)
     return copied == HostCopy::ReadError  ? "Read error"
            : copied == HostCopy::DiskFull ? "Insufficient disk space"
                                           : "Write error";
-  }
-  int rc = dos.finishTemp(hout, target, hostName, nullptr, durable);
+  int rc = out.finishTemp(target, hostName, nullptr, durable);
   if (rc == doserr::kDiskFull) return "Insufficient disk space";
   if (rc) return "Access denied";
   return {};

@@ -20,6 +20,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dosfind.h"
 #include "platform/dos/dosnames.h"
+#include "platform/dos/wholefile.h"
 #include "platform/prompt/linecon.h"
 
 namespace crv::doscmd {
@@ -52,8 +53,9 @@ int run(const char* name, int argc, char** argv, const std::function<int(Env&, c
 
 // ---- Files through the drive layer (searches: platform/dos/dosfind.h)
 
-// A whole file read through the drive layer.
-int readFile(Dos& dos, const std::string& path, std::string& data);
+// How the commands open a file they only read (whole, with readWholeFile):
+// deny-none, so that a file another program holds open can still be read.
+inline constexpr uint8_t kFilterRead = openmode::kRead | openmode::kDenyNone;
 // A filter's input: the file named first, else all of standard input.
 // False after the error is shown.
 bool readInput(Env& env, const Args& args, std::string& data);

@@ -130,7 +130,7 @@ int FC(Env& env, const Args& args) {
   std::string data[2], shown[2];
   for (int k = 0; k < 2; ++k) {
     shown[k] = dosUpper(args.names[static_cast<size_t>(k)]);
-    if (int rc = readFile(env.dos, args.names[static_cast<size_t>(k)], data[k])) {
+    if (int rc = readWholeFile(env.dos, args.names[static_cast<size_t>(k)], data[k], kFilterRead)) {
       env.out.line("FC: cannot open " + shown[k] + " - " +
                    (rc == doserr::kPathNotFound ? "Path not found" : "No such file or directory"));
       return 2;

@@ -95,7 +95,7 @@ int FIND(Env& env, const Args& args) {
     for (const DosEntry& f : files) {
       std::string path = dosDirPart(name) + f.name;
       std::string data;
-      if (int e = readFile(env.dos, path, data)) {
+      if (int e = readWholeFile(env.dos, path, data, kFilterRead)) {
         env.out.line(errorText(e, path));
         failed = true;
         continue;

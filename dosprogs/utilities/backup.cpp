@@ -10,8 +10,10 @@
 #include "dosprogs/utilities/backupset.h"
 #include "dosprogs/utilities/diskette.h"
 #include "dosprogs/utilities/dostree.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/wholefile.h"
 #include "platform/host/exec.h"
 
 namespace crv {
@@ -259,8 +261,7 @@ bool Backup::closeVolume(bool last) {
   vol_.control.last = last;
   vol_.control.bytes = vol_.written;
   vol_.control.checksum = vol_.sum->digest();
-  if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(disk_),
-                            backupControlText(vol_.control))) {
+  if (saveWholeFile(u_.dos, setDir_ + backupControlName(disk_), backupControlText(vol_.control))) {
     u_.dos.remove(setDir_ + backupArchiveName(disk_));
     return false;
   }
@@ -319,8 +320,8 @@ int Backup::run() {
     if (aside_) dropSideSet(u_, finalSetDir_);
     return rc;
   }
-  if (extend_ && writeDosFileReplacing(u_.dos, setDir_ + backupControlName(oldLast_.disk),
-                                       backupControlText(oldLast_))) {
+  if (extend_ && saveWholeFile(u_.dos, setDir_ + backupControlName(oldLast_.disk),
+                               backupControlText(oldLast_))) {
     // The old set still ends where it did: the new pieces go.
     for (const std::string& name : {backupArchiveName(disk_), backupControlName(disk_)})
       u_.dos.remove(setDir_ + name);
@@ -381,8 +382,8 @@ int Backup::write() {
     if (!floppy_) {
       extend_ = true;
       oldLast_ = lastOne;
-    } else if (writeDosFileReplacing(u_.dos, setDir_ + backupControlName(lastOne.disk),
-                                     backupControlText(lastOne))) {
+    } else if (saveWholeFile(u_.dos, setDir_ + backupControlName(lastOne.disk),
+                             backupControlText(lastOne))) {
       return fail("Cannot add to the backup set on drive " + std::string(1, 'A' + target_) + ":");
     }
   } else if (!floppy_) {
@@ -468,14 +469,14 @@ void Backup::writeLog() {
                          : std::string(1, static_cast<char>('A' + source_)) + ":\\BACKUP.LOG";
   std::string text = u_.clock.dateText() + "  " + u_.clock.timeText() + "\r\n";
   for (const std::string& line : log_) text += line + "\r\n";
-  int h = -1;
-  int rc = u_.dos.open(path, openmode::kWrite, h);
-  if (rc == doserr::kFileNotFound) rc = u_.dos.create(path, 0, h);
+  DosFile log(u_.dos);
+  int rc = log.open(path, openmode::kWrite);
+  if (rc == doserr::kFileNotFound) rc = log.create(path, 0);
   int64_t pos = 0;
   size_t done = 0;
-  if (!rc) rc = u_.dos.seek(h, 0, Seek::End, pos);
-  if (!rc) rc = u_.dos.write(h, text.data(), text.size(), done);
-  if (h >= 0) u_.dos.close(h);
+  if (!rc) rc = u_.dos.seek(log.handle(), 0, Seek::End, pos);
+  if (!rc) rc = u_.dos.write(log.handle(), text.data(), text.size(), done);
+  log.close();
   if (rc || done != text.size())
     u_.con.line("Cannot write the log file " + path);
   else

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/dosfile.h"
 
 namespace crv {
 
@@ -104,34 +103,6 @@ void SetChecksum::update(const void* data, size_t n) {
 }
 uint64_t SetChecksum::digest() const {
   return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
-}
-
-bool readDosFile(Dos& dos, const std::string& path, std::string& content) {
-  content.clear();
-  int h = 0;
-  if (dos.open(path, openmode::kRead, h) != doserr::kOk) return false;
-  char buf[4096];
-  size_t got = 0;
-  int rc;
-  while ((rc = dos.read(h, buf, sizeof buf, got)) == doserr::kOk && got > 0) {
-    content.append(buf, got);
-    if (content.size() > (1u << 20)) break;  // no control file is this long
-  }
-  dos.close(h);
-  return rc == doserr::kOk;
-}
-
-int writeDosFileReplacing(Dos& dos, const std::string& path, const std::string& content) {
-  // The drive layer's locked temporary file, so that a kill leaves
-  // nothing that outlives the next write in this directory.
-  DosFile f(dos);
-  int rc = f.createTemp(path, "CRVCT");
-  if (rc) return rc;
-  size_t done = 0;
-  rc = dos.write(f.handle(), content.data(), content.size(), done);
-  if (!rc && done != content.size()) rc = doserr::kDiskFull;
-  if (rc) return rc;
-  return f.finishTemp(path, {}, nullptr, true);
 }
 
 }  // namespace crv

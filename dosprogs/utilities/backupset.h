@@ -21,6 +21,7 @@
 // it is the last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -68,10 +69,7 @@ class SetChecksum {
   void* state_;
 };
 
-// Reading and writing small files whole through the drive layer.
-class Dos;
-bool readDosFile(Dos& dos, const std::string& path, std::string& content);
-// Written under a temporary name beside it and put in place in one step.
-int writeDosFileReplacing(Dos& dos, const std::string& path, const std::string& content);
+// No control file is longer than this: reading one stops there.
+inline constexpr size_t kLongestControlFile = 1u << 20;
 
 }  // namespace crv

@@ -6,6 +6,7 @@
 #include "dosprogs/utilities/diskette.h"
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosfile.h"
+#include "platform/dos/wholefile.h"
 #include "platform/prompt/linecon.h"
 
 namespace crv {
@@ -37,19 +38,6 @@ std::vector<std::string> splitRel(const std::string& rel) {
     pos = end + 1;
   }
   return parts;
-}
-
-bool readWhole(Dos& dos, const std::string& path, std::string& data) {
-  data.clear();
-  int h = -1;
-  if (dos.open(path, openmode::kRead, h)) return false;
-  std::vector<char> buf(256 * 1024);
-  size_t got = 0;
-  int rc;
-  while ((rc = dos.read(h, buf.data(), buf.size(), got)) == doserr::kOk && got > 0)
-    data.append(buf.data(), got);
-  dos.close(h);
-  return rc == doserr::kOk;
 }
 
 // The geometry DOS printed for the diskette sizes it knew. Any other size
@@ -102,7 +90,7 @@ bool DiskCopy::readSource(uint64_t& used) {
         it.attrs = e.attrs;
         it.stamp = e.stamp;
         it.mtime = hostMtime(u_.dos, e.path);
-        if (!it.dir && !readWhole(u_.dos, e.path, it.data)) {
+        if (!it.dir && readWholeFile(u_.dos, e.path, it.data, openmode::kRead)) {
           u_.con.line("Unrecoverable read error on drive " + letter(source_));
           ok = false;
           return false;
@@ -154,7 +142,7 @@ bool DiskCopy::verifyTarget() {
     std::string path = letter(target_) + ":";
     for (const std::string& p : it.parts) path += "\\" + p;
     std::string back;
-    if (!readWhole(u_.dos, path, back) || back != it.data) {
+    if (readWholeFile(u_.dos, path, back, openmode::kRead) || back != it.data) {
       u_.con.line("Compare error on drive " + letter(target_) + ": " + path);
       return false;
     }

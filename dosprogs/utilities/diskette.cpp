@@ -6,6 +6,7 @@
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/wholefile.h"
 #include "platform/host/trash.h"
 
 namespace crv {
@@ -59,7 +60,8 @@ bool findLastDisk(UtilContext& u, int drive, const std::string& setDir, bool flo
   walkDosTree(u.dos, setDir, 0, false, [&](DosEntry& e) {
     std::string text;
     BackupControl c;
-    if (e.name.rfind("CONTROL.", 0) == 0 && readDosFile(u.dos, e.path, text) &&
+    if (e.name.rfind("CONTROL.", 0) == 0 &&
+        readWholeFile(u.dos, e.path, text, openmode::kRead, kLongestControlFile) == doserr::kOk &&
         parseBackupControl(text, c) && c.last && (!found || c.disk < last.disk)) {
       last = c;
       found = true;

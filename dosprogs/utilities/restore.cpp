@@ -12,8 +12,10 @@
 #include "dosprogs/utilities/backupset.h"
 #include "dosprogs/utilities/diskette.h"
 #include "dosprogs/utilities/dostree.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/wholefile.h"
 
 namespace crv {
 
@@ -148,7 +150,9 @@ bool Restore::selected(const std::vector<std::string>& parts, bool dir) const {
 bool Restore::readControl(int disk, BackupControl& c, std::string& problem) {
   std::string text;
   const std::string control = setDir_ + backupControlName(disk);
-  if (readDosFile(u_.dos, control, text) && parseBackupControl(text, c)) return true;
+  if (readWholeFile(u_.dos, control, text, openmode::kRead, kLongestControlFile) == doserr::kOk &&
+      parseBackupControl(text, c))
+    return true;
   Resolved r;
   const std::string archive = setDir_ + backupArchiveName(disk);
   if (u_.dos.resolve(archive, r) == doserr::kOk && r.exists)
@@ -159,18 +163,17 @@ bool Restore::readControl(int disk, BackupControl& c, std::string& problem) {
 }
 
 bool Restore::verify(const BackupControl& c) {
-  int h = -1;
-  if (u_.dos.open(setDir_ + backupArchiveName(c.disk), openmode::kRead, h)) return false;
+  DosFile file(u_.dos);
+  if (file.open(setDir_ + backupArchiveName(c.disk), openmode::kRead)) return false;
   std::vector<char> buf(kChunk);
   SetChecksum sum;
   uint64_t total = 0;
   size_t got = 0;
   int rc;
-  while ((rc = u_.dos.read(h, buf.data(), buf.size(), got)) == doserr::kOk && got > 0) {
+  while ((rc = u_.dos.read(file.handle(), buf.data(), buf.size(), got)) == doserr::kOk && got > 0) {
     sum.update(buf.data(), got);
     total += got;
   }
-  u_.dos.close(h);
   return rc == doserr::kOk && total == c.bytes && sum.digest() == c.checksum;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/dos/dos_impl.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cp437.h"
 
@@ -206,13 +207,11 @@ bool Dos::driveReady(int n) const {
 
 bool Dos::mediaReadable(int n) const {
   if (!driveReady(n)) return false;
-  DIR* d = ::opendir(drive(n)->root.c_str());
+  UniqueDir d(::opendir(drive(n)->root.c_str()));
   if (!d) return false;
   errno = 0;
-  ::readdir(d);
-  bool ok = errno == 0;
-  ::closedir(d);
-  return ok;
+  ::readdir(d.get());
+  return errno == 0;
 }
 
 int Dos::freeSpace(int n, DiskFree& out) {
@@ -421,11 +420,8 @@ int Dos::replace(const std::string& from, const std::string& to) {
     if (::stat(b.host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return kAccessDenied;
   }
   if (::rename(a.host.c_str(), b.host.c_str()) != 0) return impl_->fromErrno(errno, kPathNotFound);
-  int dfd = ::open(hostParent(b.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (UniqueFd dir(::open(hostParent(b.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+    ::fsync(dir.get());
   impl_->removed(a);
   if (!b.exists) impl_->added(b, false);
   return kOk;
@@ -563,31 +559,28 @@ int Dos::createTemp(const std::string& beside, int& h, const char* stem) {
   for (size_t i : l->tempEntries()) stale.push_back(l->host[i]);
   for (auto& name : stale) {
     std::string host = joinHost(dir, name);
-    int fd = ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
+    const UniqueFd fd(::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) continue;
     struct stat a, b;
-    if (lockWhole(fd) && ::fstat(fd, &a) == 0 && ::lstat(host.c_str(), &b) == 0 &&
+    if (lockWhole(fd.get()) && ::fstat(fd.get(), &a) == 0 && ::lstat(host.c_str(), &b) == 0 &&
         a.st_ino == b.st_ino && ::unlink(host.c_str()) == 0)
       impl_->removed(hostEntry(r.drive, host));
-    ::close(fd);
   }
   for (int k = 0; k < 1000; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "%s%03d%s", stem, k, kTempExt);
     Resolved t = hostEntry(r.drive, joinHost(dir, name));
-    int fd = ::open(t.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return impl_->fromErrno(errno, kPathNotFound);
+    UniqueFd fd(::open(t.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd && errno == EEXIST) continue;
+    if (!fd) return impl_->fromErrno(errno, kPathNotFound);
     // Another program cleaning up may have taken the new file for a stale
     // one before it was locked: then it is no longer under its name.
     struct stat a, b;
-    if (!lockWhole(fd) || ::fstat(fd, &a) != 0 || ::lstat(t.host.c_str(), &b) != 0 ||
-        a.st_ino != b.st_ino) {
-      ::close(fd);
+    if (!lockWhole(fd.get()) || ::fstat(fd.get(), &a) != 0 || ::lstat(t.host.c_str(), &b) != 0 ||
+        a.st_ino != b.st_ino)
       continue;
-    }
     auto f = std::make_unique<Handle>();
-    f->fd = fd;
+    f->fd = fd.release();
     f->mode = openmode::kReadWrite;
     f->host = t.host;
     f->dev = a.st_dev;
@@ -679,11 +672,8 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
   // under its name. (A replaced file's data was synced before the rename.)
   if (rc && !exists) ::unlink(dest.c_str());
   if (durable) {
-    int dfd = ::open(hostParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      if (::fsync(dfd) != 0 && !rc) rc = impl_->fromErrno(errno);
-      ::close(dfd);
-    }
+    const UniqueFd dir(::open(hostParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir && ::fsync(dir.get()) != 0 && !rc) rc = impl_->fromErrno(errno);
   }
   impl_->removed(t);
   if (!exists && !rc) impl_->added(d, false);

@@ -1,4 +1,5 @@
 #include "platform/dos/dos_impl.h"
+#include "platform/dos/unique_fd.h"
 
 namespace crv {
 
@@ -337,11 +338,9 @@ int Dos::flushDrive(int n) {
   int rc = impl_->checkDrive(n);
   if (rc) return rc;
   impl_->flushAll();
-  int fd = ::open(drive(n)->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return impl_->fromErrno(errno, kPathNotFound);
-  rc = ::syncfs(fd) == 0 ? kOk : impl_->fromErrno(errno);
-  ::close(fd);
-  return rc;
+  const UniqueFd root(::open(drive(n)->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root) return impl_->fromErrno(errno, kPathNotFound);
+  return ::syncfs(root.get()) == 0 ? kOk : impl_->fromErrno(errno);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/dos/dos_impl.h"
+#include "platform/dos/unique_fd.h"
 
 namespace crv {
 
@@ -75,22 +76,21 @@ int Dos::Impl::read(int drive, const std::string& dir, const struct stat& st,
   l->racy = racyStamp(st.st_ctim);
   l->dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (l->dirfd < 0) return fromErrno(errno, kPathNotFound);
-  int fd2 = ::dup(l->dirfd);
-  DIR* d = fd2 >= 0 ? ::fdopendir(fd2) : nullptr;
-  if (!d) {
-    if (fd2 >= 0) ::close(fd2);
-    return fromErrno(errno, kPathNotFound);
-  }
+  // The stream reads through a descriptor of its own, which it closes.
+  UniqueFd second(::dup(l->dirfd));
+  UniqueDir d(second ? ::fdopendir(second.get()) : nullptr);
+  if (!d) return fromErrno(errno, kPathNotFound);
+  second.release();
   std::vector<std::pair<std::string, uint8_t>> names;
   const bool dotsAbsent = dotsAbsentOn(drive);
   errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
+  while (struct dirent* e = ::readdir(d.get())) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     if (dotsAbsent && e->d_name[0] == '.') continue;
     names.emplace_back(e->d_name, e->d_type);
   }
   int err = errno;
-  ::closedir(d);
+  d.reset();
   if (err) return fromErrno(err, kPathNotFound);
   std::sort(names.begin(), names.end());
   l->host.reserve(names.size());

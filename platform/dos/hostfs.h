@@ -2,8 +2,9 @@
 // utilities and commands that report or keep what the drive layer's DOS
 // view leaves out (CHKDSK's links and hidden entries, long host names kept
 // by XCOPY, MOVE, BACKUP and RESTORE, host modification times to the
-// second). Every path here is a host path the drive layer resolved; nothing
-// here knows drives or DOS names.
+// second), and for the Archive Viewer's extraction, whose long names from
+// the archive have no DOS name to go by. Every path here is a host path the drive layer resolved;
+// nothing here knows drives or DOS names.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,10 @@ bool hostLinkOver(const std::string& from, const std::string& to);
 // (a link's own time, not its target's).
 bool setHostFileTime(const std::string& path, int64_t seconds);
 
+// Make a directory and the ones above it that are missing; true when the
+// path is a directory now.
+bool makeHostDirs(const std::string& path);
+
 // A rename of host paths, replacing a file at `to`.
 enum class HostRename { Done, OtherFileSystem, SourceGone, Refused };
 HostRename renameHost(const std::string& from, const std::string& to);
@@ -90,6 +95,10 @@ class Utf8Names {
 // A source that gets shorter meanwhile ends the copy there.
 enum class HostCopy { Done, ReadError, WriteError, DiskFull };
 HostCopy copyHostFile(int in, int out);
+// The first `length` bytes of `in` (from its start, whatever its position)
+// into `out` where it stands, the same way; `copied` says how many went in,
+// fewer than `length` when the source got shorter meanwhile (still Done).
+HostCopy copyHostBytes(int in, int out, int64_t length, int64_t& copied);
 
 // Whether two host files hold the same bytes (false when either cannot be read).
 bool sameHostBytes(const std::string& a, const std::string& b);
@@ -116,6 +125,39 @@ class HostFileReader {
   int dirFd_ = -1, fd_ = -1;
   std::string dirPath_;
 };
+
+// A file written beside its place under a fresh name (".NAME.part", else
+// ".NAME.part1" and on) and renamed over the place once it is complete, so
+// that a failure or a kill leaves the old file or none, never half of one.
+// An unfinished file goes with the writer. On a false, error() has the words.
+class HostFileWriter {
+ public:
+  HostFileWriter() = default;
+  ~HostFileWriter();
+  HostFileWriter(const HostFileWriter&) = delete;
+  HostFileWriter& operator=(const HostFileWriter&) = delete;
+
+  // Start the file for `target` (whose directory must be there).
+  bool begin(const std::string& target);
+  bool write(const void* data, size_t n);
+  // All the bytes of the regular file `source` (a link is not followed).
+  bool copyFrom(const std::string& source);
+  // Put the file in place, modified at `mtime` (seconds since the epoch),
+  // executable by its owner when asked.
+  bool finish(int64_t mtime, bool executable);
+  // Drop the unfinished file.
+  void discard();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool failed(const std::string& why);
+  int fd_ = -1;
+  std::string target_, part_, error_;
+};
+
+// A symbolic link holding `text` put at `target` the same way: made beside
+// it under a fresh name and renamed over it. False with the words in error.
+bool placeHostLink(const std::string& text, const std::string& target, std::string& error);
 
 // A file that another handle is writing, handed to the disk in steps while
 // it grows (without waiting for it), so that a final sync has little left to

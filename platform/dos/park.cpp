@@ -7,19 +7,17 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/unique_fd.h"
 
 namespace crv {
 
 bool parkDrive(const Drive& drive, std::string& error) {
-  int fd = ::open(drive.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd root(::open(drive.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root || ::syncfs(root.get()) != 0) {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = ::syncfs(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  ::close(fd);
-  return ok;
+  return true;
 }
 
 }  // namespace crv

@@ -1,7 +1,12 @@
-// A host file descriptor owned by one object and closed with it.
+// Host descriptors, directory streams and stdio files owned by one object
+// and closed with it, so that no way out of a scope forgets the close.
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace crv {
 
@@ -21,6 +26,7 @@ class UniqueFd {
     return *this;
   }
   int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
   // Give the descriptor up without closing it (to close it and see the result).
   int release() {
     int fd = fd_;
@@ -35,5 +41,17 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+// An open directory stream (opendir, fdopendir).
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+// An open stdio file (fopen).
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace crv

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos/unique_fd.h"
 #include "platform/host/terminal.h"
 
 namespace crv {
@@ -32,9 +33,8 @@ DisplayRequest displayRequest(bool windowOption, const std::string& setting) {
   r.environment = env ? env : "";
   r.graphicalSession = set("DISPLAY") || set("WAYLAND_DISPLAY");
   // As the terminal backend finds its terminal.
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) ::close(fd);
-  r.terminalAttached = fd >= 0 || (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
+  const bool tty = UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)).get() >= 0;
+  r.terminalAttached = tty || (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
   r.onPcScreen = onPcScreen();
   return r;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/host/settings.h"
 
 namespace crv {
@@ -116,10 +117,12 @@ bool storeLabel(char letter, const std::string& label, std::string& error) {
   }
   std::string text = setIniValue(old.str(), std::string("drive ") + letter, "label", label);
   const std::string temp = s.file + ".new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fsync(fd) == 0;
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  bool ok = fd &&
+            ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd.get()) == 0;
+  // The close's own result counts: a network file system reports a lost write there.
+  if (fd) ok = ::close(fd.release()) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), s.file.c_str()) == 0;
   if (!ok) {
     error = "Cannot write " + s.file + ": " + std::strerror(errno);

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/dos/config.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/host/exec.h"
@@ -276,11 +277,11 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
   std::string base = n.substr(0, dot), ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   if (base.empty()) return false;
   if (!ext.empty() && ext != "COM" && ext != "EXE" && ext != "BAT") return false;
-  DIR* d = ::opendir(hostDir.c_str());
+  UniqueDir d(::opendir(hostDir.c_str()));
   if (!d) return false;
   // Candidates by rank: .COM 0, .EXE 1, .BAT 2, no extension 3.
   std::string best[4];
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     std::string h = dosUpper(e->d_name);
     size_t hd = h.rfind('.');
     std::string hb = h.substr(0, hd), he = hd == std::string::npos ? "" : h.substr(hd + 1);
@@ -293,7 +294,7 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
     if (rank == 2 && !batches) rank = -1;
     if (rank >= 0 && best[rank].empty()) best[rank] = e->d_name;
   }
-  ::closedir(d);
+  d.reset();
   for (int rank = 0; rank < 4; ++rank) {
     if (best[rank].empty()) continue;
     std::string path = hostDir + "/" + best[rank];
@@ -445,23 +446,19 @@ bool openRedirection(const std::string& name, bool output, bool append, UniqueFd
     if (!r.exists) {
       // A new file is made through the drive layer, so that it gets its DOS
       // name and attributes.
-      int h = 0;
-      if (cmd::dos().create(name, 0, h) != doserr::kOk) {
+      if (DosFile made(cmd::dos()); made.create(name, 0) != doserr::kOk) {
         message = "File creation error";
         return false;
       }
-      cmd::dos().close(h);
       cmd::dos().resolve(name, r);
     }
     // Through the drive layer's own check first: a file it would not let
     // a program write (one sharing its data with a file off the drive) is
     // not written here either.
-    int h = 0;
-    if (cmd::dos().open(name, openmode::kWrite, h) != doserr::kOk) {
+    if (DosFile check(cmd::dos()); check.open(name, openmode::kWrite) != doserr::kOk) {
       message = "Access denied";
       return false;
     }
-    cmd::dos().close(h);
     fd = UniqueFd(::open(r.host.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));
   }
   if (fd.get() < 0) {

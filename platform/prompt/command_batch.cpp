@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/dos/dosnames.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
 
@@ -15,13 +16,12 @@ namespace crv::cmd {
 namespace {
 
 bool readBatchText(const std::string& host, std::string& text) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   text.clear();
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  ::close(fd);
+  while ((n = ::read(fd.get(), buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   if (size_t z = text.find('\x1a'); z != std::string::npos) text.resize(z);
   return true;
 }

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
@@ -139,20 +140,19 @@ void typeCommand(Context&, const std::string& tail, Output& out) {
   if (n.empty()) return out.line("Required parameter missing");
   if (n.size() > 1) return out.line("Too many parameters - " + n[1]);
   if (hasWildcards(n[0])) return out.line("Invalid filename or file not found");
-  int h = 0;
-  int rc = dos().open(n[0], openmode::kRead, h);
+  DosFile file(dos());
+  int rc = file.open(n[0], openmode::kRead);
   if (rc == doserr::kAccessDenied) return out.line("Access denied - " + n[0]);
   if (rc) return out.line("File not found - " + dosUpper(n[0]));
   std::string buf(64 * 1024, '\0');
   for (;;) {
     size_t got = 0;
-    if (dos().read(h, buf.data(), buf.size(), got) || got == 0) break;
+    if (dos().read(file.handle(), buf.data(), buf.size(), got) || got == 0) break;
     std::string_view chunk(buf.data(), got);
     size_t z = chunk.find('\x1a');
     out.write(chunk.substr(0, z));
     if (z != std::string_view::npos) break;
   }
-  dos().close(h);
 }
 
 void echoCommand(Context& ctx, const std::string& tail, Output& out) {

@@ -22,6 +22,8 @@
 #include <unordered_map>
 
 #include "platform/dos/dosnames.h"
+#include "platform/dos/hostfs.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
 
@@ -221,9 +223,10 @@ class Copier {
 
   // One source into the descriptor (or nowhere, or the screen).
   bool pour(const Source& s, int out, struct timespec* stamp = nullptr) {
-    int in = ::open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0 && (errno == EACCES || errno == EPERM)) return fail("Access denied");
-    if (in < 0) return fail(("File not found - " + dosUpper(s.dos)).c_str());
+    const UniqueFd source(::open(s.host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source && (errno == EACCES || errno == EPERM)) return fail("Access denied");
+    if (!source) return fail(("File not found - " + dosUpper(s.dos)).c_str());
+    const int in = source.get();
     struct stat st;
     ::fstat(in, &st);
     if (stamp) *stamp = st.st_mtim;
@@ -232,24 +235,16 @@ class Copier {
     whole_ = whole_ && !s.text;
     read_.emplace(st);
     off_t done = 0;
-    bool kernel = out >= 0;
-    while (ok && done < len) {
+    if (ok && out >= 0) {
+      int64_t copied = 0;
+      const HostCopy c = copyHostBytes(in, out, len, copied);
+      done = static_cast<off_t>(copied);
+      if (c == HostCopy::ReadError) ok = fail("Read error");
+      if (c == HostCopy::DiskFull) ok = fail("Insufficient disk space");
+      if (c == HostCopy::WriteError) ok = fail("Write error");
+    }
+    while (ok && out < 0 && done < len) {
       size_t want = static_cast<size_t>(std::min<off_t>(len - done, off_t{1} << 30));
-      if (kernel) {
-        off_t from = done;
-        ssize_t k = ::copy_file_range(in, &from, out, nullptr, want, 0);
-        if (k > 0) {
-          done += k;
-          continue;
-        }
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
-          ok = writeFailed();
-          break;
-        }
-        kernel = false;  // not between these two: through a buffer instead
-        continue;
-      }
       ssize_t k = ::pread(in, buf_.data(), std::min(want, buf_.size()), done);
       if (k < 0 && errno == EINTR) continue;
       if (k < 0) {
@@ -261,7 +256,6 @@ class Copier {
       done += k;
     }
     whole_ = whole_ && done == st.st_size;
-    ::close(in);
     return ok;
   }
 

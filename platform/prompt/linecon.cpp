@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/unique_fd.h"
 #include "platform/host/options.h"
 #include "platform/host/settings.h"
 #include "platform/pc/clock.h"
@@ -126,11 +127,11 @@ void LineConsole::flush() {
 int LineConsole::key() {
   flush();
   if (style_ == LineStyle::Command) {
-    const int fd = in_ == kControllingTerminal ? ::open("/dev/tty", O_RDWR | O_CLOEXEC) : in_;
+    // The controlling terminal is opened for the key and closed after it.
+    const UniqueFd tty(in_ == kControllingTerminal ? ::open("/dev/tty", O_RDWR | O_CLOEXEC) : -1);
+    const int fd = in_ == kControllingTerminal ? tty.get() : in_;
     if (fd < 0) return -1;
-    const int c = readOneKey(fd, false, false);
-    if (fd != in_) ::close(fd);
-    return c;
+    return readOneKey(fd, false, false);
   }
   const int c = readOneKey(in_, true, true);
   if (c < 0 || c == 3) {
@@ -143,9 +144,7 @@ int LineConsole::key() {
 
 bool LineConsole::keysFromTerminal() const {
   if (in_ != kControllingTerminal) return ::isatty(in_) == 1;
-  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (fd >= 0) ::close(fd);
-  return fd >= 0;
+  return UniqueFd(::open("/dev/tty", O_RDWR | O_CLOEXEC)).get() >= 0;
 }
 
 void LineConsole::pressAnyKey() {

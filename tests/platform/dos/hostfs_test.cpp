@@ -154,6 +154,50 @@ TEST(HostFs, WholeCopiesAndComparisons) {
   EXPECT_FALSE(sameHostBytes(d.at("src"), d.at("prefix")));
 }
 
+// A file written beside its place is there whole or not at all: the old
+// file stays until finish, an unfinished one leaves no trace, and the
+// time and the owner's execute bit are the ones given.
+TEST(HostFs, WriterPutsAWholeFileInPlace) {
+  Dir d;
+  d.put("a.txt", "old");
+  {
+    HostFileWriter w;
+    ASSERT_TRUE(w.begin(d.at("a.txt")));
+    ASSERT_TRUE(w.write("half", 4));
+    EXPECT_EQ(d.get("a.txt"), "old");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), {}), 1);
+  d.put(".a.txt.part", "someone else's");
+  HostFileWriter w;
+  ASSERT_TRUE(w.begin(d.at("a.txt")));
+  ASSERT_TRUE(w.write("new", 3));
+  ASSERT_TRUE(w.finish(1000000000, true));
+  EXPECT_EQ(d.get("a.txt"), "new");
+  EXPECT_EQ(d.get(".a.txt.part"), "someone else's");
+  HostStat st;
+  ASSERT_TRUE(hostEntry(d.at("a.txt"), st));
+  EXPECT_EQ(st.mtime, 1000000000);
+  EXPECT_TRUE((fs::status(d.at("a.txt")).permissions() & fs::perms::owner_exec) != fs::perms::none);
+
+  ASSERT_TRUE(w.begin(d.at("b.txt")));
+  ASSERT_TRUE(w.copyFrom(d.at("a.txt")));
+  ASSERT_TRUE(w.finish(0, false));
+  EXPECT_EQ(d.get("b.txt"), "new");
+  fs::create_symlink("a.txt", d.at("link"));
+  ASSERT_TRUE(w.begin(d.at("c.txt")));
+  EXPECT_FALSE(w.copyFrom(d.at("link")));  // a link is not followed
+  EXPECT_FALSE(w.begin(d.at("missing/c.txt")));
+
+  std::string error;
+  ASSERT_TRUE(placeHostLink("b.txt", d.at("link"), error)) << error;
+  EXPECT_EQ(hostLinkText(d.at("link")), "b.txt");
+  EXPECT_FALSE(placeHostLink("b.txt", d.at("missing/link"), error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(makeHostDirs(d.at("x/y/z")));
+  EXPECT_TRUE(fs::is_directory(d.at("x/y/z")));
+  EXPECT_FALSE(makeHostDirs(d.at("a.txt/y")));
+}
+
 TEST(HostFs, ReaderTakesRegularFilesInTurn) {
   Dir d;
   d.put("one", "first file");

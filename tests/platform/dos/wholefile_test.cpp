@@ -1,10 +1,11 @@
-#include "util/wholefile.h"
+#include "platform/dos/wholefile.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "platform/dos/dos.h"
 #include "tests/support/fixture.h"
@@ -12,21 +13,22 @@
 namespace crv {
 namespace {
 
+long entriesIn(const std::filesystem::path& dir) {
+  return std::distance(std::filesystem::directory_iterator(dir), {});
+}
+
 TEST(WholeFile, SaveKeepsTheAttributesAndLeavesNoTemporaryFile) {
   test::TestMachine t;
   test::TestDrives d(t, "CD");
   Dos& dos = *t.m.dos;
   d.put('D', "NOTE.TXT", "old");
   ASSERT_EQ(dos.setAttributes("D:\\NOTE.TXT", attr::kHidden | attr::kArchive), doserr::kOk);
-  std::string error;
-  ASSERT_TRUE(saveWholeFile(dos, "D:\\NOTE.TXT", "new text", error)) << error;
+  ASSERT_EQ(saveWholeFile(dos, "D:\\NOTE.TXT", "new text"), doserr::kOk);
   EXPECT_EQ(d.get('D', "NOTE.TXT"), "new text");
   uint8_t a = 0;
   ASSERT_EQ(dos.getAttributes("D:\\NOTE.TXT", a), doserr::kOk);
   EXPECT_TRUE(a & attr::kHidden);
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(d.root('D'))) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entriesIn(d.root('D')), 1);  // no temporary file left
 }
 
 TEST(WholeFile, AFullDiskLeavesTheOldFile) {
@@ -35,17 +37,26 @@ TEST(WholeFile, AFullDiskLeavesTheOldFile) {
   test::TempMount mnt(d.root('D'), "tmpfs", "size=64k");
   if (!mnt.ok) GTEST_SKIP() << mnt.error;
   d.put('D', "NOTE.TXT", "old");
-  std::string error;
-  EXPECT_FALSE(saveWholeFile(*t.m.dos, "D:\\NOTE.TXT", std::string(256 * 1024, 'x'), error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(saveWholeFile(*t.m.dos, "D:\\NOTE.TXT", std::string(256 * 1024, 'x')),
+            doserr::kDiskFull);
   EXPECT_EQ(d.get('D', "NOTE.TXT"), "old");
-  size_t entries = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(d.root('D'))) ++entries;
-  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(entriesIn(d.root('D')), 1);  // no temporary file left
 }
 
-// Each way another program may change a file shows as another version; the
-// file left alone, or saved here and looked at again, does not.
+TEST(WholeFile, ReadStopsAtTheLimitAndLeavesTheBytesOnAFailure) {
+  test::TestMachine t;
+  test::TestDrives d(t, "CD");
+  Dos& dos = *t.m.dos;
+  d.put('D', "BIG.DAT", std::string(200 * 1024, 'b'));
+  std::string bytes = "kept";
+  EXPECT_EQ(readWholeFile(dos, "D:\\MISSING.DAT", bytes), doserr::kFileNotFound);
+  EXPECT_EQ(bytes, "kept");
+  ASSERT_EQ(readWholeFile(dos, "D:\\BIG.DAT", bytes), doserr::kOk);
+  EXPECT_EQ(bytes.size(), 200u * 1024);
+  ASSERT_EQ(readWholeFile(dos, "D:\\BIG.DAT", bytes, openmode::kRead, 70000), doserr::kOk);
+  EXPECT_EQ(bytes.size(), 70000u);
+}
+
 TEST(WholeFile, AVersionTellsAChangedFileFromAnUntouchedOne) {
   namespace fs = std::filesystem;
   test::TestMachine t;
@@ -99,8 +110,7 @@ TEST(WholeFile, AVersionTellsAChangedFileFromAnUntouchedOne) {
   // This program's own save makes another version too (a new entry put in
   // place), which a program that saves again takes once it is done.
   FileVersion made = fileVersion(dos, name);
-  std::string error;
-  ASSERT_TRUE(saveWholeFile(dos, name, "new", error)) << error;
+  ASSERT_EQ(saveWholeFile(dos, name, "new"), doserr::kOk);
   EXPECT_FALSE(sameVersion(fileVersion(dos, name), made));
 }
 

@@ -1,66 +1,54 @@
-#include "util/wholefile.h"
+#include "platform/dos/wholefile.h"
 
-#include "platform/dos/dos.h"
+#include <algorithm>
+#include <vector>
+
+#include "platform/dos/dosfile.h"
 #include "platform/dos/hostfs.h"
 
 namespace crv {
 
-bool readWholeFile(Dos& dos, const std::string& path, std::string& bytes, std::string& error) {
-  int h = -1;
-  int rc = dos.open(path, openmode::kRead | openmode::kDenyWrite, h);
-  if (rc != doserr::kOk) {
-    error = dosErrorText(rc);
-    return false;
-  }
+int readWholeFile(Dos& dos, const std::string& path, std::string& bytes, uint8_t mode,
+                  size_t most) {
+  DosFile file(dos);
+  int rc = file.open(path, mode);
+  if (rc != doserr::kOk) return rc;
   std::string data;
-  char buf[64 * 1024];
+  std::vector<char> buf(64 * 1024);
   size_t got = 0;
-  do {
-    rc = dos.read(h, buf, sizeof buf, got);
-    data.append(buf, got);
-  } while (rc == doserr::kOk && got > 0);
-  dos.close(h);
-  if (rc != doserr::kOk) {
-    error = dosErrorText(rc);
-    return false;
-  }
+  while (data.size() < most &&
+         (rc = dos.read(file.handle(), buf.data(), std::min(buf.size(), most - data.size()),
+                        got)) == doserr::kOk &&
+         got > 0)
+    data.append(buf.data(), got);
+  if (rc != doserr::kOk) return rc;
   bytes = std::move(data);
-  return true;
+  return doserr::kOk;
 }
 
-bool saveWholeFile(Dos& dos, const std::string& path, const std::string& bytes,
-                   std::string& error) {
+int saveWholeFile(Dos& dos, const std::string& path, const std::string& bytes) {
   Resolved target;
   int rc = dos.resolve(path, target);
   if (rc == doserr::kOk && (target.isDir || !target.device.empty())) rc = doserr::kAccessDenied;
   uint8_t attrs = 0;
   if (rc == doserr::kOk && target.exists) rc = dos.getAttributes(path, attrs);
   if (rc == doserr::kOk && (attrs & attr::kReadOnly)) rc = doserr::kAccessDenied;
-  if (rc != doserr::kOk) {
-    error = dosErrorText(rc);
-    return false;
-  }
+  if (rc != doserr::kOk) return rc;
   // The new text goes into a file of its own beside the old one first, and
   // takes the old one's place in one rename once it is on the disk.
-  int h = -1;
-  rc = dos.createTemp(path, h);
+  DosFile temp(dos);
+  rc = temp.createTemp(path);
   if (rc == doserr::kOk) {
     size_t done = 0;
-    rc = dos.write(h, bytes.data(), bytes.size(), done);
+    rc = dos.write(temp.handle(), bytes.data(), bytes.size(), done);
     if (rc == doserr::kOk && done < bytes.size()) rc = doserr::kDiskFull;
-    if (rc == doserr::kOk)
-      rc = dos.finishTemp(h, path, {}, nullptr, true);
-    else
-      dos.discardTemp(h);
+    if (rc == doserr::kOk) rc = temp.finishTemp(path, {}, nullptr, true);
   }
+  if (rc != doserr::kOk) return rc;
   // The old file's hidden and system bits stay with the new text.
-  if (rc == doserr::kOk && target.exists && (attrs & (attr::kHidden | attr::kSystem)))
+  if (target.exists && (attrs & (attr::kHidden | attr::kSystem)))
     dos.setAttributes(path, static_cast<uint8_t>(attrs | attr::kArchive));
-  if (rc != doserr::kOk) {
-    error = dosErrorText(rc);
-    return false;
-  }
-  return true;
+  return doserr::kOk;
 }
 
 FileVersion fileVersion(Dos& dos, const std::string& path) {
