@@ -72,19 +72,22 @@ int runProgram(const char* name, int argc, char** argv,
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
-    const bool inWindow =
-        chooseDisplay(displayRequest(windowOption, settings.get("screen", "display"))) ==
-        DisplayKind::kWindow;
+    const DisplayRequest request = displayRequest(windowOption, settings.get("screen", "display"));
     std::unique_ptr<Backend> backend;
     std::string error;
     bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
-    if (inWindow) {
+    if (chooseDisplay(request) == DisplayKind::kWindow) {
       WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
       windowOptions.title = name;
       auto window = std::make_unique<WindowBackend>(windowOptions);
-      if (!window->open(&error)) throw FatalError(error);
-      backend = std::move(window);
-    } else {
+      // A window asked for is the only answer; one that auto chose gives
+      // way to the terminal when it cannot be opened.
+      if (window->open(&error))
+        backend = std::move(window);
+      else if (windowAsked(request))
+        throw FatalError(error);
+    }
+    if (!backend) {
       auto terminal = std::make_unique<TerminalBackend>(options);
       if (!terminal->open(&error)) throw FatalError(error);
       ownScreen = terminal->ownScreen();

@@ -91,6 +91,41 @@ Place placeFromEnvironment() {
 
 }  // namespace
 
+namespace {
+
+const char* const kNoDisplay =
+    "cannot open a window: no graphical display (DISPLAY or WAYLAND_DISPLAY)";
+
+bool userVideoDriver() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && *asked;
+}
+
+// SDL's drivers for the display systems this session has, in SDL's own
+// order ("" for none).
+std::string sessionVideoDrivers() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  std::string drivers;
+  if (set("DISPLAY")) drivers = "x11";
+  if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// The video driver SDL chose shows a window to the user: X11 or Wayland,
+// or whatever the user named in SDL_VIDEODRIVER.
+bool realVideoDriver() {
+  if (userVideoDriver()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string d = driver;
+  return d == "x11" || d == "wayland";
+}
+
+}  // namespace
+
 WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {}
 
 WindowBackend::~WindowBackend() {
@@ -107,8 +142,25 @@ bool WindowBackend::open(std::string* error) {
   // quit event the programs would never look at.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Without a display system SDL settles for a driver that draws nowhere
+  // (offscreen, dummy): the program would run on in a window nobody can see
+  // or type into. So SDL tries only the display systems the session names,
+  // unless the user chose a driver.
+  const std::string drivers = sessionVideoDrivers();
+  if (!userVideoDriver()) {
+    if (drivers.empty()) {
+      if (error) *error = kNoDisplay;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = sdlError("cannot open a window");
+    if (error) *error = userVideoDriver() ? sdlError("cannot open a window") : kNoDisplay;
+    return false;
+  }
+  if (!realVideoDriver()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = kNoDisplay;
     return false;
   }
   // Where SDL's window surface is used at all (platform/window/directpicture.h),
