@@ -158,8 +158,31 @@ int FrameEncoder::lastUsedRow() const {
 }
 
 std::string FrameEncoder::tooSmallText(int screenRows, int termCols, int termRows) {
-  return "Corvelle needs a terminal of at least 80 x " + std::to_string(screenRows) +
-         "; this one is " + std::to_string(termCols) + "x" + std::to_string(termRows) + ".";
+  const std::string text = "Corvelle needs a terminal of at least 80 x " +
+                           std::to_string(screenRows) + "; this one is " +
+                           std::to_string(termCols) + "x" + std::to_string(termRows) + ".";
+  // Broken into lines of the terminal's width between words, never inside
+  // a number: the terminal's own wrap would split "60x20" over two rows.
+  // Only a word wider than the terminal is cut.
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    const size_t width = termCols > 0 ? static_cast<size_t>(termCols) : text.size();
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    while (word.size() > width) {
+      out += word.substr(0, width) + "\r\n";
+      word.erase(0, width);
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
 }
 
 // ---------------------------------------------------------------------------
@@ -587,10 +610,8 @@ void TerminalBackend::present(Machine& m) {
   std::string out;
   if (tooSmall(m)) {
     if (!tooSmallShown_) {
-      // Autowrap on just for the message, so that it can be read on a
-      // narrow terminal too.
-      out = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h" +
-            FrameEncoder::tooSmallText(m.screen.rows(), termCols_, termRows_) + "\x1b[?7l";
+      out = "\x1b[0m\x1b[2J\x1b[H" +
+            FrameEncoder::tooSmallText(m.screen.rows(), termCols_, termRows_);
       tooSmallShown_ = true;
       encoder_.invalidate();
     }
@@ -634,8 +655,15 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     if (now - pendingSince_ >= kEscDelayMs) input_.expire();
   }
   if (!input_.pending()) pendingSince_ = -1;
-  for (InputEvent& ev : input_.take())
+  for (InputEvent& ev : input_.take()) {
+    // Nothing can be seen while the terminal is too small, and the keys
+    // wait for it to grow; but Ctrl+C and Ctrl+\\ still end the program, as
+    // the terminal's own interrupt and quit keys would (raw mode turned
+    // them into keys), giving the terminal back on the way.
+    if (tooSmall(m) && ev.kind == InputEvent::kKey && (ev.key == "\x03" || ev.key == "\x1c"))
+      ::raise(ev.key == "\x03" ? SIGINT : SIGQUIT);
     if (queued_.size() < kMaxQueued) queued_.push_back(std::move(ev));
+  }
   handleSignals(m);  // a resize that came meanwhile decides what may be delivered
   deliverQueued(m, waited);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv::test {
 namespace {
@@ -265,6 +266,32 @@ TEST(TerminalE2e, InputWaitsWhileTheTerminalIsTooSmall) {
   auto status = p.exitStatus();
   ASSERT_TRUE(status) << p.dump();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// A terminal too small for the screen can still be left: Ctrl+C ends the
+// program as the terminal's interrupt key would, and so do the signals, with
+// the terminal given back either way. The message is broken between words.
+TEST(TerminalE2e, TooSmallCanBeLeft) {
+  for (bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "Ctrl+C" : "SIGTERM");
+    test::DesktopWorld world;
+    PtyProgram p("crv10", world.options({"50"}));
+    ASSERT_TRUE(p.waitForText(1, 1, "Corvelle needs a terminal")) << p.dump();
+    p.resize(25, 60);
+    ASSERT_TRUE(p.waitFor([&] { return p.text(2, 1, 6) == "60x25."; })) << p.dump();
+    EXPECT_EQ(p.text(1), "Corvelle needs a terminal of at least 80 x 50; this one is  ");
+    if (byKey)
+      p.send("\x03");
+    else
+      p.kill(SIGTERM);
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status) << p.dump();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == (byKey ? SIGINT : SIGTERM));
+    p.drain(50);
+    EXPECT_FALSE(p.altScreen());
+    EXPECT_TRUE(p.cursorVisible());
+    EXPECT_TRUE(cookedMode(p.ptyTermios()));
+  }
 }
 
 // Stock xterm sends Alt+letter as one 8-bit byte unless "meta sends escape"

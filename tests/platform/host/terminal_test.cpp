@@ -167,6 +167,14 @@ TEST(FrameEncoder, TooSmallMessage) {
             "Corvelle needs a terminal of at least 80 x 25; this one is 70x20.");
   EXPECT_EQ(FrameEncoder::tooSmallText(43, 80, 25),
             "Corvelle needs a terminal of at least 80 x 43; this one is 80x25.");
+  // Narrower than the text: broken between words, each line within the width.
+  EXPECT_EQ(FrameEncoder::tooSmallText(25, 60, 20),
+            "Corvelle needs a terminal of at least 80 x 25; this one is\r\n60x20.");
+  EXPECT_EQ(FrameEncoder::tooSmallText(50, 20, 10),
+            "Corvelle needs a\r\nterminal of at least\r\n80 x 50; this one is\r\n20x10.");
+  EXPECT_EQ(FrameEncoder::tooSmallText(25, 5, 3),
+            "Corve\r\nlle\r\nneeds\r\na\r\ntermi\r\nnal\r\nof at\r\nleast\r\n80 "
+            "x\r\n25;\r\nthis\r\none\r\nis\r\n5x3.");
 }
 
 // The environment wins over the settings file, which wins over COLORTERM.
