@@ -64,13 +64,10 @@ int runProgram(const char* name, int argc, char** argv,
   int status = 0;
   std::string leftOnScreen, report;
   try {
-    Settings settings = loadSettings();
-    std::unique_ptr<Dos> dos = makeDos(settings);
+    // Nothing is made on the disk until the program runs: not when it finds
+    // no terminal or window, nor while its terminal is too small.
+    Settings settings = loadSettings(/*makeFiles=*/false);
     SystemClock clock;
-    if (!settings.stateDir.empty()) {
-      mkdir(settings.stateDir.c_str(), 0700);
-      clock.attachOffsetFile(settings.stateDir + "/dos-clock");
-    }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
     const DisplayRequest request = displayRequest(windowOption, settings.get("screen", "display"));
     std::unique_ptr<Backend> backend;
@@ -94,6 +91,14 @@ int runProgram(const char* name, int argc, char** argv,
       backend = std::move(terminal);
     }
     Machine machine(*backend, clock);
+    // Ctrl+C and the signals still end it meanwhile.
+    while (backend->tooSmall(machine)) machine.waitEvent(-1);
+    makeSettingsFiles(settings);
+    std::unique_ptr<Dos> dos = makeDos(settings);
+    if (!settings.stateDir.empty()) {
+      mkdir(settings.stateDir.c_str(), 0700);
+      clock.attachOffsetFile(settings.stateDir + "/dos-clock");
+    }
     machine.dos = dos.get();
     // Run in the PC screen of one of ours, this program starts on what that
     // screen shows, as a DOS program starts on the video memory it finds.

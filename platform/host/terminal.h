@@ -111,6 +111,7 @@ class TerminalBackend : public Backend {
 
   void present(Machine& m) override;
   void pump(Machine& m) override;
+  bool tooSmall(const Machine& m) const override;
   bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
   void suspend() override;
   void resume(Machine& m) override;
@@ -129,7 +130,6 @@ class TerminalBackend : public Backend {
   void readInput(Machine& m, bool waited);
   void deliverQueued(Machine& m, bool waited);
   void writeAll(const std::string& bytes);
-  bool tooSmall(const Machine& m) const;
   // Input read while it cannot be delivered is kept up to this many events.
   static constexpr size_t kMaxQueued = 4096;
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/support/pty_harness.h"
 #include "tests/support/world.h"
 
@@ -292,6 +294,24 @@ TEST(TerminalE2e, TooSmallCanBeLeft) {
     EXPECT_TRUE(p.cursorVisible());
     EXPECT_TRUE(cookedMode(p.ptyTermios()));
   }
+}
+
+// A first run on a terminal too small for the screen, left with Ctrl+C,
+// makes none of the first run's directories and files.
+TEST(TerminalE2e, TooSmallOnAFirstRunMakesNothing) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "crv-small-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directory(home);
+  PtyProgram::Options o;
+  o.rows = 20;
+  o.cols = 70;
+  o.env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME="};
+  PtyProgram p("crv10", o);
+  ASSERT_TRUE(p.waitForText(1, 1, "Corvelle needs a terminal")) << p.dump();
+  p.send("\x03");
+  ASSERT_TRUE(p.exitStatus());
+  EXPECT_TRUE(std::filesystem::is_empty(home));
+  std::filesystem::remove_all(home);
 }
 
 // Stock xterm sends Alt+letter as one 8-bit byte unless "meta sends escape"

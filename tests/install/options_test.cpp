@@ -166,6 +166,7 @@ TEST_F(ProgramOptions, AWindowWithoutADisplayIsRefused) {
         EXPECT_EQ(r.err, std::string(file) + ": Corvelle must be run in a terminal\n");
     }
   }
+  EXPECT_TRUE(fs::is_empty(home)) << "a program that did not run made its first-run files";
 }
 
 // The program itself ran with the arguments, rather than the options: a
@@ -189,6 +190,11 @@ TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {
   for (const OwnProgram& p : ownPrograms()) {
     SCOPED_TRACE(p.file);
     expectTheProgramRan(p, run(p, {"--", "--help"}));
+    // One that refused to run for want of a terminal made nothing.
+    if (p.kind != ProgramKind::DosUtility) {
+      EXPECT_TRUE(fs::is_empty(home));
+    }
+    for (const auto& e : fs::directory_iterator(home)) fs::remove_all(e.path());
   }
 }
 
