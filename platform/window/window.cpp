@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <wayland-client.h>
@@ -655,12 +656,38 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
 // ---------------------------------------------------------------------------
 // The speaker
 
+namespace {
+
+// ALSA's library reports each step of a failed open on standard error
+// (about eight lines a try, where the machine has no sound card): for us no
+// sound is no error, and the tones are simply not heard. SDL loads the
+// library itself; loaded first here, it takes a handler that says nothing,
+// and SDL then uses the same copy. Where the library is not installed
+// there is nothing to quiet.
+void quietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibrary() {
+  static const bool done = [] {
+    void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
+      set(quietAlsaReport);
+    return true;  // kept loaded: the handler lives in this copy of the library
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 void WindowBackend::playTones(Machine& m) {
   const std::vector<Tone> tones = m.speaker.takeUnrenderedTones();
   if (tones.empty() || !options_.sound) return;
   if (!audio_) {
     // Opened for the first tone and closed when the tones have ended, so
     // that a silent program keeps no sound device busy.
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
