@@ -104,7 +104,7 @@ int runProgram(const char* name, int argc, char** argv,
     // screen shows, as a DOS program starts on the video memory it finds.
     if (handed) adoptHandover(machine, *handed);
     // Whatever ends the body, its last screen is kept for the main screen.
-    const FrameEncoder colours(options.truecolor);
+    const FrameEncoder colours(options.truecolor, options.noColor);
     struct KeepScreen {
       Machine& m;
       std::string& out;

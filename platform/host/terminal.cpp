@@ -43,6 +43,9 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
   const std::string tc = env("CORVELLE_TRUECOLOR");
   if (tc == "1") o.truecolor = true;
   if (tc == "0") o.truecolor = false;
+  // https://no-color.org: present and not empty. Inside another program's
+  // PC screen the colours are cells of that screen, not the user's terminal.
+  o.noColor = !env("NO_COLOR").empty() && !onPcScreen();
   const std::string sound = env("CORVELLE_SOUND");
   if (sound == "off") o.bell = false;
   if (sound == "bell") o.bell = true;
@@ -57,6 +60,15 @@ std::string FrameEncoder::sgr(uint8_t attr) const {
   // Start from a reset so that nothing of the terminal's own state (bold,
   // underline, a blink left on) leaks into the cell.
   std::string s = (attr & 0x80) ? "\x1b[0;5" : "\x1b[0";
+  if (noColor_) {
+    // The terminal's own colours; where the PC draws dark on light (the
+    // menu bar, a highlighted entry), the terminal's reverse video.
+    auto light = [](int c) {
+      const Rgb v = kVgaPalette[c];
+      return 299 * v.r + 587 * v.g + 114 * v.b;
+    };
+    return s + (light(bg) > light(fg) ? ";7m" : "m");
+  }
   if (truecolor_) {
     const Rgb f = kVgaPalette[fg], b = kVgaPalette[bg];
     s += ";38;2;" + std::to_string(f.r) + ";" + std::to_string(f.g) + ";" + std::to_string(f.b);
@@ -412,7 +424,7 @@ bool appendSeq(char* buf, size_t& len, size_t cap, const char* s) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options)
-    : options_(options), encoder_(options.truecolor) {}
+    : options_(options), encoder_(options.truecolor, options.noColor) {}
 
 TerminalBackend::~TerminalBackend() {
   close();

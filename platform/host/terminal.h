@@ -9,6 +9,9 @@
 //
 // Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
 // VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
+// NO_COLOR (set and not empty) draws in the terminal's own colours, with
+// reverse video where the PC's background is the lighter colour (the menu
+// bar, highlights, selections), except in another program's PC screen;
 // CORVELLE_SOUND=off silences the speaker, =bell (the default) rings the
 // terminal bell once for each frame that sounded something. The settings
 // file can say the same in its [terminal] section:
@@ -33,6 +36,7 @@ struct Settings;
 
 struct TerminalOptions {
   bool truecolor = false;
+  bool noColor = false;  // NO_COLOR
   bool bell = true;
   // Whether the terminal has an alternate screen: 1 yes, 0 no, -1 find out
   // (hasAlternateScreen). [terminal] altscreen = yes | no | auto, or
@@ -48,7 +52,8 @@ struct TerminalOptions {
 // attribute changes. Knows nothing of file descriptors.
 class FrameEncoder {
  public:
-  explicit FrameEncoder(bool truecolor = false) : truecolor_(truecolor) {}
+  explicit FrameEncoder(bool truecolor = false, bool noColor = false)
+      : truecolor_(truecolor), noColor_(noColor) {}
 
   // The bytes that take a terminal from the last frame to this one; empty
   // when nothing changed.
@@ -75,6 +80,7 @@ class FrameEncoder {
  private:
   void moveTo(std::string& out, int row, int col);
   bool truecolor_;
+  bool noColor_;
   bool keepPlace_ = false;
   bool valid_ = false;
   std::vector<Cell> last_;

@@ -314,6 +314,35 @@ TEST(TerminalE2e, TooSmallOnAFirstRunMakesNothing) {
   std::filesystem::remove_all(home);
 }
 
+// NO_COLOR: no colour is sent at all; the menu bar and the title line
+// stand out in reverse video.
+TEST(TerminalE2e, NoColorDrawsInTheTerminalsColours) {
+  test::DesktopWorld world;
+  PtyProgram::Options o = world.options();
+  o.env.push_back("NO_COLOR=1");
+  PtyProgram p("crv10", o);
+  ASSERT_TRUE(p.waitFor([&] { return p.text(25, 1, 8) == "Corvelle"; })) << p.dump();
+  p.drain(100);
+  // Every attribute sequence (CSI ... m, not the private ones) is a reset,
+  // with reverse video or blinking at most.
+  const std::string& out = p.output();
+  int reversed = 0;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const size_t end = out.find_first_of(
+        "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+    if (end == std::string::npos || out[end] != 'm' || out[at + 2] == '>') continue;
+    const std::string params = out.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(params == "0" || params == "0;7" || params == "0;5" || params == "0;5;7" ||
+                params.empty())
+        << params;
+    reversed += params == "0;7";
+  }
+  EXPECT_GT(reversed, 0);
+  EXPECT_EQ(p.cell(1, 3).attr, 0x70);    // the menu bar, reversed
+  EXPECT_EQ(p.cell(12, 40).attr, 0x07);  // the work area, in the terminal's colours
+  p.send("\x1bx");
+}
+
 // Stock xterm sends Alt+letter as one 8-bit byte unless "meta sends escape"
 // is on: the mode is switched on (the user's setting saved first) and the
 // saved setting put back at the end.
