@@ -142,8 +142,8 @@ TEST_F(ProgramOptions, AWindowWithoutADisplayIsRefused) {
   const Case cases[] = {
       {{"--window"}, {}, true},
       {{}, {"CORVELLE_DISPLAY=window"}, true},
-      {{"--window"}, {"DISPLAY=:93"}, true},  // a display that is not there
-      {{}, {"CORVELLE_DISPLAY=auto", "DISPLAY=:93"}, false},
+      {{"--window"}, {"DISPLAY=:64999"}, true},  // a display that is not there
+      {{}, {"CORVELLE_DISPLAY=auto", "DISPLAY=:64999"}, false},
   };
   for (const char* file : {"crv10", "crvai"}) {
     for (const Case& c : cases) {
