@@ -104,7 +104,9 @@ void DrawKeyLegend() {
       {ctrl + kArrowLeft + ' ' + ctrl + kArrowRight, "New Month"},
       {ctrl + kArrowUp + ' ' + ctrl + kArrowDown, "New Year"},
       {"Enter", "Day's Schedule"},
-      {"Ctrl-Enter", "Quit"},
+      // Esc quits too; it is the key shown where Ctrl+Enter may come as
+      // Enter, which would open the day instead.
+      {pc().backend.sendsCtrlEnter() ? "Ctrl-Enter" : "Esc", "Quit"},
   };
   constexpr int kKeyCol = 18, kLabelCol = 53;
   pc().console.color(kYellow, kBlue);
@@ -216,6 +218,7 @@ bool HandleCalendarKey(const Key& key, CalendarState& s) {
       {keys::ext(keys::kCtrlLeft), PreviousMonth}, {keys::ext(keys::kCtrlRight), NextMonth},
       {keys::ext(keys::kCtrlUp), PreviousYear},    {keys::ext(keys::kCtrlDown), NextYear},
       {keys::ch(keys::kEnter), ShowSelectedDay},   {keys::ch(keys::kCtrlEnter), QuitCalendar},
+      {keys::ch(keys::kEsc), QuitCalendar},
   };
   for (const Binding& b : kBindings) {
     if (b.key == key) {

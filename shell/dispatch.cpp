@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "kit/dialog.h"
+#include "kit/menurun.h"
 #include "kit/miscops.h"
 #include "kit/mouse.h"
 #include "kit/restart.h"
@@ -49,7 +50,7 @@ void REPLACEBY(const std::string& name) {
 
 void SETVOLUM() {
   MOUSEOFF();
-  runCommand(homeDir() + "crvrv");
+  runFromMenu(homeDir() + "crvrv");
 }
 
 void DEFAULTDIR() {
@@ -98,7 +99,7 @@ void FILEVIEW() {
     return;
   }
   MOUSEOFF();
-  runCommand("crvfv " + name);
+  runFromMenu("crvfv " + name);
   MOUSEON();
   SHOWTITLE();
 }
@@ -149,7 +150,7 @@ void RUNPROG2(std::string& runFile) {
   clearScreen(pc().console.fg(), pc().console.bg());
   runFile.erase(runFile.find_last_not_of(' ') + 1);
   if (!options.empty()) runFile = runFile + " " + options;
-  runCommand(runFile);
+  runFromMenu(runFile);
   runFile.clear();
   pc().console.color(kDlgFg, kDlgBg);
   clearWorkArea();

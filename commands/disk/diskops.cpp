@@ -5,6 +5,7 @@
 
 #include "commands/disk/radio.h"
 #include "kit/dialog.h"
+#include "kit/menurun.h"
 #include "kit/mouse.h"
 #include "kit/wipe.h"
 #include "platform/dos/dosnames.h"
@@ -83,6 +84,13 @@ void runUtility(const std::string& line, int fg, int bg) {
   runCommand(line);
 }
 
+// The same, for the utilities whose screen the desktop replaces at once:
+// a failure's report is held until a key is pressed.
+void runUtilityHeld(const std::string& line, int fg, int bg) {
+  clearScreen(fg, bg);
+  runFromMenu(line);
+}
+
 // The desktop back after a utility: its output is replaced at once.
 void closeUtility() {
   clearWorkArea();
@@ -93,14 +101,14 @@ void closeUtility() {
 using LineFor = std::string (*)(const std::string& first, const std::string& second);
 
 // Backup, Restore and Disk Copy: two drives asked for, the command line built
-// from them, and the desktop back as soon as the utility ends.
+// from them, and the desktop back as soon as the utility ends (after a key when it failed).
 void twoDriveUtility(const QuestionBox& box, const char* firstQuestion, const char* secondQuestion,
                      LineFor line, const char* firstNotFound = kNotFound) {
   box.open();
   std::string first, second;
   if (!box.ask(firstQuestion, first, firstNotFound)) return;
   if (!box.ask(secondQuestion, second)) return;
-  runUtility(line(first, second), kDlgFg, kDlgBg);
+  runUtilityHeld(line(first, second), kDlgFg, kDlgBg);
   closeUtility();
 }
 

@@ -64,39 +64,47 @@ int runProgram(const char* name, int argc, char** argv,
   int status = 0;
   std::string leftOnScreen, report;
   try {
-    Settings settings = loadSettings();
-    std::unique_ptr<Dos> dos = makeDos(settings);
+    // Nothing is made on the disk until the program runs: not when it finds
+    // no terminal or window, nor while its terminal is too small.
+    Settings settings = loadSettings(/*makeFiles=*/false);
     SystemClock clock;
-    if (!settings.stateDir.empty()) {
-      mkdir(settings.stateDir.c_str(), 0700);
-      clock.attachOffsetFile(settings.stateDir + "/dos-clock");
-    }
     const TerminalOptions options = TerminalOptions::fromSettings(&settings);
-    const bool inWindow =
-        chooseDisplay(displayRequest(windowOption, settings.get("screen", "display"))) ==
-        DisplayKind::kWindow;
+    const DisplayRequest request = displayRequest(windowOption, settings.get("screen", "display"));
     std::unique_ptr<Backend> backend;
     std::string error;
     bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
-    if (inWindow) {
+    if (chooseDisplay(request) == DisplayKind::kWindow) {
       WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
       windowOptions.title = name;
       auto window = std::make_unique<WindowBackend>(windowOptions);
-      if (!window->open(&error)) throw FatalError(error);
-      backend = std::move(window);
-    } else {
+      // A window asked for is the only answer; one that auto chose gives
+      // way to the terminal when it cannot be opened.
+      if (window->open(&error))
+        backend = std::move(window);
+      else if (windowAsked(request))
+        throw FatalError(error);
+    }
+    if (!backend) {
       auto terminal = std::make_unique<TerminalBackend>(options);
       if (!terminal->open(&error)) throw FatalError(error);
       ownScreen = terminal->ownScreen();
       backend = std::move(terminal);
     }
     Machine machine(*backend, clock);
+    // Ctrl+C and the signals still end it meanwhile.
+    while (backend->tooSmall(machine)) machine.waitEvent(-1);
+    makeSettingsFiles(settings);
+    std::unique_ptr<Dos> dos = makeDos(settings);
+    if (!settings.stateDir.empty()) {
+      mkdir(settings.stateDir.c_str(), 0700);
+      clock.attachOffsetFile(settings.stateDir + "/dos-clock");
+    }
     machine.dos = dos.get();
     // Run in the PC screen of one of ours, this program starts on what that
     // screen shows, as a DOS program starts on the video memory it finds.
     if (handed) adoptHandover(machine, *handed);
     // Whatever ends the body, its last screen is kept for the main screen.
-    const FrameEncoder colours(options.truecolor);
+    const FrameEncoder colours(options.truecolor, options.noColor);
     struct KeepScreen {
       Machine& m;
       std::string& out;

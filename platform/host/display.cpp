@@ -21,6 +21,12 @@ DisplayKind chooseDisplay(const DisplayRequest& r) {
   return r.graphicalSession && !r.terminalAttached ? DisplayKind::kWindow : DisplayKind::kTerminal;
 }
 
+bool windowAsked(const DisplayRequest& r) {
+  if (r.onPcScreen) return false;
+  const std::string& asked = !r.environment.empty() ? r.environment : r.setting;
+  return r.windowOption || asked == "window";
+}
+
 DisplayRequest displayRequest(bool windowOption, const std::string& setting) {
   auto set = [](const char* name) {
     const char* v = std::getenv(name);

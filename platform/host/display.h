@@ -25,6 +25,11 @@ struct DisplayRequest {
 
 DisplayKind chooseDisplay(const DisplayRequest& r);
 
+// The window was asked for by name (the option, the setting or the
+// environment), not chosen by auto: when it cannot be opened, the program
+// ends instead of falling back to the terminal.
+bool windowAsked(const DisplayRequest& r);
+
 // The request of this process: the environment and what is attached.
 DisplayRequest displayRequest(bool windowOption, const std::string& setting);
 

@@ -237,16 +237,11 @@ void writeFile(const std::string& path, const std::string& content) {
 }
 
 // The built-in default: the C: drive with the configuration file and the
-// product's home directory, the user's home as H:.
-void createDefault(Settings& s, const std::string& iniPath) {
-  std::string data = xdg("XDG_DATA_HOME", ".local/share") + "/corvelle";
-  std::string c = data + "/c";
-  std::string home = c + "/CRV310";
-  if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
-  std::string cfg = c + "/CRV.CFG";
-  if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
-  for (const LinkResult& r : linkHomePrograms(home))
-    if (r.outcome == LinkOutcome::Failed) throw FatalError("Cannot link " + home + "/" + r.name);
+// product's home directory, the user's home as H:. Made on the disk by
+// writeDefault.
+void defaultSettings(Settings& s, const std::string& iniPath) {
+  const std::string c = xdg("XDG_DATA_HOME", ".local/share") + "/corvelle/c";
+  s.file = iniPath;
   s.stateDir = xdg("XDG_STATE_HOME", ".local/state") + "/corvelle";
   s.sections["drive C"] = {{"path", c}, {"kind", "fixed"}};
   // The home directory's dot entries are the desktop's and the programs'
@@ -254,6 +249,18 @@ void createDefault(Settings& s, const std::string& iniPath) {
   // H:, its listings and walks are the user's files.
   s.sections["drive H"] = {{"path", homeDir()}, {"kind", "fixed"}, {"dot files", "absent"}};
   s.sections["state"] = {{"dir", s.stateDir}};
+  s.firstRun = true;
+}
+
+void writeDefault(const Settings& s) {
+  const std::string c = s.get("drive C", "path");
+  std::string home = c + "/CRV310";
+  if (!makeDirs(home + "/DATA")) throw FatalError("Cannot create " + home + "/DATA");
+  std::string cfg = c + "/CRV.CFG";
+  if (::access(cfg.c_str(), F_OK) != 0) writeFile(cfg, "C\r\n");
+  for (const LinkResult& r : linkHomePrograms(home))
+    if (r.outcome == LinkOutcome::Failed) throw FatalError("Cannot link " + home + "/" + r.name);
+  const std::string& iniPath = s.file;
   std::string dir = iniPath.substr(0, iniPath.rfind('/'));
   if (!makeDirs(dir)) throw FatalError("Cannot create " + dir);
   writeFile(iniPath,
@@ -328,7 +335,13 @@ bool parseDriveList(const std::string& text, std::vector<Drive>& drives) {
   return true;
 }
 
-Settings loadSettings() {
+void makeSettingsFiles(Settings& s) {
+  if (s.firstRun) writeDefault(s);
+  s.firstRun = false;
+  if (!s.stateDir.empty()) makeDirs(s.stateDir);
+}
+
+Settings loadSettings(bool makeFiles) {
   Settings s;
   const char* drivesVar = std::getenv("CORVELLE_DRIVES");
   const char* stateVar = std::getenv("CORVELLE_STATE");
@@ -352,11 +365,11 @@ Settings loadSettings() {
                        std::string(1, driveLetter(again->first.substr(6))) + ": a second time");
     s.stateDir = s.get("state", "dir", xdg("XDG_STATE_HOME", ".local/state") + "/corvelle");
   } else {
-    createDefault(s, s.file);
+    defaultSettings(s, s.file);
   }
   drivesFromSections(s);
   if (s.drives.empty()) throw FatalError("Settings file " + s.file + " maps no drive");
-  if (!s.stateDir.empty()) makeDirs(s.stateDir);
+  if (makeFiles) makeSettingsFiles(s);
   return s;
 }
 

@@ -49,6 +49,9 @@ struct Settings {
   std::string stateDir;
   std::string file;  // the settings file read or written; "" for the environment
   bool fromEnvironment = false;
+  // Read with makeFiles false where there was no settings file yet: the
+  // built-in default, whose directories and files are still to be made.
+  bool firstRun = false;
   std::map<std::string, std::map<std::string, std::string>> sections;  // as read
 
   std::string get(const std::string& section, const std::string& key,
@@ -60,8 +63,12 @@ struct Settings {
 
 // The settings of this run, as described above; creates the built-in
 // default when nothing else is there. Errors (an unreadable settings file, a
-// drive map that names no drive) are reported with FatalError.
-Settings loadSettings();
+// drive map that names no drive) are reported with FatalError. With
+// makeFiles false nothing is created yet (no default, no state directory):
+// a program that may still refuse to run makes them with makeSettingsFiles
+// once it does run.
+Settings loadSettings(bool makeFiles = true);
+void makeSettingsFiles(Settings& s);
 
 // The volume labels the settings file gives its drives now, by letter (""
 // for a drive section without one), read without creating or changing

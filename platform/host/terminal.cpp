@@ -43,6 +43,9 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
   const std::string tc = env("CORVELLE_TRUECOLOR");
   if (tc == "1") o.truecolor = true;
   if (tc == "0") o.truecolor = false;
+  // https://no-color.org: present and not empty. Inside another program's
+  // PC screen the colours are cells of that screen, not the user's terminal.
+  o.noColor = !env("NO_COLOR").empty() && !onPcScreen();
   const std::string sound = env("CORVELLE_SOUND");
   if (sound == "off") o.bell = false;
   if (sound == "bell") o.bell = true;
@@ -57,6 +60,15 @@ std::string FrameEncoder::sgr(uint8_t attr) const {
   // Start from a reset so that nothing of the terminal's own state (bold,
   // underline, a blink left on) leaks into the cell.
   std::string s = (attr & 0x80) ? "\x1b[0;5" : "\x1b[0";
+  if (noColor_) {
+    // The terminal's own colours; where the PC draws dark on light (the
+    // menu bar, a highlighted entry), the terminal's reverse video.
+    auto light = [](int c) {
+      const Rgb v = kVgaPalette[c];
+      return 299 * v.r + 587 * v.g + 114 * v.b;
+    };
+    return s + (light(bg) > light(fg) ? ";7m" : "m");
+  }
   if (truecolor_) {
     const Rgb f = kVgaPalette[fg], b = kVgaPalette[bg];
     s += ";38;2;" + std::to_string(f.r) + ";" + std::to_string(f.g) + ";" + std::to_string(f.b);
@@ -158,8 +170,31 @@ int FrameEncoder::lastUsedRow() const {
 }
 
 std::string FrameEncoder::tooSmallText(int screenRows, int termCols, int termRows) {
-  return "Corvelle needs a terminal of at least 80 x " + std::to_string(screenRows) +
-         "; this one is " + std::to_string(termCols) + "x" + std::to_string(termRows) + ".";
+  const std::string text = "Corvelle needs a terminal of at least 80 x " +
+                           std::to_string(screenRows) + "; this one is " +
+                           std::to_string(termCols) + "x" + std::to_string(termRows) + ".";
+  // Broken into lines of the terminal's width between words, never inside
+  // a number: the terminal's own wrap would split "60x20" over two rows.
+  // Only a word wider than the terminal is cut.
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    const size_t width = termCols > 0 ? static_cast<size_t>(termCols) : text.size();
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    while (word.size() > width) {
+      out += word.substr(0, width) + "\r\n";
+      word.erase(0, width);
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
 }
 
 // ---------------------------------------------------------------------------
@@ -389,7 +424,7 @@ bool appendSeq(char* buf, size_t& len, size_t cap, const char* s) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options)
-    : options_(options), encoder_(options.truecolor) {}
+    : options_(options), encoder_(options.truecolor, options.noColor) {}
 
 TerminalBackend::~TerminalBackend() {
   close();
@@ -587,10 +622,8 @@ void TerminalBackend::present(Machine& m) {
   std::string out;
   if (tooSmall(m)) {
     if (!tooSmallShown_) {
-      // Autowrap on just for the message, so that it can be read on a
-      // narrow terminal too.
-      out = "\x1b[0m\x1b[2J\x1b[H\x1b[?7h" +
-            FrameEncoder::tooSmallText(m.screen.rows(), termCols_, termRows_) + "\x1b[?7l";
+      out = "\x1b[0m\x1b[2J\x1b[H" +
+            FrameEncoder::tooSmallText(m.screen.rows(), termCols_, termRows_);
       tooSmallShown_ = true;
       encoder_.invalidate();
     }
@@ -620,13 +653,29 @@ void TerminalBackend::present(Machine& m) {
 // terminal's: the ESC delay and a paste's idle time start again from the
 // moment reading does.
 bool TerminalBackend::reading(const Machine& m) {
-  const bool now = queued_.empty() && !m.keyboard.full();
+  // While the screen is too small nothing is delivered, but the terminal is
+  // still read (up to kMaxQueued events) so that Ctrl+C is seen.
+  const bool now =
+      (queued_.empty() || (tooSmall(m) && queued_.size() < kMaxQueued)) && !m.keyboard.full();
   if (!now || !reading_) {
     lastBytesAt_ = m.clock.monoMs();
     if (pendingSince_ >= 0) pendingSince_ = lastBytesAt_;
   }
   reading_ = now;
   return now;
+}
+
+// The parser's events join the queue. Nothing can be seen while the
+// terminal is too small, and the keys wait for it to grow; but Ctrl+C and
+// Ctrl+\\ still end the program, as the terminal's own interrupt and quit
+// keys would (raw mode turned them into keys), giving the terminal back on
+// the way.
+void TerminalBackend::queueParsed(const Machine& m) {
+  for (InputEvent& ev : input_.take()) {
+    if (tooSmall(m) && ev.kind == InputEvent::kKey && (ev.key == "\x03" || ev.key == "\x1c"))
+      ::raise(ev.key == "\x03" ? SIGINT : SIGQUIT);
+    queued_.push_back(std::move(ev));
+  }
 }
 
 // Whether the first event waiting can be handed over now (a mouse report
@@ -648,7 +697,7 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
       if (n > 0) {
         lastBytesAt_ = m.clock.monoMs();
         input_.feed(std::string_view(buf, static_cast<size_t>(n)));
-        for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+        queueParsed(m);
         deliverQueued(m);
         if (n < static_cast<ssize_t>(sizeof buf)) break;
         continue;
@@ -669,7 +718,7 @@ void TerminalBackend::readInput(Machine& m, bool waited) {
     }
   }
   if (!input_.pending()) pendingSince_ = -1;
-  for (InputEvent& ev : input_.take()) queued_.push_back(std::move(ev));
+  queueParsed(m);
   deliverQueued(m);
 }
 

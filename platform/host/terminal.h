@@ -9,6 +9,9 @@
 //
 // Settings: COLORTERM=truecolor|24bit or CORVELLE_TRUECOLOR=1 draws the exact
 // VGA colours (CORVELLE_TRUECOLOR=0 keeps the sixteen ANSI colours);
+// NO_COLOR (set and not empty) draws in the terminal's own colours, with
+// reverse video where the PC's background is the lighter colour (the menu
+// bar, highlights, selections), except in another program's PC screen;
 // CORVELLE_SOUND=off silences the speaker, =bell (the default) rings the
 // terminal bell once for each frame that sounded something. The settings
 // file can say the same in its [terminal] section:
@@ -33,6 +36,7 @@ struct Settings;
 
 struct TerminalOptions {
   bool truecolor = false;
+  bool noColor = false;  // NO_COLOR
   bool bell = true;
   // Whether the terminal has an alternate screen: 1 yes, 0 no, -1 find out
   // (hasAlternateScreen). [terminal] altscreen = yes | no | auto, or
@@ -48,7 +52,8 @@ struct TerminalOptions {
 // attribute changes. Knows nothing of file descriptors.
 class FrameEncoder {
  public:
-  explicit FrameEncoder(bool truecolor = false) : truecolor_(truecolor) {}
+  explicit FrameEncoder(bool truecolor = false, bool noColor = false)
+      : truecolor_(truecolor), noColor_(noColor) {}
 
   // The bytes that take a terminal from the last frame to this one; empty
   // when nothing changed.
@@ -75,6 +80,7 @@ class FrameEncoder {
  private:
   void moveTo(std::string& out, int row, int col);
   bool truecolor_;
+  bool noColor_;
   bool keepPlace_ = false;
   bool valid_ = false;
   std::vector<Cell> last_;
@@ -111,6 +117,7 @@ class TerminalBackend : public Backend {
 
   void present(Machine& m) override;
   void pump(Machine& m) override;
+  bool tooSmall(const Machine& m) const override;
   bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
   void suspend() override;
   void resume(Machine& m) override;
@@ -130,8 +137,11 @@ class TerminalBackend : public Backend {
   bool reading(const Machine& m);
   bool canDeliver(const Machine& m) const;
   void deliverQueued(Machine& m);
+  void queueParsed(const Machine& m);
   void writeAll(const std::string& bytes);
-  bool tooSmall(const Machine& m) const;
+  // Input read while the screen is too small to show is kept up to this many
+  // events (reading goes on so that Ctrl+C can still end the program).
+  static constexpr size_t kMaxQueued = 4096;
 
   TerminalOptions options_;
   FrameEncoder encoder_;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/dos/unique_fd.h"
 #include "platform/host/handover.h"
@@ -92,7 +94,10 @@ class Emulator {
         }
         break;
       }
-      std::string bytes = keyToTerminalBytes(*k);
+      // The shift keys held with it (a Shift+arrow marks, Ctrl+End goes to
+      // the end) travel in the key's sequence, as the user's terminal sent
+      // them: the program reads them from there, not from a shift byte.
+      std::string bytes = keyToTerminalBytes(*k, kb.lastShiftBits());
       if (alt && k->size() == 1 && std::isalnum(static_cast<unsigned char>((*k)[0])))
         bytes.insert(0, "\x1b");
       pending_ += bytes;
@@ -351,64 +356,76 @@ int nearestPcColor(int r, int g, int b) {
   return best;
 }
 
-std::string keyToTerminalBytes(const std::string& key) {
+namespace {
+
+// A PC navigation or function key as a terminal's key: the CSI form's
+// number and final byte, and the shift keys its scan code itself carries
+// (Ctrl+End is a scan code of its own; Shift+End is End with the Shift bit).
+struct TermKey {
+  int number;  // 1 for the forms "CSI 1 ; m X"
+  char final;
+  bool ctrl = false, alt = false, shift = false;
+};
+
+std::optional<TermKey> termKeyOfScan(int scan) {
+  // Each row: the final byte (or number with '~'), then the scan codes
+  // plain, Ctrl, Alt (terminput.cpp reads the same table the other way).
+  struct Nav {
+    int number;
+    char final;
+    int plain, ctrl, alt;
+  };
+  static constexpr Nav kNav[] = {
+      {1, 'A', 72, 141, 152}, {1, 'B', 80, 145, 160}, {1, 'C', 77, 116, 157},
+      {1, 'D', 75, 115, 155}, {1, 'H', 71, 119, 151}, {1, 'F', 79, 117, 159},
+      {5, '~', 73, 132, 153}, {6, '~', 81, 118, 161}, {2, '~', 82, 146, 162},
+      {3, '~', 83, 147, 163},
+  };
+  for (const Nav& n : kNav) {
+    if (scan == n.plain) return TermKey{n.number, n.final};
+    if (scan == n.ctrl) return TermKey{n.number, n.final, true};
+    if (scan == n.alt) return TermKey{n.number, n.final, false, true};
+  }
+  // F1-F12: the number of the key and the shift key its scan code carries.
+  auto function = [](int f, bool shift, bool ctrl, bool alt) {
+    static constexpr int kNumber[] = {0, 0, 0, 0, 15, 17, 18, 19, 20, 21, 23, 24};
+    static constexpr char kFinal[] = {'P', 'Q', 'R', 'S'};
+    TermKey k = f < 4 ? TermKey{1, kFinal[f]} : TermKey{kNumber[f], '~'};
+    k.shift = shift;
+    k.ctrl = ctrl;
+    k.alt = alt;
+    return k;
+  };
+  if (scan >= 59 && scan <= 68) return function(scan - 59, false, false, false);
+  if (scan >= 84 && scan <= 93) return function(scan - 84, true, false, false);
+  if (scan >= 94 && scan <= 103) return function(scan - 94, false, true, false);
+  if (scan >= 104 && scan <= 113) return function(scan - 104, false, false, true);
+  if (scan >= keys::kF11 && scan <= keys::kF12)
+    return function(scan - 133 + 10, false, false, false);
+  if (scan >= 135 && scan <= 136) return function(scan - 135 + 10, true, false, false);
+  if (scan >= 137 && scan <= 138) return function(scan - 137 + 10, false, true, false);
+  if (scan >= 139 && scan <= 140) return function(scan - 139 + 10, false, false, true);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string keyToTerminalBytes(const std::string& key, int shiftBits) {
+  if (shiftBits < 0) shiftBits = 0;
   if (key.size() == 2 && key[0] == '\0') {
-    switch (static_cast<unsigned char>(key[1])) {
-      case keys::kUp:
-        return "\x1b[A";
-      case keys::kDown:
-        return "\x1b[B";
-      case keys::kRight:
-        return "\x1b[C";
-      case keys::kLeft:
-        return "\x1b[D";
-      case keys::kHome:
-        return "\x1b[H";
-      case keys::kEnd:
-        return "\x1b[F";
-      case keys::kPgUp:
-        return "\x1b[5~";
-      case keys::kPgDn:
-        return "\x1b[6~";
-      case keys::kIns:
-        return "\x1b[2~";
-      case keys::kDel:
-        return "\x1b[3~";
-      case keys::kCtrlLeft:
-        return "\x1b[1;5D";
-      case keys::kCtrlRight:
-        return "\x1b[1;5C";
-      case keys::kCtrlUp:
-        return "\x1b[1;5A";
-      case keys::kCtrlDown:
-        return "\x1b[1;5B";
-      case 59:
-        return "\x1bOP";  // F1
-      case 60:
-        return "\x1bOQ";  // F2
-      case 61:
-        return "\x1bOR";  // F3
-      case 62:
-        return "\x1bOS";  // F4
-      case 63:
-        return "\x1b[15~";  // F5
-      case 64:
-        return "\x1b[17~";  // F6
-      case 65:
-        return "\x1b[18~";  // F7
-      case 66:
-        return "\x1b[19~";  // F8
-      case 67:
-        return "\x1b[20~";  // F9
-      case 68:
-        return "\x1b[21~";  // F10
-      case keys::kF11:
-        return "\x1b[23~";
-      case keys::kF12:
-        return "\x1b[24~";
-      default:
-        return {};
-    }
+    int scan = static_cast<unsigned char>(key[1]);
+    if (scan == 15) return "\x1b[Z";  // Shift+Tab
+    auto k = termKeyOfScan(scan);
+    if (!k) return {};
+    // The xterm modifier parameter: 1 + 1 Shift, 2 Alt, 4 Ctrl.
+    bool shift = k->shift || (shiftBits & 0x03);
+    bool ctrl = k->ctrl || (shiftBits & 0x04);
+    int mod = 1 + (shift ? 1 : 0) + (k->alt ? 2 : 0) + (ctrl ? 4 : 0);
+    std::string m = mod > 1 ? ";" + std::to_string(mod) : "";
+    if (k->final == '~') return "\x1b[" + std::to_string(k->number) + m + "~";
+    // Unmodified F1-F4 are SS3 keys; unmodified arrows, Home and End CSI.
+    if (mod == 1) return std::string(k->final >= 'P' ? "\x1bO" : "\x1b[") + k->final;
+    return "\x1b[1" + m + k->final;
   }
   if (key.size() != 1) return {};
   unsigned char c = static_cast<unsigned char>(key[0]);

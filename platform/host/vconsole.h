@@ -30,8 +30,11 @@ struct ProgramRun {
 int runInPcScreen(const ProgramRun& run, int* errnoOut = nullptr);
 
 // The bytes a terminal sends for a PC key (arrows as "\x1b[A", Enter "\r",
-// F1 "\x1bOP" ...); empty for keys a terminal has no form for.
-std::string keyToTerminalBytes(const std::string& key);
+// F1 "\x1bOP" ...), with the shift keys held (shiftBits as the BIOS shift
+// byte's 02h/01h Shift and 04h Ctrl; the Ctrl and Alt forms of a key are
+// scan codes of their own) in xterm's modifier form ("\x1b[1;5F" Ctrl+End,
+// "\x1b[1;2C" Shift+Right); empty for keys a terminal has no form for.
+std::string keyToTerminalBytes(const std::string& key, int shiftBits = 0);
 
 // The PC colour (0-15) nearest to an RGB colour.
 int nearestPcColor(int r, int g, int b);

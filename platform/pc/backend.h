@@ -28,6 +28,15 @@ class Backend {
   // The display answers as monochrome (the BIOS equipment word's bits 4-5).
   virtual bool monochrome() const { return false; }
 
+  // The display cannot show the machine's screen now (a terminal smaller
+  // than it); it says so instead and holds the keys until it can.
+  virtual bool tooSmall(const Machine&) const { return false; }
+
+  // Ctrl+Enter reaches the program as a key of its own. A window sees the
+  // key itself; a terminal may send it as Enter (tmux without extended
+  // keys, several terminals) and cannot be asked which it does.
+  virtual bool sendsCtrlEnter() const { return false; }
+
   // The display shows this screen already (the program that started this
   // one handed it over, platform/host/handover.h): the next frame sends only
   // what differs from it. A backend that opened a display of its own,

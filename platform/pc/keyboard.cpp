@@ -23,6 +23,9 @@ std::optional<Key> Keyboard::pop() {
   // A key arriving means Alt has been let go again.
   shift17_ &= static_cast<uint8_t>(~kAltBit);
   if (t.shiftBits >= 0) shift17_ = static_cast<uint8_t>((shift17_ & ~0x07) | (t.shiftBits & 0x07));
+  // A backend that tracks the shift keys itself (the window) leaves the byte
+  // as they are held now.
+  lastShift_ = shift17_ & 0x07;
   lastRaw_ = std::move(t.raw);
   lastAlt_ = t.alt;
   lastTaps_ = t.tapsBefore;

@@ -94,6 +94,8 @@ class Keyboard {
   // how many Alt taps had come before it was typed; the taps so far and the
   // bytes of the last one.
   const std::string& lastRaw() const { return lastRaw_; }
+  // The shift keys (07h of 40h:17h) held with the key last read.
+  int lastShiftBits() const { return lastShift_; }
   bool lastWasAltLetter() const { return lastAlt_; }
   uint32_t lastTapsBefore() const { return lastTaps_; }
   uint32_t altTaps() const { return altTaps_; }
@@ -112,6 +114,7 @@ class Keyboard {
   std::deque<Typed> held_;
   std::string lastRaw_, tapRaw_;
   bool lastAlt_ = false;
+  int lastShift_ = 0;
   uint32_t lastTaps_ = 0, altTaps_ = 0;
   uint8_t shift17_ = 0;
   uint8_t shift18_ = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <wayland-client.h>
@@ -91,6 +92,41 @@ Place placeFromEnvironment() {
 
 }  // namespace
 
+namespace {
+
+const char* const kNoDisplay =
+    "cannot open a window: no graphical display (DISPLAY or WAYLAND_DISPLAY)";
+
+bool userVideoDriver() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && *asked;
+}
+
+// SDL's drivers for the display systems this session has, in SDL's own
+// order ("" for none).
+std::string sessionVideoDrivers() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  std::string drivers;
+  if (set("DISPLAY")) drivers = "x11";
+  if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// The video driver SDL chose shows a window to the user: X11 or Wayland,
+// or whatever the user named in SDL_VIDEODRIVER.
+bool realVideoDriver() {
+  if (userVideoDriver()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string d = driver;
+  return d == "x11" || d == "wayland";
+}
+
+}  // namespace
+
 WindowBackend::WindowBackend(const WindowOptions& options) : options_(options) {}
 
 WindowBackend::~WindowBackend() {
@@ -107,8 +143,25 @@ bool WindowBackend::open(std::string* error) {
   // quit event the programs would never look at.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Without a display system SDL settles for a driver that draws nowhere
+  // (offscreen, dummy): the program would run on in a window nobody can see
+  // or type into. So SDL tries only the display systems the session names,
+  // unless the user chose a driver.
+  const std::string drivers = sessionVideoDrivers();
+  if (!userVideoDriver()) {
+    if (drivers.empty()) {
+      if (error) *error = kNoDisplay;
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = sdlError("cannot open a window");
+    if (error) *error = userVideoDriver() ? sdlError("cannot open a window") : kNoDisplay;
+    return false;
+  }
+  if (!realVideoDriver()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = kNoDisplay;
     return false;
   }
   // Where SDL's window surface is used at all (platform/window/directpicture.h),
@@ -616,12 +669,38 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
 // ---------------------------------------------------------------------------
 // The speaker
 
+namespace {
+
+// ALSA's library reports each step of a failed open on standard error
+// (about eight lines a try, where the machine has no sound card): for us no
+// sound is no error, and the tones are simply not heard. SDL loads the
+// library itself; loaded first here, it takes a handler that says nothing,
+// and SDL then uses the same copy. Where the library is not installed
+// there is nothing to quiet.
+void quietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void quietSoundLibrary() {
+  static const bool done = [] {
+    void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
+      set(quietAlsaReport);
+    return true;  // kept loaded: the handler lives in this copy of the library
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 void WindowBackend::playTones(Machine& m) {
   const std::vector<Tone> tones = m.speaker.takeUnrenderedTones();
   if (tones.empty() || !options_.sound) return;
   if (!audio_) {
     // Opened for the first tone and closed when the tones have ended, so
     // that a silent program keeps no sound device busy.
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;

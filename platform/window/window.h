@@ -67,6 +67,7 @@ class WindowBackend : public Backend {
   bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
   void suspend() override;
   void resume(Machine& m) override;
+  bool sendsCtrlEnter() const override { return true; }
 
   const VgaText& text() const { return *text_; }
   SDL_Window* window() const { return window_; }

@@ -221,7 +221,9 @@ TEST(DrawKeyLegend, RowsWithArrows) {
   EXPECT_EQ(t.text(17, 1, 61), row("Ctrl-\x1B Ctrl-\x1A", "New Month"));
   EXPECT_EQ(t.text(18, 1, 60), row("Ctrl-\x18 Ctrl-\x19", "New Year"));
   EXPECT_EQ(t.text(19, 1, 66), row("Enter", "Day's Schedule"));
-  EXPECT_EQ(t.text(20, 1, 56), row("Ctrl-Enter", "Quit"));
+  // Ctrl+Enter may reach a terminal's programs as Enter: the legend names
+  // the key that quits everywhere.
+  EXPECT_EQ(t.text(20, 1, 56), row("Esc", "Quit"));
   EXPECT_TRUE(t.allAttr(15, 1, 20, 56, kYellowOnBlue));
 }
 
@@ -273,14 +275,16 @@ TEST(QuitToOfficeManager, MissingPiecesEndWithErrorReport) {
 
 // The program: today's month, keys acted on in order, and Ctrl+Enter leaves
 // the loop for the hand-over (which fails here: no configuration file).
-TEST(Crvai, OpensOnTodayAndFollowsKeysUntilCtrlEnter) {
-  test::TestMachine t({1992, 2, 4, 9, 30, 0});
-  test::TestDrives drives(t, "C");
-  t.backend.ext(keys::kRight).ext(keys::kDown).ext(keys::kCtrlRight).keys("q\n");
-  EXPECT_THROW(CRVAI(""), FatalError);
-  EXPECT_TRUE(t.backend.scriptEmpty());
-  EXPECT_NE(t.text(4).find("March" + std::string(15, ' ') + "1992"), std::string::npos);
-  EXPECT_EQ(highlightedDay(t), 12);
+TEST(Crvai, OpensOnTodayAndFollowsKeysUntilCtrlEnterOrEsc) {
+  for (const Key& quit : {keys::ch(keys::kCtrlEnter), keys::ch(keys::kEsc)}) {
+    test::TestMachine t({1992, 2, 4, 9, 30, 0});
+    test::TestDrives drives(t, "C");
+    t.backend.ext(keys::kRight).ext(keys::kDown).ext(keys::kCtrlRight).keys("q").key(quit);
+    EXPECT_THROW(CRVAI(""), FatalError);
+    EXPECT_TRUE(t.backend.scriptEmpty());
+    EXPECT_NE(t.text(4).find("March" + std::string(15, ' ') + "1992"), std::string::npos);
+    EXPECT_EQ(highlightedDay(t), 12);
+  }
 }
 
 // With no keys coming the program waits for one instead of polling: the

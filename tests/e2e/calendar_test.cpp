@@ -46,7 +46,7 @@ class CalendarWorld : public test::DesktopWorld {
 // the title line on row 25 comes last.
 bool showsFebruary1992(const test::PtyProgram& p) {
   return p.text(4, 24, static_cast<int>(kFebruaryTitle.size())) == kFebruaryTitle &&
-         p.cell(9, 33).attr == kBlackOnGrey && p.text(20, 18, 10) == "Ctrl-Enter" &&
+         p.cell(9, 33).attr == kBlackOnGrey && p.text(20, 18, 10) == "Esc       " &&
          p.text(25, 69, 12) == "Version 3.10" && p.cell(25, 80).attr == kBlackOnGrey;
 }
 
@@ -95,10 +95,10 @@ TEST(CalendarE2E, EnterVisitsTheSchedulerAndComesBack) {
   EXPECT_TRUE(p.waitFor([&] { return showsDay(p, 9, 37); })) << p.dump();
 }
 
-// However the terminal reports Ctrl+Enter, the calendar hands over: the
+// However the terminal reports Ctrl+Enter, and with Esc, the calendar hands over: the
 // office manager of the home drive runs in the calendar's own process, with
 // no arguments, on a terminal given back to normal.
-TEST(CalendarE2E, CtrlEnterStartsTheOfficeManager) {
+TEST(CalendarE2E, CtrlEnterOrEscStartsTheOfficeManager) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -106,6 +106,7 @@ TEST(CalendarE2E, CtrlEnterStartsTheOfficeManager) {
       {"Ctrl+J", "\n"},
       {"modifyOtherKeys", "\x1b[27;5;13~"},
       {"kitty", "\x1b[13;5u"},
+      {"Esc", "\x1b"},  // shown in the legend: what quits on every terminal
   };
   for (const Case& c : cases) {
     CalendarWorld world;

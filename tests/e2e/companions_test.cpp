@@ -70,6 +70,24 @@ TEST(CompanionsE2E, FileViewShowsTextFindsAndHexAndGoesBack) {
   waitForDesktop(p);
 }
 
+// File View runs through the command interpreter, in the PC screen's own
+// terminal: the keys the user's terminal sends with Ctrl held must reach it
+// with Ctrl still held.
+TEST(CompanionsE2E, FileViewGetsCtrlKeysThroughTheInterpreter) {
+  test::DesktopWorld world;
+  world.put("LONG.TXT", numbered(500));
+  PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\LONG.TXT"));
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1 "); })) << p.dump();
+  p.send("\x1b[1;5F");  // Ctrl+End
+  EXPECT_TRUE(p.waitFor([&] { return screenHas(p, "row 500"); })) << p.dump();
+  p.send("\x1b[1;5H");  // Ctrl+Home
+  EXPECT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1 "); })) << p.dump();
+  p.sendKey(keys::ch(keys::kEsc));
+  waitForDesktop(p);
+}
+
 TEST(CompanionsE2E, FileFindListsTheMatchesAndWaitsForAKey) {
   test::DesktopWorld world;
   world.put("A.TXT", "12345");

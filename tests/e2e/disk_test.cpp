@@ -63,6 +63,43 @@ TEST(DiskE2E, CheckDriveThenChangeAndShowTheDefaultDrive) {
   EXPECT_TRUE(waitShown(p, "The current default drive is Drive D:")) << p.dump();
 }
 
+// Disk Copy's report is replaced by the desktop at once when the copy
+// succeeded; when it failed it is held until a key is pressed.
+TEST(DiskE2E, AFailedDiskCopyIsHeldASuccessfulOneIsNot) {
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "fails" : "succeeds");
+    test::DesktopWorld world;
+    // Our own DISKCOPY refuses fixed drives; the stand-in succeeds.
+    if (!fails)
+      std::filesystem::create_symlink(std::string(CRV_BIN_DIR) + "/crvdosutil",
+                                      world.host("crv310/DISKCOPY.EXE"));
+    std::filesystem::create_directories(world.base() / "d");
+    PtyProgram::Options options = world.options();
+    for (std::string& e : options.env)
+      if (e.starts_with("CORVELLE_DRIVES=")) e += ";D=" + (world.base() / "d").string();
+    PtyProgram p("crv10", options);
+    waitForDesktop(p);
+    diskEntry(p, "k");
+    ASSERT_TRUE(waitShown(p, "What is the source drive?")) << p.dump();
+    p.send("c");
+    ASSERT_TRUE(waitShown(p, "What is the target drive?")) << p.dump();
+    p.send("d");
+    if (fails) {
+      ASSERT_TRUE(waitShown(p, "Press any key to return to Corvelle")) << p.dump();
+      p.drain(300);
+      EXPECT_FALSE(test::desktopShown(p)) << p.dump();
+      p.send("x");
+    } else {
+      // The stand-in's line is on the screen only until the desktop comes
+      // back at once; its log tells that it ran.
+      EXPECT_TRUE(p.waitFor([&] { return world.get("DOSUTIL.LOG") == "DISKCOPY.EXE c: d:\n"; }))
+          << p.dump();
+    }
+    waitForDesktop(p);
+    EXPECT_FALSE(test::screenHas(p, "Press any key")) << p.dump();
+  }
+}
+
 }  // namespace
 }  // namespace crv
 

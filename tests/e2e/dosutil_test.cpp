@@ -2,6 +2,7 @@
 // the shell through the interpreter: our DOS's own BACKUP, RESTORE, CHKDSK,
 // DISKCOPY and SCAN, diskettes swapped at their prompts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,31 @@ TEST(DosUtilitiesE2E, DiskCopyCopiesTheFloppy) {
   ASSERT_EQ(rc, 0) << p.dump();
   EXPECT_EQ(w.get('B', "Old Letters/TO BOB.TXT"), "Dear Bob");
   EXPECT_EQ(w.get('B', "README"), "first diskette");
+}
+
+// --help on a terminal prints the help and leaves the directory it is
+// typed in as it was: the disk utilities, and the tests' stand-in for them
+// that sits among the built programs.
+TEST(DosUtilitiesE2E, HelpWritesNothing) {
+  const fs::path dir = fs::temp_directory_path() / "crv-help-dir";
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);  // the programs start where the test is
+  for (const char* program : {"crvdosutil", "backup", "restore", "chkdsk", "diskcopy"}) {
+    SCOPED_TRACE(program);
+    PtyProgram::Options o;
+    o.args = {"--help"};
+    PtyProgram p(program, o);
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status);
+    p.drain(50);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(p.text(1).starts_with("Usage: ")) << p.dump();
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
 }
 
 TEST(DosUtilitiesE2E, ScanFromTheToolsMenuFindsTheTestSignature) {

@@ -131,8 +131,9 @@ TEST(OfficeE2E, PhoneBookAsksBeforeOverwritingAChangeMadeMeanwhile) {
   waitUntilShown(p, "New card");
   p.send("Bob");
   p.sendKey(keys::ext(60));
-  waitUntilShown(p, "Bob");
-  EXPECT_EQ(world.get(file), card("Ann") + card("Bob") + card("Zed"));
+  // The typed name shows before the save is done: the file tells.
+  ASSERT_TRUE(p.waitFor([&] { return world.get(file) == card("Ann") + card("Bob") + card("Zed"); }))
+      << world.get(file) << p.dump();
 
   world.put(file, card("Yan"));
   p.sendKey(keys::ext(keys::kUp));  // from Bob's card, just made, to Ann's

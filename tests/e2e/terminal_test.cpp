@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/support/pty_harness.h"
+#include "tests/support/world.h"
 
 namespace crv::test {
 namespace {
@@ -265,6 +268,79 @@ TEST(TerminalE2e, InputWaitsWhileTheTerminalIsTooSmall) {
   auto status = p.exitStatus();
   ASSERT_TRUE(status) << p.dump();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// A terminal too small for the screen can still be left: Ctrl+C ends the
+// program as the terminal's interrupt key would, and so do the signals, with
+// the terminal given back either way. The message is broken between words.
+TEST(TerminalE2e, TooSmallCanBeLeft) {
+  for (bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "Ctrl+C" : "SIGTERM");
+    test::DesktopWorld world;
+    PtyProgram p("crv10", world.options({"50"}));
+    ASSERT_TRUE(p.waitForText(1, 1, "Corvelle needs a terminal")) << p.dump();
+    p.resize(25, 60);
+    ASSERT_TRUE(p.waitFor([&] { return p.text(2, 1, 6) == "60x25."; })) << p.dump();
+    EXPECT_EQ(p.text(1), "Corvelle needs a terminal of at least 80 x 50; this one is  ");
+    if (byKey)
+      p.send("\x03");
+    else
+      p.kill(SIGTERM);
+    auto status = p.exitStatus();
+    ASSERT_TRUE(status) << p.dump();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == (byKey ? SIGINT : SIGTERM));
+    p.drain(50);
+    EXPECT_FALSE(p.altScreen());
+    EXPECT_TRUE(p.cursorVisible());
+    EXPECT_TRUE(cookedMode(p.ptyTermios()));
+  }
+}
+
+// A first run on a terminal too small for the screen, left with Ctrl+C,
+// makes none of the first run's directories and files.
+TEST(TerminalE2e, TooSmallOnAFirstRunMakesNothing) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "crv-small-home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directory(home);
+  PtyProgram::Options o;
+  o.rows = 20;
+  o.cols = 70;
+  o.env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME="};
+  PtyProgram p("crv10", o);
+  ASSERT_TRUE(p.waitForText(1, 1, "Corvelle needs a terminal")) << p.dump();
+  p.send("\x03");
+  ASSERT_TRUE(p.exitStatus());
+  EXPECT_TRUE(std::filesystem::is_empty(home));
+  std::filesystem::remove_all(home);
+}
+
+// NO_COLOR: no colour is sent at all; the menu bar and the title line
+// stand out in reverse video.
+TEST(TerminalE2e, NoColorDrawsInTheTerminalsColours) {
+  test::DesktopWorld world;
+  PtyProgram::Options o = world.options();
+  o.env.push_back("NO_COLOR=1");
+  PtyProgram p("crv10", o);
+  ASSERT_TRUE(p.waitFor([&] { return p.text(25, 1, 8) == "Corvelle"; })) << p.dump();
+  p.drain(100);
+  // Every attribute sequence (CSI ... m, not the private ones) is a reset,
+  // with reverse video or blinking at most.
+  const std::string& out = p.output();
+  int reversed = 0;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const size_t end = out.find_first_of(
+        "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+    if (end == std::string::npos || out[end] != 'm' || out[at + 2] == '>') continue;
+    const std::string params = out.substr(at + 2, end - at - 2);
+    EXPECT_TRUE(params == "0" || params == "0;7" || params == "0;5" || params == "0;5;7" ||
+                params.empty())
+        << params;
+    reversed += params == "0;7";
+  }
+  EXPECT_GT(reversed, 0);
+  EXPECT_EQ(p.cell(1, 3).attr, 0x70);    // the menu bar, reversed
+  EXPECT_EQ(p.cell(12, 40).attr, 0x07);  // the work area, in the terminal's colours
+  p.send("\x1bx");
 }
 
 // Stock xterm sends Alt+letter as one 8-bit byte unless "meta sends escape"

@@ -129,6 +129,46 @@ TEST_F(ProgramOptions, WindowIsKnownWhereThereIsAScreen) {
   }
 }
 
+// Without a display system a window asked for is refused at once, with
+// the reason, rather than opened where no one can see it; auto goes on to
+// the terminal instead.
+TEST_F(ProgramOptions, AWindowWithoutADisplayIsRefused) {
+  const std::string refusal =
+      ": cannot open a window: no graphical display (DISPLAY or WAYLAND_DISPLAY)\n";
+  struct Case {
+    std::vector<std::string> args, env;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"--window"}, {}, true},
+      {{}, {"CORVELLE_DISPLAY=window"}, true},
+      {{"--window"}, {"DISPLAY=:64999"}, true},  // a display that is not there
+      {{}, {"CORVELLE_DISPLAY=auto", "DISPLAY=:64999"}, false},
+  };
+  for (const char* file : {"crv10", "crvai"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + ::testing::PrintToString(c.args) +
+                   ::testing::PrintToString(c.env));
+      test::RunOptions o;
+      o.env = c.env;
+      o.env.push_back("HOME=" + home.string());
+      o.unset = {"DISPLAY",         "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CORVELLE_PC_SCREEN",
+                 "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_STATE_HOME",  "CORVELLE_DRIVES",
+                 "CORVELLE_STATE"};
+      o.timeoutMs = 5000;
+      std::vector<std::string> argv = c.args;
+      argv.insert(argv.begin(), std::string(CRV_BIN_DIR) + "/" + file);
+      test::RunResult r = test::runCaptured(argv, o);
+      EXPECT_EQ(r.status, 1);
+      if (c.refused)
+        EXPECT_EQ(r.err, file + refusal);
+      else
+        EXPECT_EQ(r.err, std::string(file) + ": Corvelle must be run in a terminal\n");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(home)) << "a program that did not run made its first-run files";
+}
+
 // The program itself ran with the arguments, rather than the options: a
 // program with a screen goes on to want its terminal; a DOS utility, a line
 // program, does its work or says what is wrong with its arguments.
@@ -150,6 +190,11 @@ TEST_F(ProgramOptions, AfterTheEndOfOptionsTheProgramRuns) {
   for (const OwnProgram& p : ownPrograms()) {
     SCOPED_TRACE(p.file);
     expectTheProgramRan(p, run(p, {"--", "--help"}));
+    // One that refused to run for want of a terminal made nothing.
+    if (p.kind != ProgramKind::DosUtility) {
+      EXPECT_TRUE(fs::is_empty(home));
+    }
+    for (const auto& e : fs::directory_iterator(home)) fs::remove_all(e.path());
   }
 }
 

@@ -297,8 +297,13 @@ TEST(Companions, SetVolumeRunsThroughTheInterpreterAndReturns) {
   drives.put('C', "CRV.CFG", "C\r\n");
   drives.put('C', "CRV310/DATA/x");
   desktop();
-  MENUSLCT(3, 10);  // no crvrv there: the interpreter says so and the shell goes on
+  // No crvrv there: the interpreter says so, the message is held until a
+  // key is pressed, and the shell goes on.
+  t.backend.keys(" ");
+  MENUSLCT(3, 10);
   EXPECT_NE(t.dump().find("Bad command or file name"), std::string::npos) << t.dump();
+  EXPECT_TRUE(t.shows("Press any key to return to Corvelle")) << t.dump();
+  EXPECT_TRUE(t.backend.scriptEmpty());
 }
 
 }  // namespace

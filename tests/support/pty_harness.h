@@ -69,6 +69,12 @@ class VtScreen {
   std::string replies_;
 };
 
+// How long a wait for the screen or the program's end lasts before it counts
+// as failed. Generous: ctest runs the end-to-end cases side by side, under the
+// sanitizers too, and a loaded machine is slow but not wrong; a passing wait
+// ends as soon as its condition holds.
+inline constexpr int kPtyWaitMs = 20000;
+
 class PtyProgram {
  public:
   struct Options {
@@ -91,9 +97,9 @@ class PtyProgram {
   void sendKey(const Key& key);
 
   // Read output until the predicate holds (true) or the time is up (false).
-  bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000);
+  bool waitFor(const std::function<bool()>& ready, int timeoutMs = kPtyWaitMs);
   // Until the row from col starts with text.
-  bool waitForText(int row, int col, const std::string& text, int timeoutMs = 5000);
+  bool waitForText(int row, int col, const std::string& text, int timeoutMs = kPtyWaitMs);
   // Read whatever comes for this long.
   void drain(int ms);
 
@@ -114,7 +120,7 @@ class PtyProgram {
   bool stopped() const;
   void kill(int sig);
   // Wait for the program to end: its wait status, or nothing on time-out.
-  std::optional<int> exitStatus(int timeoutMs = 5000);
+  std::optional<int> exitStatus(int timeoutMs = kPtyWaitMs);
   // The pseudo-terminal's settings as the program left them.
   termios ptyTermios() const;
   void setPtyTermios(const termios& t);

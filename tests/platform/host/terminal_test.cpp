@@ -162,11 +162,39 @@ TEST(FrameEncoder, ColourSettings) {
   }
 }
 
+// NO_COLOR: the terminal's own colours, reverse video where the PC draws
+// dark on light; blinking is no colour and stays.
+TEST(FrameEncoder, NoColorKeepsOnlyReverseVideo) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x1E, "\x1b[0m"},    // yellow on blue, the dialogues
+      {0x07, "\x1b[0m"},    // grey on black
+      {0x4F, "\x1b[0m"},    // white on red
+      {0x70, "\x1b[0;7m"},  // black on grey, the menu bar
+      {0x30, "\x1b[0;7m"},  // black on cyan, a highlight
+      {0xF0, "\x1b[0;5;7m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameEncoder(false, true).sgr(c.attr), c.sgr) << std::hex << int(c.attr);
+    EXPECT_EQ(FrameEncoder(true, true).sgr(c.attr), c.sgr) << std::hex << int(c.attr);
+  }
+}
+
 TEST(FrameEncoder, TooSmallMessage) {
   EXPECT_EQ(FrameEncoder::tooSmallText(25, 70, 20),
             "Corvelle needs a terminal of at least 80 x 25; this one is 70x20.");
   EXPECT_EQ(FrameEncoder::tooSmallText(43, 80, 25),
             "Corvelle needs a terminal of at least 80 x 43; this one is 80x25.");
+  // Narrower than the text: broken between words, each line within the width.
+  EXPECT_EQ(FrameEncoder::tooSmallText(25, 60, 20),
+            "Corvelle needs a terminal of at least 80 x 25; this one is\r\n60x20.");
+  EXPECT_EQ(FrameEncoder::tooSmallText(50, 20, 10),
+            "Corvelle needs a\r\nterminal of at least\r\n80 x 50; this one is\r\n20x10.");
+  EXPECT_EQ(FrameEncoder::tooSmallText(25, 5, 3),
+            "Corve\r\nlle\r\nneeds\r\na\r\ntermi\r\nnal\r\nof at\r\nleast\r\n80 "
+            "x\r\n25;\r\nthis\r\none\r\nis\r\n5x3.");
 }
 
 // The environment wins over the settings file, which wins over COLORTERM.

@@ -119,6 +119,7 @@ TEST(KeyToTerminalBytes, PcKeysAsATerminalSendsThem) {
   struct {
     Key key;
     std::string bytes;
+    int shift = 0;
   } cases[] = {
       {"a", "a"},
       {keys::ch(13), "\r"},
@@ -131,8 +132,21 @@ TEST(KeyToTerminalBytes, PcKeysAsATerminalSendsThem) {
       {keys::ext(keys::kF10), "\x1b[21~"},
       {keys::ext(keys::kF12), "\x1b[24~"},
       {keys::ext(1), ""},
+      // The shift keys held: the Ctrl and Alt forms are scan codes of
+      // their own, Shift (either) comes from the shift byte.
+      {keys::ext(117), "\x1b[1;5F"},                 // Ctrl+End
+      {keys::ext(119), "\x1b[1;5H"},                 // Ctrl+Home
+      {keys::ext(118), "\x1b[6;5~"},                 // Ctrl+PgDn
+      {keys::ext(keys::kRight), "\x1b[1;2C", 0x02},  // Shift+Right
+      {keys::ext(keys::kEnd), "\x1b[1;2F", 0x01},
+      {keys::ext(keys::kCtrlRight), "\x1b[1;6C", 0x02},  // Ctrl+Shift+Right
+      {keys::ext(keys::kDel), "\x1b[3;2~", 0x02},
+      {keys::ext(159), "\x1b[1;3F"},   // Alt+End
+      {keys::ext(86), "\x1b[1;2R"},    // Shift+F3
+      {keys::ext(103), "\x1b[21;5~"},  // Ctrl+F10
+      {keys::ext(15), "\x1b[Z"},       // Shift+Tab
   };
-  for (auto& c : cases) EXPECT_EQ(keyToTerminalBytes(c.key), c.bytes);
+  for (auto& c : cases) EXPECT_EQ(keyToTerminalBytes(c.key, c.shift), c.bytes) << c.bytes;
 }
 
 TEST(NearestPcColor, PicksThePaletteEntry) {

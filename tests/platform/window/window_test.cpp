@@ -543,6 +543,34 @@ TEST(WindowSpeaker, ToneOfTheFrequencyAndLength) {
   EXPECT_NEAR(changes / 2.0 / seconds, 440, 2);
 }
 
+// The sound library's reports of a device it cannot open (every try, where
+// there is no sound card) do not reach standard error: no sound is no error.
+TEST(WindowSpeaker, NoSoundCardSaysNothing) {
+  char path[] = "/tmp/crv-stderr-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const int saved = ::dup(2);
+  ::dup2(fd, 2);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  {
+    WindowOptions o = Window::quiet();
+    o.sound = true;
+    Window w(o);
+    for (int i = 0; i < 2; ++i) {
+      w.m->speaker.sound(440, 1);
+      w.m->present();
+    }
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ::close(fd);
+  ::unlink(path);
+  EXPECT_EQ(text.find("ALSA"), std::string::npos) << text;
+}
+
 // Parsing: both PSF versions, their Unicode tables, and damaged files.
 TEST(ConsoleFonts, PsfVersionsTablesAndDamage) {
   // PSF 2: two glyphs of 8 x 2, glyph 1 for 'B' and U+2500, a sequence ignored.
