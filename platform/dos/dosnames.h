@@ -18,8 +18,9 @@ bool isValid83(std::string_view name);
 // The DOS device that a name stands for ("NUL" for nul or NUL.TXT), or "".
 std::string deviceName(std::string_view name);
 
-// A text upper-cased as DOS does it: the letters a-z only; the code page's
-// accented letters stay as they are.
+// A text (code page 437) upper-cased as DOS does it: a-z, and the accented
+// small letters by the country table of the code page (\x82 "e acute" to
+// \x90 "E acute", \x85 "a grave" to "A", which has no capital in 437).
 std::string dosUpper(std::string_view text);
 
 // A host name (UTF-8 bytes) as CP437 characters, upper-cased; characters

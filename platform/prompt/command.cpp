@@ -227,6 +227,8 @@ std::vector<std::string> programArguments(std::string_view tail, bool dosProgram
   Dos& d = cmd::dos();
   std::string cwd = d.hostCurrentDir(d.currentDrive());
   for (std::string& a : args) {
+    // No shell reads the quotes around a name with blanks: they go here.
+    std::erase(a, '"');
     // A drive alone ("C:") stays: to a host program it is no file. A word
     // starting with "/" is a switch to DOS and a host path to Linux, never
     // a DOS file name.

@@ -28,8 +28,9 @@ std::string trimLeft(const std::string& s) {
 }
 
 int driveOf(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+  const size_t at = !path.empty() && path[0] == '"' ? 1 : 0;  // "C:\Program Files"
+  if (path.size() >= at + 2 && path[at + 1] == ':')
+    return std::toupper(static_cast<unsigned char>(path[at])) - 'A';
   return dos().currentDrive();
 }
 
@@ -128,7 +129,9 @@ void renCommand(Context&, const std::string& tail, Output& out) {
   std::string d = dirPart(n[0]);
   bool failed = false;
   for (auto& e : found) {
-    std::string to = applyPattern(n[1], e.name);
+    // A new name without wildcards is taken as typed: in quotes, the long
+    // name it gives keeps its case.
+    std::string to = hasWildcards(n[1]) ? applyPattern(n[1], e.name) : n[1];
     if (to.empty() || dos().rename(d + e.name, d + to) != doserr::kOk) failed = true;
   }
   if (failed) out.line("Duplicate file name or file not found");
