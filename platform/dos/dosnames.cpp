@@ -170,6 +170,17 @@ std::string hostToCp437Upper(std::string_view host) {
   return toDos(host, lossless);
 }
 
+std::string hostToCp437(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (size_t pos = 0; pos < host.size();) {
+    char32_t u = 0;
+    int b = decodeUtf8(host, pos, u) ? unicodeToCp437(u) : -1;
+    out.push_back(b < 0x20 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
 namespace {
 
 // Past the highest level (two names whose hashes meet at nine levels in

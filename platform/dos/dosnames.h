@@ -27,6 +27,10 @@ std::string dosUpper(std::string_view text);
 // that code page 437 lacks become "_".
 std::string hostToCp437Upper(std::string_view host);
 
+// A host name (UTF-8 bytes) as code page 437 text to show, its case kept;
+// a character the code page lacks, or a byte that is no UTF-8, shows as "?".
+std::string hostToCp437(std::string_view host);
+
 // The 8.3 names of one directory's host names, in the order given (any
 // order gives the same names). A name whose upper-case form is a valid 8.3
 // name is listed under it, unless a case twin contests it; every other

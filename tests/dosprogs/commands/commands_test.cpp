@@ -298,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedCase{"rd \"Empty Dir\"", nullptr, nullptr, nullptr, "Empty Dir"},
         QuotedCase{"echo made > \"Echo Out.txt\"", nullptr, nullptr, "Echo Out.txt", nullptr,
                    "made \r\n"},
-        QuotedCase{"attrib +r \"old notes.txt\"", "attrib \"old notes.txt\"",
-                   "R     C:\\OLDN~"},
+        QuotedCase{"attrib +r \"old notes.txt\"", "attrib \"old notes.txt\"", "R     C:\\OLDN~"},
         QuotedCase{"xcopy \"Program Files\" \"PROJ\"", nullptr, nullptr, "PROJ/read me.txt"},
         QuotedCase{"move \"old notes.txt\" PROJ", nullptr, nullptr, "PROJ/old notes.txt",
                    "old notes.txt"},
@@ -311,7 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The typed bytes are code page 437: e acute is 82h, its capital 90h.
         QuotedCase{"type caf\x82.txt", nullptr, "au lait"},
         QuotedCase{"TYPE CAF\x90.TXT", nullptr, "au lait"},
-        QuotedCase{"type \"caf\x82.txt\"", nullptr, "au lait"}));
+        QuotedCase{"type \"caf\x82.txt\"", nullptr, "au lait"},
+        // DIR /B lists the long name.
+        QuotedCase{"dir /b \"My Long Name.txt\"", nullptr, "My Long Name.txt\r\n"}));
 
 // TYPE into MORE: a screen at a time, a key for the next.
 TEST(More, PagesItsInputInThePcScreen) {
