@@ -41,23 +41,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Whether the bytes are UTF-8 worth treating as such: valid throughout and
-// holding at least one character beyond ASCII (pure ASCII reads the same
-// either way, and saving it as code page 437 keeps it byte for byte).
-bool looksUtf8(std::string_view bytes) {
-  bool wide = false;
-  for (size_t pos = 0; pos < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    char32_t c;
-    if (!decodeUtf8(bytes, pos, c)) return false;
-    wide = true;
-  }
-  return wide;
-}
-
 }  // namespace
 
 char32_t TextBuffer::fromCp437(unsigned char c) {

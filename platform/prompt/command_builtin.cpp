@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos/dosnames.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
 
@@ -146,15 +147,32 @@ void typeCommand(Context&, const std::string& tail, Output& out) {
   int rc = dos().open(n[0], openmode::kRead, h);
   if (rc == doserr::kAccessDenied) return out.line("Access denied - " + n[0]);
   if (rc) return out.line("File not found - " + dosUpper(n[0]));
+  // On the PC screen a UTF-8 text shows in the code page, as File View
+  // shows it, told by its first piece; into a file or a pipe every byte
+  // goes as it is.
   std::string buf(64 * 1024, '\0');
+  enum { kUndecided, kBytes, kUtf8 } shown = out.isConsole() ? kUndecided : kBytes;
+  std::string carry;  // the start of a character the last piece cut
   for (;;) {
     size_t got = 0;
     if (dos().read(h, buf.data(), buf.size(), got) || got == 0) break;
     std::string_view chunk(buf.data(), got);
     size_t z = chunk.find('\x1a');
-    out.write(chunk.substr(0, z));
+    chunk = chunk.substr(0, z);
+    if (shown == kUndecided)
+      shown = looksUtf8(chunk, z == std::string_view::npos && got == buf.size()) ? kUtf8 : kBytes;
+    if (shown == kUtf8) {
+      std::string text = carry + std::string(chunk);
+      const size_t keep = z == std::string_view::npos ? utf8Unfinished(text) : 0;
+      carry = text.substr(text.size() - keep);
+      text.resize(text.size() - keep);
+      out.write(utf8ToCp437(text));
+    } else {
+      out.write(chunk);
+    }
     if (z != std::string_view::npos) break;
   }
+  if (!carry.empty()) out.write(utf8ToCp437(carry));  // a text that ends inside a character
   dos().close(h);
 }
 

@@ -332,6 +332,33 @@ TEST(More, PagesItsInputInThePcScreen) {
   EXPECT_EQ(t.text(more + 6, 1, 8), "line 30 ") << t.dump();
 }
 
+// TYPE and MORE show a UTF-8 text on the PC screen in the code page (a
+// stand-in where it has no character), a code page 437 text as it is; into
+// a file every byte goes on unchanged.
+TEST(TypeAndMore, ShowUtf8OnTheScreenAndPassTheBytesOn) {
+  struct {
+    const char* bytes;
+    const char* shown;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac \xc3\xbc\r\n", "caf\x82 ? \x81"},
+      {"caf\x82 \x81\r\n", "caf\x82 \x81"},
+      {"\xef\xbb\xbfna\xc3\xafve\r\n", "na\x8bve"},
+  };
+  for (const char* command : {"type", "more"}) {
+    for (auto& c : cases) {
+      TestMachine t;
+      Drives w(t);
+      w.d.put('C', "X.TXT", c.bytes);
+      runCommand(std::string(command) + " x.txt");
+      const std::string shown = c.shown;
+      EXPECT_EQ(t.text(1, 1, static_cast<int>(shown.size()) + 1), shown + " ")
+          << command << " " << c.bytes << "\n"
+          << t.dump();
+      EXPECT_EQ(output(w, std::string(command) + " x.txt"), c.bytes) << command;
+    }
+  }
+}
+
 TEST(Mem, ShowsDosTable) {
   TestMachine t;
   Drives w(t);
