@@ -185,7 +185,10 @@ std::string applyPattern(const std::string& pattern, const std::string& name) {
     return std::pair{s.substr(0, dot),
                      dot == std::string::npos ? std::string() : s.substr(dot + 1)};
   };
-  auto [pb, pe] = split(dosUpper(pattern));
+  // Quotes around a pattern ("*.bak") group it and hold no place of a field.
+  std::string p = dosUpper(pattern);
+  std::erase(p, '"');
+  auto [pb, pe] = split(p);
   auto [nb, ne] = split(dosUpper(name));
   auto field = [](const std::string& p, const std::string& n) {
     std::string r;

@@ -294,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedCase{"del \"old notes.txt\"", nullptr, nullptr, nullptr, "old notes.txt"},
         QuotedCase{"ren \"old notes.txt\" \"New Notes.txt\"", nullptr, nullptr, "New Notes.txt",
                    "old notes.txt", "notes of old\r\n"},
+        QuotedCase{"ren \"old*.txt\" \"*.bak\"", "dir /b \"old*.bak\"", "OLDN~4KM.BAK"},
         QuotedCase{"md \"New Folder\"", nullptr, nullptr, "New Folder"},
         QuotedCase{"rd \"Empty Dir\"", nullptr, nullptr, nullptr, "Empty Dir"},
         QuotedCase{"echo made > \"Echo Out.txt\"", nullptr, nullptr, "Echo Out.txt", nullptr,
