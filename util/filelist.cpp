@@ -31,7 +31,8 @@ std::string padTo(std::string_view text, size_t width) {
 class Picker {
  public:
   Picker(int top, int left, int textFg, int frameFg, int bg, int count, int rows, int width,
-         const std::vector<std::string>& lines, std::string& tags)
+         const std::vector<std::string>& lines, std::string& tags,
+         const std::vector<std::string>* longNames)
       : top_(top),
         left_(left),
         textFg_(textFg),
@@ -41,13 +42,20 @@ class Picker {
         rows_(rows),
         width_(width),
         lines_(lines),
-        tags_(tags) {}
+        tags_(tags),
+        longNames_(pc().longNames ? longNames : nullptr) {
+    // The bottom border as the box drew it, for an entry without a long name.
+    if (longNames_)
+      for (int c = left_ + 1; c <= left_ + width_ + 4; ++c)
+        border_.push_back(pc().screen.at(top_ + rows_ + 1, c));
+  }
 
   int run(bool tagging) {
     drawWindow();
     for (;;) {
       drawCurrent();
       drawIndicator();
+      drawLongName();
       Key k = pc().waitKey();
       if (k == " " && tagging) {
         char& t = tags_[static_cast<size_t>(cur() - 1)];
@@ -137,6 +145,24 @@ class Picker {
     FASTPRNT(std::string(1, glyph), top_ + pos, indicatorCol(), frameAttr);
   }
 
+  // The highlighted entry's long name on the bottom border, between its
+  // corners; the border as it was when the entry has none.
+  void drawLongName() {
+    if (!longNames_) return;
+    const size_t n = static_cast<size_t>(cur());
+    const std::string name = n < longNames_->size() ? (*longNames_)[n] : std::string();
+    if (name == shownLong_) return;
+    shownLong_ = name;
+    const int row = top_ + rows_ + 1;
+    for (size_t i = 0; i < border_.size(); ++i)
+      pc().screen.at(row, left_ + 1 + static_cast<int>(i)) = border_[i];
+    if (name.empty()) return;
+    const size_t room = border_.size() - 2;  // a border character kept either side
+    std::string text = " " + name + " ";
+    if (text.size() > room) text = text.substr(0, room - 1) + " ";
+    FASTPRNT(text, row, left_ + 2, makeAttr(frameFg_ & 15, bg_));
+  }
+
   // The current line back in the item colours before the bar moves on.
   void uncurrent() { FASTPRNT(lineOf(cur()), top_ + win_, left_ + 1, makeAttr(textFg_, bg_)); }
 
@@ -170,7 +196,10 @@ class Picker {
   const std::vector<std::string>& lines_;
   std::string& tags_;
   int win_ = 1, top1_ = 1;
-  int indicatorRow_ = 0;  // 0: none drawn yet
+  int indicatorRow_ = 0;                       // 0: none drawn yet
+  const std::vector<std::string>* longNames_;  // nullptr: none shown
+  std::vector<Cell> border_;                   // the bottom border inside its corners
+  std::string shownLong_;                      // the long name on it now
 };
 
 struct Layout {
@@ -191,7 +220,7 @@ Layout layoutOf(int format) {
   }
 }
 
-std::string displayLine(const std::array<std::string, 5>& row, int format) {
+std::string displayLine(const std::array<std::string, 6>& row, int format) {
   if (format < 1 || format > 3) return row[kDirName];
   std::string s = row[kDirName] + "  " + sizeField(row[kDirSize], row[kDirAttr]);
   if (format >= 2) s += "  " + row[kDirDate] + "  " + row[kDirTime];
@@ -223,7 +252,7 @@ std::string sizeField(const std::string& sizeText, const std::string& attrText) 
 
 void PICKLIST(int top, int left, int textFg, int frameFg, int bg, int style, int count, int rows,
               int width, const std::vector<std::string>& lines, std::string_view title,
-              int& selected, std::string& tags) {
+              int& selected, std::string& tags, const std::vector<std::string>* longNames) {
   bool tagging = dosUpper(tags) == "Y";
   tags.assign(static_cast<size_t>(std::max(0, count)), '0');
   if (count < 1) return;  // nothing to pick from; Enter could never be pressed on an entry
@@ -234,23 +263,24 @@ void PICKLIST(int top, int left, int textFg, int frameFg, int bg, int style, int
   DIVIDER(top, left + width + 3, top + rows + 1, left + width + 3, verticalDividerFor(style),
           frameFg, bg);
 
-  Picker picker(top, left, textFg, frameFg, bg, count, rows, width, lines, tags);
+  Picker picker(top, left, textFg, frameFg, bg, count, rows, width, lines, tags, longNames);
   selected = picker.run(tagging);
 }
 
 void FILELIST(int top, int left, int textFg, int frameFg, int bg, int style, int format, int rows,
               const DirTable& entries, int& selected, std::string& tags) {
   if (entries.size() < 2 || entries[1][kDirName].empty()) return;
-  std::vector<std::string> lines(1);
+  std::vector<std::string> lines(1), longNames(1);
   for (size_t n = 1; n < entries.size() && n <= 255; ++n) {
     lines.push_back(displayLine(entries[n], format));
+    longNames.push_back(entries[n][kDirLong]);
     if (n + 1 >= entries.size() || entries[n + 1][kDirName].empty()) break;
   }
   int count = static_cast<int>(lines.size()) - 1;
   if (rows > count) rows = count;
   Layout layout = layoutOf(format);
   PICKLIST(top, left, textFg, frameFg, bg, style, count, rows, layout.width, lines, layout.heading,
-           selected, tags);
+           selected, tags, &longNames);
 }
 
 }  // namespace crv

@@ -16,12 +16,18 @@ namespace crv {
 // lines of width characters inside a box of the given style at (top, left).
 // selected out: the entry on which Enter was pressed. tags in: "Y" or "y"
 // allows tagging; out: one character per entry, "1" tagged, "0" not.
+// longNames, when given, parallel to lines: the highlighted entry's long name
+// ("" for none) is shown on the box's bottom border, which is drawn again
+// as it was for an entry without one (nothing of it while the machine's
+// longNames is off).
 void PICKLIST(int top, int left, int textFg, int frameFg, int bg, int style, int count, int rows,
               int width, const std::vector<std::string>& lines, std::string_view title,
-              int& selected, std::string& tags);
+              int& selected, std::string& tags,
+              const std::vector<std::string>* longNames = nullptr);
 
 // Show the entry table in one of the four column layouts (format 0 names,
-// 1 with sizes, 2 with dates and times, 3 with attributes) through PICKLIST.
+// 1 with sizes, 2 with dates and times, 3 with attributes) through PICKLIST,
+// with the long names of its entries.
 // Nothing is drawn and selected stays as it was when the table is empty.
 void FILELIST(int top, int left, int textFg, int frameFg, int bg, int style, int format, int rows,
               const DirTable& entries, int& selected, std::string& tags);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dosnames.h"
 #include "platform/pc/machine.h"
 #include "util/drives.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 uint16_t word(const std::string& r, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(r[at]) | static_cast<uint8_t>(r[at + 1]) << 8);
+}
+
+std::string unpadded83(const std::string& s) {
+  return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
 std::string pad(std::string s, size_t width) {
@@ -119,6 +124,11 @@ void READDIR(std::string& spec, DirTable& entries, const std::string& filter, in
         // Sizes are shown unsigned: a file of 2 GB or more is no negative size.
         row[kDirSize] = " " + std::to_string(e.size);
         row[kDirAttr] = attrText(e.attr);
+        row[kDirLong].clear();
+        if (const std::string host = drives().foundHostPath(record); !host.empty()) {
+          std::string shown = hostToCp437(host.substr(host.rfind('/') + 1));
+          if (shown != unpadded83(e.name)) row[kDirLong] = std::move(shown);
+        }
         if (count < lastRow) entries[static_cast<size_t>(count) + 1][kDirName].clear();
       }
     }

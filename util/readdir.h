@@ -12,10 +12,18 @@ namespace crv {
 // The directory entry table: rows 0 to the last row the calling command
 // chooses (row 0 unused, rows 1..count the entries, the row after the last
 // entry has an empty name); columns name (12, blank-padded), date (10), time
-// (10), size text (a blank and the digits) and attribute text (RHSVDA, "_"
-// for a clear bit).
-enum DirColumn { kDirName = 0, kDirDate = 1, kDirTime = 2, kDirSize = 3, kDirAttr = 4 };
-using DirTable = std::vector<std::array<std::string, 5>>;
+// (10), size text (a blank and the digits), attribute text (RHSVDA, "_"
+// for a clear bit) and the long name (the host name in code page 437 where
+// it is not the 8.3 name itself, else "").
+enum DirColumn {
+  kDirName = 0,
+  kDirDate = 1,
+  kDirTime = 2,
+  kDirSize = 3,
+  kDirAttr = 4,
+  kDirLong = 5
+};
+using DirTable = std::vector<std::array<std::string, 6>>;
 inline DirTable makeDirTable(int lastRow) {
   return DirTable(static_cast<size_t>(lastRow) + 1);
 }

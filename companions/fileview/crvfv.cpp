@@ -42,7 +42,7 @@ class Viewer {
   Viewer(FilePages& f, std::string name) : f_(f), name_(std::move(name)) {
     std::string sample = f_.read(0, kSampleSize);
     hex_ = looksBinary(sample);
-    utf8_ = !hex_ && looksUtf8(sample);
+    utf8_ = !hex_ && looksUtf8(sample, true);
     index_.reset();
   }
 

@@ -77,25 +77,6 @@ bool looksBinary(const std::string& sample) {
   return control * 10 > sample.size();
 }
 
-bool looksUtf8(const std::string& sample) {
-  bool wide = false;
-  for (size_t i = 0; i < sample.size();) {
-    auto c = static_cast<uint8_t>(sample[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int len = utf8Length(c);
-    if (len > 1 && i + static_cast<size_t>(len) > sample.size()) break;  // cut off by the sample
-    size_t pos = i;
-    char32_t u = 0;
-    if (!decodeUtf8(sample, pos, u)) return false;
-    wide = true;
-    i = pos;
-  }
-  return wide;
-}
-
 bool LineIndex::advance(FilePages& f, uint64_t bytes) {
   uint64_t goal = std::min(f.size(), counted_ + std::max<uint64_t>(bytes, kStep));
   while (counted_ < goal) {

@@ -44,10 +44,9 @@ inline int rowsOf(const std::vector<Glyph>& g, int width) {
 }
 
 // How a file looks: true when its first bytes hold a zero byte or many
-// control characters (shown in hex), and true when they are UTF-8 text with
-// at least one character beyond ASCII.
+// control characters (shown in hex). Whether they are UTF-8 text is
+// looksUtf8 (platform/pc/cp437.h) of the sample, cut.
 bool looksBinary(const std::string& sample);
-bool looksUtf8(const std::string& sample);
 
 // Counts line feeds from the start of the file, a chunk at a time, keeping
 // one count per mebibyte so that the number of any line read so far is found

@@ -41,23 +41,6 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Whether the bytes are UTF-8 worth treating as such: valid throughout and
-// holding at least one character beyond ASCII (pure ASCII reads the same
-// either way, and saving it as code page 437 keeps it byte for byte).
-bool looksUtf8(std::string_view bytes) {
-  bool wide = false;
-  for (size_t pos = 0; pos < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    char32_t c;
-    if (!decodeUtf8(bytes, pos, c)) return false;
-    wide = true;
-  }
-  return wide;
-}
-
 }  // namespace
 
 char32_t TextBuffer::fromCp437(unsigned char c) {
@@ -81,15 +64,23 @@ TextBuffer TextBuffer::fromBytes(std::string_view bytes) {
     bytes.remove_suffix(1);
   }
   t.encoding_ = looksUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp437;
+  if (t.encoding_ == Encoding::Utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    t.bom_ = true;
+    bytes.remove_prefix(3);
+  }
   size_t lf = bytes.find('\n');
   t.crlf_ = lf == std::string_view::npos || (lf > 0 && bytes[lf - 1] == '\r');
   t.lines_.clear();
+  t.ends_.clear();
   std::u32string line;
   for (size_t pos = 0; pos < bytes.size();) {
     unsigned char b = static_cast<unsigned char>(bytes[pos]);
     if (b == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // Each line keeps the end it had: a file of mixed ends stays mixed.
+      const bool cr = !line.empty() && line.back() == '\r';
+      if (cr) line.pop_back();
       t.lines_.push_back(std::move(line));
+      t.ends_.push_back(cr ? End::CrLf : End::Lf);
       line.clear();
       ++pos;
     } else if (t.encoding_ == Encoding::Utf8 && b >= 0x80) {
@@ -102,19 +93,21 @@ TextBuffer TextBuffer::fromBytes(std::string_view bytes) {
     }
   }
   t.lines_.push_back(std::move(line));
+  t.ends_.push_back(End::None);
   return t;
 }
 
 std::string TextBuffer::toBytes() const {
   std::string out;
+  if (bom_) out += "\xEF\xBB\xBF";
   for (size_t n = 0; n < lines_.size(); ++n) {
-    if (n) out += crlf_ ? "\r\n" : "\n";
     for (char32_t c : lines_[n]) {
       if (encoding_ == Encoding::Utf8)
         appendUtf8(out, c);
       else
         out += static_cast<char>(toCp437(c));
     }
+    if (ends_[n] != End::None) out += ends_[n] == End::CrLf ? "\r\n" : "\n";
   }
   if (eofMark_) out += kEofMark;
   return out;
@@ -157,10 +150,22 @@ TextPos TextBuffer::replaceRange(TextPos from, TextPos to, const std::u32string&
               (middle.size() == 1 ? from.col : 0) + middle.back().size()};
   middle.front() = head + middle.front();
   middle.back() += tail;
+  // The line ends: the last line keeps the end of the last line replaced;
+  // the breaks before it take those of the lines replaced, in order, and
+  // a break more takes the file's own kind. A change within one line thus
+  // leaves every line end as it was.
+  std::vector<End> ends;
+  ends.reserve(middle.size());
+  for (size_t i = 0; i + 1 < middle.size(); ++i)
+    ends.push_back(from.line + i < to.line ? ends_[from.line + i] : crlf_ ? End::CrLf : End::Lf);
+  ends.push_back(ends_[to.line]);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(from.line),
                lines_.begin() + static_cast<std::ptrdiff_t>(to.line) + 1);
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(from.line), middle.begin(),
                 middle.end());
+  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(from.line),
+              ends_.begin() + static_cast<std::ptrdiff_t>(to.line) + 1);
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(from.line), ends.begin(), ends.end());
   modified_ = true;
   return end;
 }

@@ -1,6 +1,8 @@
 // Notepad's text: lines of characters with a cursor, a marked block, a
 // clipboard and an undo history. Files come in as code page 437 or UTF-8
-// with CR LF or LF line ends and go out the way they came.
+// (with or without a byte order mark), with CR LF or LF line ends or both,
+// and go out the way they came: what the user did not change comes back
+// byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +23,11 @@ class TextBuffer {
 
   TextBuffer() : lines_(1) {}
   // A file's bytes: UTF-8 when they are valid UTF-8 and hold at least one
-  // character beyond ASCII, code page 437 otherwise; CR LF line ends unless
-  // the file has LF ends only; a DOS end-of-file mark (1Ah) at the very end is
-  // dropped here and written again on save.
+  // character beyond ASCII, code page 437 otherwise. Every line keeps its
+  // own end (CR LF, LF, or none after the last); a new line break takes the
+  // kind of the file's first one (CR LF in a file that has none). A byte
+  // order mark and a DOS end-of-file mark (1Ah) at the very end are taken
+  // off here and written again on save.
   static TextBuffer fromBytes(std::string_view bytes);
   // The text as the file's bytes, in its encoding and line ends.
   std::string toBytes() const;
@@ -103,8 +107,13 @@ class TextBuffer {
   size_t goalCol_ = 0;  // the column that up and down keep to
   bool modified_ = false;
   Encoding encoding_ = Encoding::Cp437;
-  bool crlf_ = true;
+  // How each line ends, parallel to lines_; the last line has no end (a
+  // file that ends with a line end has an empty last line).
+  enum class End : unsigned char { None, Lf, CrLf };
+  std::vector<End> ends_{End::None};
+  bool crlf_ = true;  // the kind of a new line break
   bool eofMark_ = false;
+  bool bom_ = false;
   std::u32string clipboard_;
   std::vector<Edit> undo_;
 };

@@ -1,6 +1,7 @@
 // MORE: its input (standard input, or a file named) one screen at a time,
 // with "-- More --" and a key between screens.
 #include "dosprogs/commands/commands.h"
+#include "platform/pc/cp437.h"
 
 namespace crv::doscmd {
 
@@ -11,6 +12,10 @@ int MORE(Env& env, const Args& args) {
   }
   std::string data;
   if (!readInput(env, args, data)) return 1;
+  // On the screen a UTF-8 text shows in the code page (which the console
+  // draws), as File View and TYPE show it; into a file the bytes go as
+  // they are.
+  if (env.out.toTerminal() && looksUtf8(data)) data = utf8ToCp437(data);
   // The screen's rows and columns: the terminal's size, or the PC's 80 x 25.
   int rows = 25, cols = 80;
   lineTerminalSize(rows, cols);

@@ -337,11 +337,16 @@ struct Dos::Impl {
     std::string hostDir;                // host directory of all parts but the last
     struct stat hostSt {};              // its status, as the walk read it
     std::string last;                   // the last part as typed (upper case), may be ""
+    std::string typed;                  // the last part as typed, its case kept
+    bool quoted = false;                // the last part was typed in double quotes
   };
 
   // Split a DOS path into drive and the parts under the root, with "." and
-  // ".." applied; a ".." at the root stays at the root.
-  int split(const std::string& path, int& drive, std::vector<std::string>& parts);
+  // ".." applied; a ".." at the root stays at the root. Double quotes
+  // are taken out; typed gets the last part in its case, quoted whether
+  // quotes stood in it.
+  int split(const std::string& path, int& drive, std::vector<std::string>& parts,
+            std::string* typed = nullptr, bool* quoted = nullptr);
 
   // Follow a host entry when it is a link; on a drive that keeps links
   // inside, one that leads out of the root is refused.

@@ -4,8 +4,22 @@ namespace crv {
 
 using namespace doserr;
 
-int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::string>& parts) {
-  std::string p = path;
+int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::string>& parts,
+                     std::string* typed, bool* quoted) {
+  // Double quotes group a long name that holds blanks; no DOS name can
+  // hold one, so they are taken out wherever they stand.
+  std::string p;
+  p.reserve(path.size());
+  bool inQuotes = false, lastQuoted = false;
+  for (char c : path) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      lastQuoted = true;
+    } else {
+      if ((c == '\\' || c == '/') && !inQuotes) lastQuoted = false;
+      p.push_back(c);
+    }
+  }
   drive = current;
   if (p.size() >= 2 && p[1] == ':') {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
@@ -16,14 +30,16 @@ int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::strin
   if (!dos.driveValid(drive)) return kInvalidDrive;
   parts.clear();
   if (p.empty() || (p[0] != '\\' && p[0] != '/')) parts = cwd[static_cast<size_t>(drive)];
-  std::string part;
+  std::string part, last;
   auto flush = [&]() {
     while (!part.empty() && part.back() == ' ') part.pop_back();
+    last.clear();
     if (part.empty() || part == ".") {
     } else if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else {
       parts.push_back(dosUpper(part));
+      last = part;
     }
     part.clear();
   };
@@ -39,6 +55,8 @@ int Dos::Impl::split(const std::string& path, int& drive, std::vector<std::strin
   flush();
   for (auto& s : parts)
     if (s.find_first_not_of('.') == std::string::npos) return kPathNotFound;  // "..."
+  if (typed) *typed = last;
+  if (quoted) *quoted = lastQuoted && !last.empty();
   return kOk;
 }
 
@@ -73,7 +91,7 @@ bool Dos::Impl::sharedOutside(int drive, const struct stat& st) const {
 
 int Dos::Impl::walk(const std::string& path, Walk& w) {
   std::vector<std::string> parts;
-  int rc = split(path, w.drive, parts);
+  int rc = split(path, w.drive, parts, &w.typed, &w.quoted);
   if (rc) return rc;
   rc = checkDrive(w.drive, &w.hostSt);
   if (rc) return rc;
@@ -151,6 +169,15 @@ int Dos::Impl::resolve(const std::string& path, Resolved& out) {
       out.exists = true;
       out.isDir = S_ISDIR(st.st_mode);
     }
+  } else if (w.quoted && !hasWildcards(w.last)) {
+    // A new name typed in quotes is made as typed, a long name; it is
+    // listed under the alias it will get.
+    std::string typed = w.typed;
+    while (!typed.empty() && (typed.back() == '.' || typed.back() == ' ')) typed.pop_back();
+    if (typed.empty()) return kPathNotFound;
+    const std::string hostName = cp437ToHost(typed);
+    out.host = joinHost(w.hostDir, hostName);
+    parts.push_back(naturalAlias(hostName));
   } else {
     std::string name = hasWildcards(w.last) ? w.last : truncate83(w.last);
     out.host = joinHost(w.hostDir, cp437ToHost(name));

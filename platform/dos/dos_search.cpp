@@ -22,6 +22,18 @@ int Dos::findFirst(const std::string& spec, uint8_t attrMask, std::string& recor
   std::shared_ptr<Listing> l;
   rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  // A name without wildcards may be a long one ("old notes.txt",
+  // "readme.markdown") or a name in another case: the search is for the
+  // entry it names, by that entry's alias.
+  if (!hasWildcards(pattern) && !isValid83(pattern)) {
+    size_t i = l->find(pattern);
+    if (i == std::string::npos) {
+      rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Miss, &w.hostSt);
+      if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+      i = l->find(pattern);
+    }
+    if (i != std::string::npos) pattern = l->alias[i];
+  }
   record[0] = static_cast<char>(w.drive + 1);
   record.replace(1, 11, toFcb(pattern));
   record[12] = static_cast<char>(attrMask);

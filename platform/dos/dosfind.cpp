@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/dos/dosnames.h"
+
 namespace crv {
 
 int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<DosEntry>& out) {
@@ -18,6 +20,11 @@ int findEntries(Dos& dos, const std::string& spec, uint8_t mask, std::vector<Dos
     e.stamp.date = static_cast<uint16_t>(byte(24) | byte(25) << 8);
     e.size = dos.foundSize(rec);
     e.name = std::string(rec.c_str() + 30);
+    const std::string host = dos.foundHostPath(rec);
+    if (!host.empty()) {
+      std::string shown = hostToCp437(host.substr(host.rfind('/') + 1));
+      if (shown != e.name) e.longName = std::move(shown);
+    }
     if (!(e.attr & attr::kVolume)) out.push_back(e);
   } while (dos.findNext(rec) == doserr::kOk);
   return out.empty() ? doserr::kNoMoreFiles : doserr::kOk;

@@ -13,6 +13,9 @@ namespace crv {
 
 struct DosEntry {
   std::string name;  // 8.3, as listed
+  // The host name in code page 437 where it is not the 8.3 name itself
+  // ("My Long Name.txt", "readme.txt"), else "".
+  std::string longName;
   uint8_t attr = 0;
   uint64_t size = 0;
   DosStamp stamp;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/pc/cp437.h"
 
@@ -30,15 +31,23 @@ bool nameChar(uint8_t c) {
   return c != ' ' && c != '.' && !forbidden(c) && !(c >= 'a' && c <= 'z');
 }
 
-// Upper case for the Latin-1 letters that code page 437 has in both cases.
-char32_t upperLatin(char32_t u) {
-  if (u >= 'a' && u <= 'z') return u - 32;
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
-    char32_t up = u - 0x20;
-    if (unicodeToCp437(up) >= 0) return up;
-  }
-  return u;
-}
+// DOS's upper case of code page 437, bytes 80h-FFh, as the country table
+// gives it: the accented small letters become their capitals where the code
+// page has them (\x82 to \x90, \x81 to \x9A, \xA4 to \xA5 ...), the
+// others the plain capital (\x85 to "A"); everything else stays.
+constexpr auto kUpper = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 32);
+  constexpr std::pair<uint8_t, uint8_t> kHigh[] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'}, {0x84, 0x8E}, {0x85, 'A'},
+      {0x86, 0x8F}, {0x87, 0x80}, {0x88, 'E'}, {0x89, 'E'},  {0x8A, 'E'},
+      {0x8B, 'I'},  {0x8C, 'I'},  {0x8D, 'I'}, {0x91, 0x92}, {0x93, 'O'},
+      {0x94, 0x99}, {0x95, 'O'},  {0x96, 'U'}, {0x97, 'U'},  {0x98, 'Y'},
+      {0xA0, 'A'},  {0xA1, 'I'},  {0xA2, 'O'}, {0xA3, 'U'},  {0xA4, 0xA5}};
+  for (auto [lower, upper] : kHigh) t[lower] = upper;
+  return t;
+}();
 
 // hostToCp437Upper, telling whether every character had a CP437 byte.
 std::string toDos(std::string_view host, bool& lossless) {
@@ -61,12 +70,12 @@ std::string toDos(std::string_view host, bool& lossless) {
       lossless = false;
       continue;
     }
-    int b = unicodeToCp437(upperLatin(u));
+    int b = unicodeToCp437(u);
     if (b < 0 || (b < 0x20 && u >= 0x80)) {  // a picture glyph is not a name character
       out.push_back('_');
       lossless = false;
     } else {
-      out.push_back(static_cast<char>(b));
+      out.push_back(static_cast<char>(kUpper[static_cast<uint8_t>(b)]));
     }
   }
   return out;
@@ -129,8 +138,7 @@ void fcbFields(std::string_view name, std::string& f) {
 
 std::string dosUpper(std::string_view text) {
   std::string up(text);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : up) c = static_cast<char>(kUpper[static_cast<uint8_t>(c)]);
   return up;
 }
 
@@ -160,6 +168,17 @@ bool isValid83(std::string_view name) {
 std::string hostToCp437Upper(std::string_view host) {
   bool lossless = true;
   return toDos(host, lossless);
+}
+
+std::string hostToCp437(std::string_view host) {
+  std::string out;
+  out.reserve(host.size());
+  for (size_t pos = 0; pos < host.size();) {
+    char32_t u = 0;
+    int b = decodeUtf8(host, pos, u) ? unicodeToCp437(u) : -1;
+    out.push_back(b < 0x20 ? '?' : static_cast<char>(b));
+  }
+  return out;
 }
 
 namespace {

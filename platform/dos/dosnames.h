@@ -18,13 +18,18 @@ bool isValid83(std::string_view name);
 // The DOS device that a name stands for ("NUL" for nul or NUL.TXT), or "".
 std::string deviceName(std::string_view name);
 
-// A text upper-cased as DOS does it: the letters a-z only; the code page's
-// accented letters stay as they are.
+// A text (code page 437) upper-cased as DOS does it: a-z, and the accented
+// small letters by the country table of the code page (\x82 "e acute" to
+// \x90 "E acute", \x85 "a grave" to "A", which has no capital in 437).
 std::string dosUpper(std::string_view text);
 
 // A host name (UTF-8 bytes) as CP437 characters, upper-cased; characters
 // that code page 437 lacks become "_".
 std::string hostToCp437Upper(std::string_view host);
+
+// A host name (UTF-8 bytes) as code page 437 text to show, its case kept;
+// a character the code page lacks, or a byte that is no UTF-8, shows as "?".
+std::string hostToCp437(std::string_view host);
 
 // The 8.3 names of one directory's host names, in the order given (any
 // order gives the same names). A name whose upper-case form is a valid 8.3

@@ -100,6 +100,7 @@ int runProgram(const char* name, int argc, char** argv,
       clock.attachOffsetFile(settings.stateDir + "/dos-clock");
     }
     machine.dos = dos.get();
+    machine.longNames = settings.get("screen", "long names") != "off";
     // Run in the PC screen of one of ours, this program starts on what that
     // screen shows, as a DOS program starts on the video memory it finds.
     if (handed) adoptHandover(machine, *handed);
@@ -159,6 +160,7 @@ int runWithoutScreen(const char* name, const std::function<void()>& body) {
     NoScreen screen;
     Machine machine(screen, clock);
     machine.dos = dos.get();
+    machine.longNames = settings.get("screen", "long names") != "off";
     body();
     return 0;
   } catch (const ProgramExit& e) {

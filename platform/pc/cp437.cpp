@@ -114,4 +114,53 @@ bool decodeUtf8(std::string_view s, size_t& pos, char32_t& out) {
   return true;
 }
 
+bool looksUtf8(std::string_view text, bool cut) {
+  bool wide = false;
+  for (size_t pos = 0; pos < text.size();) {
+    const auto c = static_cast<uint8_t>(text[pos]);
+    if (c < 0x80) {
+      ++pos;
+      continue;
+    }
+    if (cut && utf8Unfinished(text.substr(pos)) == text.size() - pos) break;
+    char32_t u = 0;
+    if (!decodeUtf8(text, pos, u)) return false;
+    wide = true;
+  }
+  return wide;
+}
+
+size_t utf8Unfinished(std::string_view text) {
+  // A lead byte among the last three whose sequence runs past the end.
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto c = static_cast<uint8_t>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const int n = utf8Length(c);
+    return n > 1 && static_cast<size_t>(n) > back ? back : 0;
+  }
+  return 0;
+}
+
+std::string utf8ToCp437(std::string_view text, char standIn) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const auto c = static_cast<uint8_t>(text[pos]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++pos;
+      continue;
+    }
+    char32_t u = 0;
+    if (!decodeUtf8(text, pos, u)) {
+      out.push_back(standIn);
+      continue;
+    }
+    if (u == 0xFEFF) continue;
+    const int b = unicodeToCp437(u);
+    out.push_back(b < 0 ? standIn : static_cast<char>(b));
+  }
+  return out;
+}
+
 }  // namespace crv

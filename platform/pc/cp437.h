@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace crv {
@@ -29,5 +30,21 @@ int utf8Length(uint8_t lead);
 // false, with pos moved past the first byte only, so that a caller can skip
 // the bad byte and go on.
 bool decodeUtf8(std::string_view s, size_t& pos, char32_t& out);
+
+// Whether a text is UTF-8 worth showing as such: valid throughout and
+// holding at least one character beyond ASCII (pure ASCII reads the same
+// either way). A sample that is only the start of a text (cut) may end in
+// the middle of a character; that is not held against it. File View, TYPE,
+// MORE and Notepad all tell the two kinds of text apart by this.
+bool looksUtf8(std::string_view text, bool cut = false);
+
+// The bytes at the end of a text that begin a UTF-8 character it does not
+// finish (0-3): what a reader going a piece at a time keeps for the next.
+size_t utf8Unfinished(std::string_view text);
+
+// UTF-8 text as code page 437 for the PC screen: each character as its
+// byte where the code page has it, `standIn` where it has none or the
+// bytes are no UTF-8; a byte order mark shows as nothing.
+std::string utf8ToCp437(std::string_view text, char standIn = '?');
 
 }  // namespace crv

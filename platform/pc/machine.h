@@ -32,6 +32,10 @@ class Machine {
   Clock& clock;
   Backend& backend;
   Dos* dos = nullptr;  // the drive layer, set up by the program
+  // The pick lists and the file selector show the highlighted entry's long
+  // name where it is not its 8.3 name (the setting "long names" of
+  // [screen]; off keeps their screens exactly as DOS programs drew them).
+  bool longNames = true;
 
   // Read one key without waiting: "" when none.
   Key inkey();

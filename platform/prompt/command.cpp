@@ -186,7 +186,10 @@ std::string applyPattern(const std::string& pattern, const std::string& name) {
     return std::pair{s.substr(0, dot),
                      dot == std::string::npos ? std::string() : s.substr(dot + 1)};
   };
-  auto [pb, pe] = split(dosUpper(pattern));
+  // Quotes around a pattern ("*.bak") group it and hold no place of a field.
+  std::string p = dosUpper(pattern);
+  std::erase(p, '"');
+  auto [pb, pe] = split(p);
   auto [nb, ne] = split(dosUpper(name));
   auto field = [](const std::string& p, const std::string& n) {
     std::string r;
@@ -228,6 +231,8 @@ std::vector<std::string> programArguments(std::string_view tail, bool dosProgram
   Dos& d = cmd::dos();
   std::string cwd = d.hostCurrentDir(d.currentDrive());
   for (std::string& a : args) {
+    // No shell reads the quotes around a name with blanks: they go here.
+    std::erase(a, '"');
     // A drive alone ("C:") stays: to a host program it is no file. A word
     // starting with "/" is a switch to DOS and a host path to Linux, never
     // a DOS file name.

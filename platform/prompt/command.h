@@ -69,20 +69,25 @@ struct CommandPart {
   bool operator==(const CommandPart&) const = default;
 };
 
-// Split a command line into the commands joined by "|". Quotes mean nothing
-// to DOS and are kept as characters. The command word ends at a blank, a
-// switch character "/", a delimiter (";", ",", "=", "+"), a redirection or
-// "|"; "dir/w" is the command DIR with the tail "/w".
+// Split a command line into the commands joined by "|". Quotes are kept as
+// characters; a redirection's file name in quotes may hold blanks. The
+// command word ends at a blank, a switch character "/", a delimiter (";",
+// ",", "=", "+"), a redirection or "|"; "dir/w" is the command DIR with the
+// tail "/w".
 // With pipes false a "|" is an ordinary character of the command's tail.
 std::vector<CommandPart> parseCommandLine(std::string_view line, bool pipes = true);
 
 // The arguments of a tail as DOS's internal commands see them: separated by
 // blanks, tabs, ";", "," and "="; a switch "/x" is an argument of its own
-// even when glued to a name ("a.txt/b" and "/s/f" give two each).
+// even when glued to a name ("a.txt/b" and "/s/f" give two each). A text in
+// double quotes is part of one argument whatever it holds, the quotes kept
+// for the drive layer, which reads them (a new name in quotes is made as
+// typed, a long name).
 std::vector<std::string> splitArguments(std::string_view tail);
 
-// The argument vector a host program gets for a tail: split on blanks only,
-// so that a program that joins its arguments with blanks rebuilds the tail.
+// The argument vector a host program gets for a tail: split on blanks only
+// (not those inside double quotes), so that a program that joins its
+// arguments with blanks rebuilds the tail and a quoted name stays whole.
 std::vector<std::string> tailToArgv(std::string_view tail);
 
 // The arguments a program started by the interpreter gets (argv[0] not
@@ -94,7 +99,8 @@ std::vector<std::string> tailToArgv(std::string_view tail);
 // another case) is given as the host path, unless it already is that path
 // relative to the working directory; switches ("-x", "/x", and so host
 // paths such as "/etc"), wildcards, a drive alone ("C:") and anything that
-// names nothing pass unchanged. A first
+// names nothing pass unchanged, but for the double quotes around a name with
+// blanks, which are taken out. A first
 // argument "/HOST" is dropped and the rest passes unchanged. Needs the
 // drive layer.
 std::vector<std::string> programArguments(std::string_view tail, bool dosProgram);

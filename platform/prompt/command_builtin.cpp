@@ -4,6 +4,7 @@
 
 #include "platform/dos/dosfile.h"
 #include "platform/dos/dosnames.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command_impl.h"
 
@@ -29,8 +30,9 @@ std::string trimLeft(const std::string& s) {
 }
 
 int driveOf(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':')
-    return std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+  const size_t at = !path.empty() && path[0] == '"' ? 1 : 0;  // "C:\Program Files"
+  if (path.size() >= at + 2 && path[at + 1] == ':')
+    return std::toupper(static_cast<unsigned char>(path[at])) - 'A';
   return dos().currentDrive();
 }
 
@@ -129,7 +131,9 @@ void renCommand(Context&, const std::string& tail, Output& out) {
   std::string d = dirPart(n[0]);
   bool failed = false;
   for (auto& e : found) {
-    std::string to = applyPattern(n[1], e.name);
+    // A new name without wildcards is taken as typed: in quotes, the long
+    // name it gives keeps its case.
+    std::string to = hasWildcards(n[1]) ? applyPattern(n[1], e.name) : n[1];
     if (to.empty() || dos().rename(d + e.name, d + to) != doserr::kOk) failed = true;
   }
   if (failed) out.line("Duplicate file name or file not found");
@@ -144,15 +148,32 @@ void typeCommand(Context&, const std::string& tail, Output& out) {
   int rc = file.open(n[0], openmode::kRead);
   if (rc == doserr::kAccessDenied) return out.line("Access denied - " + n[0]);
   if (rc) return out.line("File not found - " + dosUpper(n[0]));
+  // On the PC screen a UTF-8 text shows in the code page, as File View
+  // shows it, told by its first piece; into a file or a pipe every byte
+  // goes as it is.
   std::string buf(64 * 1024, '\0');
+  enum { kUndecided, kBytes, kUtf8 } shown = out.isConsole() ? kUndecided : kBytes;
+  std::string carry;  // the start of a character the last piece cut
   for (;;) {
     size_t got = 0;
     if (dos().read(file.handle(), buf.data(), buf.size(), got) || got == 0) break;
     std::string_view chunk(buf.data(), got);
     size_t z = chunk.find('\x1a');
-    out.write(chunk.substr(0, z));
+    chunk = chunk.substr(0, z);
+    if (shown == kUndecided)
+      shown = looksUtf8(chunk, z == std::string_view::npos && got == buf.size()) ? kUtf8 : kBytes;
+    if (shown == kUtf8) {
+      std::string text = carry + std::string(chunk);
+      const size_t keep = z == std::string_view::npos ? utf8Unfinished(text) : 0;
+      carry = text.substr(text.size() - keep);
+      text.resize(text.size() - keep);
+      out.write(utf8ToCp437(text));
+    } else {
+      out.write(chunk);
+    }
     if (z != std::string_view::npos) break;
   }
+  if (!carry.empty()) out.write(utf8ToCp437(carry));  // a text that ends inside a character
 }
 
 void echoCommand(Context& ctx, const std::string& tail, Output& out) {

@@ -287,8 +287,12 @@ void copyCommand(Context&, const std::string& tail, Output& out) {
       ++i;
       continue;
     }
+    // A name in double quotes holds blanks and "+" as characters.
     size_t b = i++;
-    while (i < tail.size() && !isDelim(tail[i]) && tail[i] != '+' && tail[i] != '/') ++i;
+    for (bool quoted = c == '"';
+         i < tail.size() && (quoted || (!isDelim(tail[i]) && tail[i] != '+' && tail[i] != '/'));
+         ++i)
+      if (tail[i] == '"') quoted = !quoted;
     std::string tok = tail.substr(b, i - b);
     if (c == '/') {
       std::string sw = dosUpper(tok.substr(1));

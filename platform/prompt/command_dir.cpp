@@ -142,7 +142,9 @@ std::string entryLine(const Entry& e) {
     std::snprintf(b, sizeof b, "%-8s %-3s %10llu %s  %s", base.c_str(), ext.c_str(),
                   static_cast<unsigned long long>(e.size), stampDate(e.stamp).c_str(),
                   stampTime(e.stamp).c_str());
-  return b;
+  // The long name in a column of its own on the right, as the later DOS
+  // showed it; the columns before it stay where DOS had them.
+  return e.longName.empty() ? std::string(b) : std::string(b) + " " + e.longName;
 }
 
 std::string countLine(size_t files, uint64_t bytes) {
@@ -188,7 +190,9 @@ class Lister {
       if (!isDir) bytes += e.size;
       ++files;
       if (o_.bare) {
-        if (e.name != "." && e.name != "..") emit(o_.subdirs ? dosDir + e.name : e.name);
+        // The long name, which is what a bare list is read for.
+        const std::string& name = e.longName.empty() ? e.name : e.longName;
+        if (e.name != "." && e.name != "..") emit(o_.subdirs ? dosDir + name : name);
         continue;
       }
       if (o_.wide) {

@@ -1,6 +1,7 @@
-// Command-line parsing as DOS does it: no quoting, redirections anywhere in a
-// command, "|" between commands, and a command word that ends at the first
-// delimiter or switch character.
+// Command-line parsing as DOS does it: redirections anywhere in a command,
+// "|" between commands, a command word that ends at the first delimiter or
+// switch character, and, as the later DOS had it, a long name in double
+// quotes as one argument.
 #include <array>
 #include <cctype>
 
@@ -43,7 +44,8 @@ CommandPart parseOne(std::string_view s) {
       i += append ? 2 : 1;
       while (i < s.size() && isBlank(s[i])) ++i;
       size_t b = i;
-      while (i < s.size() && !endsFileName(s[i])) ++i;
+      for (bool quoted = false; i < s.size() && (quoted || !endsFileName(s[i])); ++i)
+        if (s[i] == '"') quoted = !quoted;
       std::string name(s.substr(b, i - b));
       if (out) {
         part.output = name;
@@ -104,9 +106,11 @@ std::vector<std::string> splitArguments(std::string_view tail) {
       continue;
     }
     size_t b = i;
-    // A switch is "/" and what follows up to the next delimiter or "/".
-    ++i;
-    while (i < tail.size() && !isDelimiter(tail[i]) && tail[i] != '/') ++i;
+    // A switch is "/" and what follows up to the next delimiter or "/"; a
+    // text in double quotes belongs to its argument, blanks and all.
+    bool quoted = tail[i++] == '"';
+    for (; i < tail.size() && (quoted || (!isDelimiter(tail[i]) && tail[i] != '/')); ++i)
+      if (tail[i] == '"') quoted = !quoted;
     args.emplace_back(tail.substr(b, i - b));
   }
   return args;
@@ -121,7 +125,8 @@ std::vector<std::string> tailToArgv(std::string_view tail) {
       continue;
     }
     size_t b = i;
-    while (i < tail.size() && !isBlank(tail[i])) ++i;
+    for (bool quoted = false; i < tail.size() && (quoted || !isBlank(tail[i])); ++i)
+      if (tail[i] == '"') quoted = !quoted;
     args.emplace_back(tail.substr(b, i - b));
   }
   return args;

@@ -69,6 +69,8 @@ class LineConsole {
   int key();
   // Whether keys come from a terminal, someone there to answer.
   bool keysFromTerminal() const;
+  // Whether the output is a terminal (the PC screen), not a file or pipe.
+  bool toTerminal() const { return tty_; }
   // "Press any key to continue . . ." and a key.
   void pressAnyKey();
   // "Strike any key when ready . . ." and a key.

@@ -214,7 +214,7 @@ TEST(PickList, MovingOneLineRewritesOnlyTheTwoLinesAndScrollsTheRest) {
   }
 }
 
-DirTable table(std::initializer_list<std::array<std::string, 5>> rows) {
+DirTable table(std::initializer_list<std::array<std::string, 6>> rows) {
   DirTable t = makeDirTable(255);
   size_t n = 1;
   for (const auto& r : rows) t[n++] = r;
@@ -267,6 +267,52 @@ TEST(FileList, FormatsAndHeadings) {
     EXPECT_EQ(t.ch(8, 2), 0xD4) << "four entries, four lines";
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_EQ(t.text(4 + static_cast<int>(i), 4, c.width), c.lines[i]);
+  }
+}
+
+// The highlighted entry's long name on the box's bottom border, the border
+// as drawn for one without; with long names off the screen is the one the
+// list always drew.
+TEST(FileList, TheHighlightedEntrysLongNameOnTheBottomBorder) {
+  const DirTable entries = table({
+      {"README.TXT  ", "12-24-1991", " 5:00:00am", " 512", "_____A", "readme.txt"},
+      {"PLAIN.TXT   ", " 1-05-1992", "11:59:58pm", " 0", "_____A", ""},
+      {"MYLO~K3F.TXT", " 1-05-1992", "12:00:00am", " 9", "_____A", "My Long Name.txt"},
+  });
+  // A box of three lines at (3, 2), 20 wide: its bottom border is row 7,
+  // the divider's foot in column 19.
+  const std::string plain = "\xD4" + std::string(16, '\xCD') + "\xCF\xCD\xBE";
+  struct Case {
+    const char* keys;
+    bool longNames;
+    std::string border;
+  };
+  const Case cases[] = {
+      {"", true, "\xD4\xCD readme.txt \xCD\xCD\xCD\xCF\xCD\xBE"},
+      {"D", true, plain},                                // no long name: the border again
+      {"DD", true, "\xD4\xCD My Long Name.t \xCD\xBE"},  // cut to the border's room
+      {"DDU", true, plain},                              // and back
+      {"", false, plain},
+      {"DD", false, plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TestMachine t;
+    t.m.longNames = c.longNames;
+    script(t, c.keys);
+    int selected = 0;
+    std::string tags = "N";
+    FILELIST(3, 2, 14, 14, 1, 2, 0, 17, entries, selected, tags);
+    EXPECT_EQ(t.text(7, 2, 20), c.border) << t.dump();
+    EXPECT_EQ(t.text(2, 2, 22), std::string(22, ' ')) << "nothing above the box";
+    if (c.longNames) continue;
+    // Off, the whole screen is that of a list without long names.
+    DirTable bare = entries;
+    for (auto& row : bare) row[kDirLong].clear();
+    TestMachine u;
+    script(u, c.keys);
+    FILELIST(3, 2, 14, 14, 1, 2, 0, 17, bare, selected, tags);
+    EXPECT_EQ(t.dump(), u.dump());
   }
 }
 

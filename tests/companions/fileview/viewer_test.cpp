@@ -1,5 +1,8 @@
+#include "platform/pc/cp437.h"
 // File View: lines found without reading the whole file, paging and jumps
+#include "platform/pc/cp437.h"
 // through the keys, searches (across a page edge, in a 5 GB sparse file),
+#include "platform/pc/cp437.h"
 // and the files it refuses.
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "companions/fileview/filepages.h"
 #include "companions/fileview/search.h"
 #include "companions/fileview/textrows.h"
+#include "platform/pc/cp437.h"
 #include "tests/support/fixture.h"
 #include "tests/support/recording.h"
 

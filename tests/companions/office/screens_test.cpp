@@ -34,6 +34,32 @@ TEST_F(Office, NotepadKeepsTheEncodingAndLineEndsOfTheFile) {
   EXPECT_EQ(drives.get('C', "UNIX.TXT"), "caf\xc3\xa9!\nend\n");
 }
 
+// Opened and saved without a change, every kind of text comes back byte
+// for byte; a change to one line changes only that line.
+TEST_F(Office, NotepadGivesBackTheFileItWasGiven) {
+  const std::string kinds[] = {
+      "dos\r\nends\r\n",
+      "unix\nends\n",
+      "mixed\r\nends\nhere\r\n",
+      "no final\r\nnewline",
+      "caf\xc3\xa9 \xe2\x82\xac\n",       // UTF-8
+      "\xef\xbb\xbfmarked \xc3\xbc\r\n",  // UTF-8 with a byte order mark
+      "caf\x82 \xc9\xcd\xbb\r\n",         // code page 437
+      "text\r\n\x1a",                     // a DOS end-of-file mark
+      "",
+  };
+  for (const std::string& bytes : kinds) {
+    drives.put('C', "K.TXT", bytes);
+    t.backend.ext(60).keys("\x1b");  // F2 saves
+    NOTEPAD("C:\\K.TXT");
+    EXPECT_EQ(drives.get('C', "K.TXT"), bytes);
+  }
+  drives.put('C', "K.TXT", "one\r\ntwo\nthree \xc3\xa9");
+  t.backend.ext(keys::kDown).ext(keys::kEnd).keys("!").ext(60).keys("\x1b");
+  NOTEPAD("C:\\K.TXT");
+  EXPECT_EQ(drives.get('C', "K.TXT"), "one\r\ntwo!\nthree \xc3\xa9");
+}
+
 TEST_F(Office, NotepadAsksBeforeLosingChanges) {
   drives.put('C', "A.TXT", "old\r\n");
   t.backend.keys("new ").keys("\x1b");

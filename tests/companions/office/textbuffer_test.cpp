@@ -158,6 +158,9 @@ TEST(TextBuffer, FilesGoOutAsTheyCameIn) {
       {"\xc3(", TextBuffer::Encoding::Cp437},  // not UTF-8 after all
       {"text\r\n\x1a", TextBuffer::Encoding::Cp437},
       {"", TextBuffer::Encoding::Cp437},
+      {"dos\r\nunix\nlast\r\n", TextBuffer::Encoding::Cp437},  // mixed ends stay mixed
+      {"lone\rcr\r\r\n", TextBuffer::Encoding::Cp437},
+      {"\xef\xbb\xbfmarked\r\n", TextBuffer::Encoding::Utf8},  // a byte order mark
   };
   for (const Case& c : cases) {
     TextBuffer t = TextBuffer::fromBytes(c.bytes);
@@ -174,6 +177,34 @@ TEST(TextBuffer, FilesGoOutAsTheyCameIn) {
   EXPECT_EQ(cp.toBytes(), "\x82\x81");
   EXPECT_EQ(utf.toBytes(), "\xc3\xa9\xc3\xbc");
   EXPECT_EQ(TextBuffer::toCp437(U'\u20ac'), '?');  // no euro sign on the PC
+}
+
+// A change to one line changes only that line's bytes: the other lines'
+// ends, the last line's end or its absence, the encoding and the mark stay.
+TEST(TextBuffer, ChangingOneLineChangesOnlyThatLine) {
+  struct {
+    const char* bytes;
+    const char* keys;  // played from the top
+    const char* after;
+  } cases[] = {
+      {"one\r\ntwo\nthree", "<D><E>!", "one\r\ntwo!\nthree"},
+      {"one\ntwo\r\nthree\n", "<D><E>!", "one\ntwo!\r\nthree\n"},
+      {"\xef\xbb\xbf"
+       "caf\xc3\xa9\r\nb\r\n",
+       "<D>x",
+       "\xef\xbb\xbf"
+       "caf\xc3\xa9\r\nxb\r\n"},
+      {"\x82t\xe9\r\n\xc9\xcd\r\n", "<D><E>!", "\x82t\xe9\r\n\xc9\xcd!\r\n"},
+      // a new break takes the kind of the file's first one
+      {"a\nb\r\nc", "<D><R><CR>", "a\nb\n\r\nc"},
+      // joining two lines keeps the end of the second
+      {"a\r\nb\nc\r\n", "<E><DEL>", "ab\nc\r\n"},
+  };
+  for (auto& c : cases) {
+    TextBuffer t = TextBuffer::fromBytes(c.bytes);
+    play(t, c.keys);
+    EXPECT_EQ(t.toBytes(), c.after) << c.bytes;
+  }
 }
 
 TEST(TextBuffer, WordWrapBreaksAfterBlanks) {

@@ -226,6 +226,95 @@ TEST(MoveAndDeltree, DeltreeRemovesALinkedDirectoryAsTheLinkOnly) {
   EXPECT_EQ(w.d.get('D', "KEEP/PRECIOUS.TXT"), "p");
 }
 
+// Long names at the prompt: a name in double quotes is one argument of
+// every command, internal or a program of ours, and a new name typed in
+// quotes is made as typed; a long name without blanks is found unquoted;
+// a typed name in either case of code page 437 finds its file.
+struct QuotedCase {
+  const char* line;
+  const char* check;  // a line run after it whose output holds `shows`
+  const char* shows;
+  const char* made;  // a host entry there afterwards (with `content` if a file)
+  const char* gone;  // a host entry no longer there
+  const char* content;
+  QuotedCase(const char* l, const char* c, const char* s, const char* m = nullptr,
+             const char* g = nullptr, const char* text = nullptr)
+      : line(l), check(c), shows(s), made(m), gone(g), content(text) {}
+};
+
+class QuotedNames : public testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedNames, OneArgumentEachAndNewNamesAsTyped) {
+  const QuotedCase& c = GetParam();
+  TestMachine t;
+  Drives w(t);
+  w.d.put('C', "My Long Name.txt", "long\r\n");
+  w.d.put('C', "old notes.txt", "notes of old\r\n");
+  w.d.put('C', "other notes.txt", "other notes\r\n");
+  w.d.put('C', "readme.markdown", "# read me\r\n");
+  w.d.put('C', "caf\xc3\xa9.txt", "au lait\r\n");
+  w.d.put('C', "Program Files/read me.txt", "inside\r\n");
+  fs::create_directories(w.d.host('C', "PROJ"));
+  fs::create_directories(w.d.host('C', "Empty Dir"));
+  // A line with its own redirection is run as it is.
+  std::string out;
+  if (std::string_view(c.line).find('>') != std::string_view::npos)
+    runCommand(c.line);
+  else
+    out = output(w, c.line);
+  if (c.check) {
+    const std::string then = output(w, c.check);
+    EXPECT_NE(then.find(c.shows), std::string::npos) << c.line << "\n" << then;
+  } else if (c.shows) {
+    EXPECT_NE(out.find(c.shows), std::string::npos) << c.line << "\n" << out;
+  }
+  if (c.made) {
+    EXPECT_TRUE(fs::exists(w.d.host('C', c.made))) << c.line << "\n" << out;
+    if (c.content) {
+      EXPECT_EQ(w.d.get('C', c.made), c.content) << c.line;
+    }
+  }
+  if (c.gone) {
+    EXPECT_FALSE(fs::exists(w.d.host('C', c.gone))) << c.line << "\n" << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, QuotedNames,
+    testing::Values(
+        QuotedCase{"copy \"My Long Name.txt\" PROJ", nullptr, "1 file(s) copied",
+                   "PROJ/My Long Name.txt", nullptr, "long\r\n"},
+        QuotedCase{"copy \"My Long Name.txt\" \"Second Copy.txt\"", nullptr, nullptr,
+                   "Second Copy.txt", nullptr, "long\r\n"},
+        QuotedCase{"copy \"My Long Name.txt\"+\"old notes.txt\" \"Both Of Them.txt\"", nullptr,
+                   nullptr, "Both Of Them.txt", nullptr, "long\r\nnotes of old\r\n\x1a"},
+        QuotedCase{"cd \"Program Files\"", "type \"read me.txt\"", "inside"},
+        QuotedCase{"cd \"C:\\Program Files\"", "cd", "C:\\PROG~"},
+        QuotedCase{"type \"Program Files\\read me.txt\"", nullptr, "inside"},
+        QuotedCase{"del \"old notes.txt\"", nullptr, nullptr, nullptr, "old notes.txt"},
+        QuotedCase{"ren \"old notes.txt\" \"New Notes.txt\"", nullptr, nullptr, "New Notes.txt",
+                   "old notes.txt", "notes of old\r\n"},
+        QuotedCase{"ren \"old*.txt\" \"*.bak\"", "dir /b \"old*.bak\"", "OLDN~4KM.BAK"},
+        QuotedCase{"md \"New Folder\"", nullptr, nullptr, "New Folder"},
+        QuotedCase{"rd \"Empty Dir\"", nullptr, nullptr, nullptr, "Empty Dir"},
+        QuotedCase{"echo made > \"Echo Out.txt\"", nullptr, nullptr, "Echo Out.txt", nullptr,
+                   "made \r\n"},
+        QuotedCase{"attrib +r \"old notes.txt\"", "attrib \"old notes.txt\"", "R     C:\\OLDN~"},
+        QuotedCase{"xcopy \"Program Files\" \"PROJ\"", nullptr, nullptr, "PROJ/read me.txt"},
+        QuotedCase{"move \"old notes.txt\" PROJ", nullptr, nullptr, "PROJ/old notes.txt",
+                   "old notes.txt"},
+        QuotedCase{"find \"old\" \"old notes.txt\"", nullptr, "notes of old"},
+        QuotedCase{"fc \"old notes.txt\" \"other notes.txt\"", nullptr, "other notes"},
+        // Unquoted, a long name without blanks is found by its host name.
+        QuotedCase{"type readme.markdown", nullptr, "# read me"},
+        QuotedCase{"copy readme.markdown proj", nullptr, nullptr, "PROJ/readme.markdown"},
+        // The typed bytes are code page 437: e acute is 82h, its capital 90h.
+        QuotedCase{"type caf\x82.txt", nullptr, "au lait"},
+        QuotedCase{"TYPE CAF\x90.TXT", nullptr, "au lait"},
+        QuotedCase{"type \"caf\x82.txt\"", nullptr, "au lait"},
+        // DIR /B lists the long name.
+        QuotedCase{"dir /b \"My Long Name.txt\"", nullptr, "My Long Name.txt\r\n"}));
+
 // TYPE into MORE: a screen at a time, a key for the next.
 TEST(More, PagesItsInputInThePcScreen) {
   TestMachine t;
@@ -242,6 +331,33 @@ TEST(More, PagesItsInputInThePcScreen) {
   EXPECT_EQ(t.text(more - 1, 1, 8), "line 24 ") << t.dump();
   EXPECT_EQ(t.text(more + 1, 1, 8), "line 25 ") << t.dump();
   EXPECT_EQ(t.text(more + 6, 1, 8), "line 30 ") << t.dump();
+}
+
+// TYPE and MORE show a UTF-8 text on the PC screen in the code page (a
+// stand-in where it has no character), a code page 437 text as it is; into
+// a file every byte goes on unchanged.
+TEST(TypeAndMore, ShowUtf8OnTheScreenAndPassTheBytesOn) {
+  struct {
+    const char* bytes;
+    const char* shown;
+  } cases[] = {
+      {"caf\xc3\xa9 \xe2\x82\xac \xc3\xbc\r\n", "caf\x82 ? \x81"},
+      {"caf\x82 \x81\r\n", "caf\x82 \x81"},
+      {"\xef\xbb\xbfna\xc3\xafve\r\n", "na\x8bve"},
+  };
+  for (const char* command : {"type", "more"}) {
+    for (auto& c : cases) {
+      TestMachine t;
+      Drives w(t);
+      w.d.put('C', "X.TXT", c.bytes);
+      runCommand(std::string(command) + " x.txt");
+      const std::string shown = c.shown;
+      EXPECT_EQ(t.text(1, 1, static_cast<int>(shown.size()) + 1), shown + " ")
+          << command << " " << c.bytes << "\n"
+          << t.dump();
+      EXPECT_EQ(output(w, std::string(command) + " x.txt"), c.bytes) << command;
+    }
+  }
 }
 
 TEST(Mem, ShowsDosTable) {

@@ -171,9 +171,18 @@ TEST(DosNames, AValidNameKeepsItsOwnNameBeforeAnyAlias) {
 TEST(DosNames, UpperCasingAsDosDoesIt) {
   struct {
     std::string text, upper;
-  } cases[] = {{"autoexec.bat", "AUTOEXEC.BAT"}, {"c:\\work\\x", "C:\\WORK\\X"},
-               {"`az{@AZ[", "`AZ{@AZ["},         {"m\x84rz", "M\x84RZ"},
-               {"\xE1\x8E", "\xE1\x8E"},         {"", ""}};
+  } cases[] = {{"autoexec.bat", "AUTOEXEC.BAT"},
+               {"c:\\work\\x", "C:\\WORK\\X"},
+               {"`az{@AZ[", "`AZ{@AZ["},
+               {"m\x84rz", "M\x8ERZ"},
+               // the code page's small letters: to their capitals, or the
+               // plain letter where 437 has no capital; Greek and the
+               // capitals themselves stay
+               {"caf\x82", "CAF\x90"},
+               {"\x81\x86\x87\x91\x94\xA4", "\x9A\x8F\x80\x92\x99\xA5"},
+               {"\x83\x85\x88\x8A\x8B\x93\x96\x98\xA0\xA3", "AAEEIOUYAU"},
+               {"\xE1\x8E\x90\xE0", "\xE1\x8E\x90\xE0"},
+               {"", ""}};
   for (auto& c : cases) EXPECT_EQ(dosUpper(c.text), c.upper) << c.text;
 }
 

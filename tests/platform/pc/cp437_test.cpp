@@ -86,5 +86,47 @@ TEST(Cp437, DecodeUtf8) {
   }
 }
 
+// What TYPE, MORE, File View and Notepad decide a text is, and how the
+// screen shows it.
+TEST(Cp437, Utf8TextsToldApartAndShownInTheCodePage) {
+  struct {
+    std::string text;
+    bool utf8, utf8IfCut;
+  } looks[] = {
+      {"caf\xc3\xa9", true, true},
+      {"plain ascii", false, false},
+      {"caf\x82", false, false},  // code page 437's e acute
+      {"\xc3\xa9"
+       "b\xc3",
+       false, true},  // a sample cut inside its last character
+      {"\xc3\xa9\xe2\x82", false, true},
+      {"\xc3\xa9\xff", false, false},
+      {"\xef\xbb\xbfx", true, true},  // a byte order mark
+  };
+  for (auto& c : looks) {
+    EXPECT_EQ(looksUtf8(c.text), c.utf8) << c.text;
+    EXPECT_EQ(looksUtf8(c.text, true), c.utf8IfCut) << c.text;
+  }
+  struct {
+    std::string text, shown;
+  } shows[] = {
+      {"caf\xc3\xa9 \xc3\xbc\xc3\xb1\r\n", "caf\x82 \x81\xA4\r\n"},
+      {"\xe2\x82\xac 5", "? 5"},                 // the euro sign: no 437 form
+      {"\xef\xbb\xbfhi", "hi"},                  // the mark shows as nothing
+      {"\xe2\x94\x80\xe2\x96\x88", "\xC4\xDB"},  // box and block characters
+      {"a\xff"
+       "b",
+       "a?b"},
+  };
+  for (auto& c : shows) EXPECT_EQ(utf8ToCp437(c.text), c.shown) << c.text;
+  for (auto [text, n] : {std::pair<std::string, size_t>{"ab\xc3", 1},
+                         {"\xe2\x82", 2},
+                         {"\xf0\x9f\x98", 3},
+                         {"\xc3\xa9", 0},
+                         {"ab", 0},
+                         {"\x82", 0}})
+    EXPECT_EQ(utf8Unfinished(text), n) << text;
+}
+
 }  // namespace
 }  // namespace crv

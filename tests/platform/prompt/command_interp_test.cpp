@@ -373,13 +373,22 @@ TEST(Interpreter, DirCdMdRdRenAndDriveChange) {
   EXPECT_TRUE(rowStartsWith(t, "B        DAT          5 ")) << t.dump();
   const std::string alias = naturalAlias("LONG file name.text");  // LONG~xxx.TEX
   EXPECT_TRUE(rowStartsWith(t, alias.substr(0, 8) + " TEX ")) << t.dump();
+  // The long name in the column right of the time; B.DAT has none.
+  for (int r = 1; r <= 25; ++r) {
+    if (t.text(r, 1, 9) == alias.substr(0, 8) + " ") {
+      EXPECT_EQ(t.text(r, 41, 21), " LONG file name.text ") << t.dump();
+    }
+    if (t.text(r, 1, 9) == "B        ") {
+      EXPECT_EQ(t.text(r, 41, 2), "  ") << t.dump();
+    }
+  }
   EXPECT_TRUE(rowStartsWith(t, "        2 file(s)              6 bytes")) << t.dump();
   runCommand("d:");
   EXPECT_EQ(d.dos->currentDrive(), 3);
   t.m.console.cls();
   runCommand("dir/b c:\\");
   EXPECT_EQ(t.text(1, 1, 6), "B.DAT ") << t.dump();
-  EXPECT_EQ(t.text(2, 1, 13), alias + " ");
+  EXPECT_EQ(t.text(2, 1, 20), "LONG file name.text ");  // the long name, not the alias
 }
 
 // DIR shows a file of 4 GB and more at its size, and counts it in the total.

@@ -25,6 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"copy a+b c >nul", {{"copy", " a+b c ", "", "nul", false}}},
         ParseCase{"del x\\*.* > NUL:", {{"del", " x\\*.* ", "", "NUL:", false}}},
         ParseCase{"type a.txt >> log.txt", {{"type", " a.txt ", "", "log.txt", true}}},
+        ParseCase{"dir > \"my list.txt\"", {{"dir", " ", "", "\"my list.txt\"", false}}},
         ParseCase{"sort<in.txt>out.txt", {{"sort", "", "in.txt", "out.txt", false}}},
         ParseCase{"dir/w", {{"dir", "/w", "", "", false}}},
         ParseCase{"backup c:\\ a: /s/f/l", {{"backup", " c:\\ a: /s/f/l", "", "", false}}},
@@ -56,18 +57,23 @@ TEST_P(SplitTest, ArgumentsAsInternalCommandsSeeThem) {
   EXPECT_EQ(splitArguments(GetParam().tail), GetParam().args) << GetParam().tail;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, SplitTest,
-                         testing::Values(SplitCase{"", {}},
-                                         SplitCase{"  a.txt   b.txt ", {"a.txt", "b.txt"}},
-                                         SplitCase{" /s/f", {"/s", "/f"}},
-                                         SplitCase{" a.txt/b c", {"a.txt", "/b", "c"}},
-                                         SplitCase{" x;rm -rf ~ y", {"x", "rm", "-rf", "~", "y"}},
-                                         SplitCase{" a,b=c\td", {"a", "b", "c", "d"}},
-                                         SplitCase{" \"a b\"", {"\"a", "b\""}}));
+INSTANTIATE_TEST_SUITE_P(
+    Tails, SplitTest,
+    testing::Values(SplitCase{"", {}}, SplitCase{"  a.txt   b.txt ", {"a.txt", "b.txt"}},
+                    SplitCase{" /s/f", {"/s", "/f"}}, SplitCase{" a.txt/b c", {"a.txt", "/b", "c"}},
+                    SplitCase{" x;rm -rf ~ y", {"x", "rm", "-rf", "~", "y"}},
+                    SplitCase{" a,b=c\td", {"a", "b", "c", "d"}},
+                    // a text in quotes is one argument,
+                    // quotes kept, whatever it holds
+                    SplitCase{" \"My Long Name.txt\" PROJ", {"\"My Long Name.txt\"", "PROJ"}},
+                    SplitCase{" c:\\\"Program Files\"\\x /s", {"c:\\\"Program Files\"\\x", "/s"}},
+                    SplitCase{" \"a;b, c/d\"/b", {"\"a;b, c/d\"", "/b"}},
+                    SplitCase{" \"open end", {"\"open end"}}));
 
 TEST(TailToArgv, SplitsOnBlanksOnlySoAJoinRebuildsTheTail) {
   EXPECT_EQ(tailToArgv(" 2- 4- 1992"), (std::vector<std::string>{"2-", "4-", "1992"}));
   EXPECT_EQ(tailToArgv(" a;b /x"), (std::vector<std::string>{"a;b", "/x"}));
+  EXPECT_EQ(tailToArgv(" \"a  b.txt\" /x"), (std::vector<std::string>{"\"a  b.txt\"", "/x"}));
   EXPECT_TRUE(tailToArgv("   ").empty());
 }
 
