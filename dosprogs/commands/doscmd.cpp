@@ -147,6 +147,7 @@ bool LineReader::refill() {
   if (int rc = in_.read(buf_.data() + end_, block_, got)) {
     error_ = rc;
     ended_ = true;
+    pos_ = end_;  // a line cut short by the error is no line
     return false;
   }
   // The text ends at a Ctrl-Z.
@@ -160,12 +161,19 @@ bool LineReader::refill() {
 }
 
 std::string errorText(int code, const std::string& name) {
-  const char* what = code == doserr::kPathNotFound    ? "Path not found"
-                     : code == doserr::kAccessDenied  ? "Access denied"
-                     : code == doserr::kDriveNotReady ? "Drive not ready"
-                     : code == doserr::kInvalidDrive  ? "Invalid drive specification"
-                                                      : "File not found";
-  return std::string(what) + " - " + dosUpper(name);
+  return errorWords(code) + " - " + dosUpper(name);
+}
+
+std::string errorWords(int code) {
+  constexpr int kReadFault = doserr::kWriteProtect + 11;
+  const char* what = code == doserr::kPathNotFound     ? "Path not found"
+                     : code == doserr::kAccessDenied   ? "Access denied"
+                     : code == doserr::kDriveNotReady  ? "Drive not ready"
+                     : code == doserr::kInvalidDrive   ? "Invalid drive specification"
+                     : code == doserr::kGeneralFailure ? "General failure"
+                     : code == kReadFault              ? "Read fault"
+                                                       : "File not found";
+  return what;
 }
 
 std::string copyFile(Dos& dos, const std::string& from, const std::string& target,

@@ -104,6 +104,8 @@ bool openInput(Env& env, const Args& args, Input& in);
 
 // A DOS error as the commands word it ("File not found - X.TXT").
 std::string errorText(int code, const std::string& name);
+// The words alone ("File not found").
+std::string errorWords(int code);
 
 // Copy a file to a DOS path through the drive layer. With hostName the
 // copy takes that host name in the target's directory (XCOPY and MOVE keep
