@@ -1,7 +1,5 @@
 #include "commands/fileops/crvsh.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "kit/mouse.h"
 #include "kit/restart.h"
 #include "kit/wipe.h"
+#include "platform/dos/bytesearch.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosfile.h"
 #include "platform/pc/errors.h"
@@ -90,12 +89,10 @@ bool searchChunks(OpenFile& file, const std::string& pattern) {
     size_t want =
         static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(chunkSize)));
     size_t got = file.read(chunk, want);
-    // glibc's memmem: a two-way search, vectorised for short patterns.
     const char* begin = chunk.data();
     const char* end = begin + got;
     for (const char* at = begin; at + pattern.size() <= end; ++at) {
-      at = static_cast<const char*>(
-          ::memmem(at, static_cast<size_t>(end - at), pattern.data(), pattern.size()));
+      at = findBytes(at, end, pattern);
       if (!at) break;
       printFound(base + (at - begin) + 1);
       found = true;

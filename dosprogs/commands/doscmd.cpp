@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/dos/dosfile.h"
@@ -65,13 +66,92 @@ bool readInput(Env& env, const Args& args, std::string& data) {
   return true;
 }
 
+bool openInput(Env& env, const Args& args, Input& in) {
+  if (args.names.empty()) return true;
+  if (int rc = in.open(args.names[0])) {
+    env.out.line(errorText(rc, args.names[0]));
+    return false;
+  }
+  return true;
+}
+
+int Input::open(const std::string& path) {
+  return file_.open(path, kFilterRead);
+}
+
+int Input::read(char* buf, size_t n, size_t& got) {
+  got = 0;
+  if (!file_.isOpen()) {
+    got = readStandardInputBlock(buf, n);
+    return 0;
+  }
+  while (got < n) {
+    size_t k = 0;
+    if (int rc = dos_.read(file_.handle(), buf + got, n - got, k)) return rc;
+    if (k == 0) break;
+    got += k;
+  }
+  return 0;
+}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    const char* at = buf_.data() + pos_;
+    if (const void* nl = std::memchr(at, '\n', end_ - pos_)) {
+      const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - at);
+      line = std::string_view(at, len);
+      pos_ += len + 1;
+    } else if (ended_) {
+      if (pos_ == end_) return false;
+      line = std::string_view(at, end_ - pos_);
+      pos_ = end_;
+    } else {
+      if (!refill()) return false;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+}
+
+bool LineReader::refill() {
+  // The unfinished line moves to the front; a line longer than the buffer
+  // makes it grow.
+  std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  if (buf_.size() < end_ + block_) buf_.resize(end_ + block_);
+  size_t got = 0;
+  if (int rc = in_.read(buf_.data() + end_, block_, got)) {
+    error_ = rc;
+    ended_ = true;
+    pos_ = end_;  // a line cut short by the error is no line
+    return false;
+  }
+  // The text ends at a Ctrl-Z.
+  if (const void* z = std::memchr(buf_.data() + end_, '\x1a', got)) {
+    got = static_cast<size_t>(static_cast<const char*>(z) - (buf_.data() + end_));
+    ended_ = true;
+  }
+  if (got == 0) ended_ = true;
+  end_ += got;
+  return true;
+}
+
 std::string errorText(int code, const std::string& name) {
-  const char* what = code == doserr::kPathNotFound    ? "Path not found"
-                     : code == doserr::kAccessDenied  ? "Access denied"
-                     : code == doserr::kDriveNotReady ? "Drive not ready"
-                     : code == doserr::kInvalidDrive  ? "Invalid drive specification"
-                                                      : "File not found";
-  return std::string(what) + " - " + dosUpper(name);
+  return errorWords(code) + " - " + dosUpper(name);
+}
+
+std::string errorWords(int code) {
+  constexpr int kReadFault = doserr::kWriteProtect + 11;
+  const char* what = code == doserr::kPathNotFound     ? "Path not found"
+                     : code == doserr::kAccessDenied   ? "Access denied"
+                     : code == doserr::kDriveNotReady  ? "Drive not ready"
+                     : code == doserr::kInvalidDrive   ? "Invalid drive specification"
+                     : code == doserr::kGeneralFailure ? "General failure"
+                     : code == kReadFault              ? "Read fault"
+                                                       : "File not found";
+  return what;
 }
 
 std::string copyFile(Dos& dos, const std::string& from, const std::string& target,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dosfile.h"
 #include "platform/dos/dosfind.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/wholefile.h"
@@ -59,8 +60,52 @@ inline constexpr uint8_t kFilterRead = openmode::kRead | openmode::kDenyNone;
 // A filter's input: the file named first, else all of standard input.
 // False after the error is shown.
 bool readInput(Env& env, const Args& args, std::string& data);
+// A filter's input read in blocks, so that a file of any size takes no
+// more memory than a block: a file through the drive layer, or standard
+// input.
+class Input {
+ public:
+  // Standard input until open() is called.
+  explicit Input(Dos& dos) : dos_(dos), file_(dos) {}
+  // The DOS file to read instead; 0 or the DOS error.
+  int open(const std::string& path);
+  // Up to n bytes into buf, fewer only at the end (a line at a time from
+  // the keyboard); got is 0 at the end. 0 or the DOS error of a read that
+  // failed.
+  int read(char* buf, size_t n, size_t& got);
+
+ private:
+  Dos& dos_;
+  DosFile file_;  // no handle while the input is standard input
+};
+
+// The text lines of an input one by one, split as textLines splits them,
+// in the memory of a block and the longest line.
+class LineReader {
+ public:
+  explicit LineReader(Input& in, size_t block = 256 * 1024) : in_(in), block_(block) {}
+  // The next line, valid until the next call; false at the end of the text
+  // or after a read error (then error() is its DOS code).
+  bool next(std::string_view& line);
+  int error() const { return error_; }
+
+ private:
+  bool refill();
+  Input& in_;
+  size_t block_;
+  std::string buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+// The same opened as a stream. False after the error is shown.
+bool openInput(Env& env, const Args& args, Input& in);
+
 // A DOS error as the commands word it ("File not found - X.TXT").
 std::string errorText(int code, const std::string& name);
+// The words alone ("File not found").
+std::string errorWords(int code);
 
 // Copy a file to a DOS path through the drive layer. With hostName the
 // copy takes that host name in the target's directory (XCOPY and MOVE keep

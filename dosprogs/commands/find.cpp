@@ -2,7 +2,10 @@
 // DOS's switches /V (lines without it), /C (only the count), /N (line
 // numbers) and /I (any case). Errorlevel 0 when a line was found, 1 when
 // none, 2 after an error.
+#include <cstring>
+
 #include "dosprogs/commands/commands.h"
+#include "platform/dos/bytesearch.h"
 
 namespace crv::doscmd {
 
@@ -37,26 +40,133 @@ bool splitQuoted(const std::string& tail, std::string& before, std::string& text
   return true;
 }
 
-size_t findIn(Env& env, const std::string& data, const std::string& text, const FindOptions& o,
-              const std::string& header) {
-  std::string want = o.anyCase ? dosUpper(text) : text;
-  size_t hits = 0, n = 0;
-  std::string shown;
-  for (const std::string& line : textLines(data)) {
-    ++n;
-    bool has = (o.anyCase ? dosUpper(line) : line).find(want) != std::string::npos;
-    if (has == o.invert) continue;
-    ++hits;
-    if (o.count) continue;
-    shown += (o.numbers ? "[" + std::to_string(n) + "]" : std::string()) + line + "\n";
+// How much of a file is read at a time (small enough to stay in the
+// processor's cache while it is searched), and the longest line kept whole:
+// a longer one is taken as lines of this length, so that no input needs
+// more memory than that.
+constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kLongestLine = 16 << 20;
+
+// FIND over one input as a stream: the text is looked for in whole blocks
+// of lines at once, and only the lines it is in are looked at, so that
+// counting them needs neither the lines nor their number.
+class Finder {
+ public:
+  Finder(Env& env, const std::string& text, const FindOptions& o)
+      : env_(env), o_(o), want_(o.anyCase ? dosUpper(text) : text) {}
+
+  // The lines shown (or, with /C, counted) in hits; 0 or the DOS error of
+  // a read that failed.
+  int run(Input& in, size_t& hits) {
+    hits_ = 0;
+    line_ = 0;
+    size_t have = 0;  // the unfinished line's bytes at the front of buf_
+    for (bool ended = false; !ended;) {
+      if (buf_.size() < have + kBlock + 1) buf_.resize(have + kBlock + 1);
+      size_t got = 0;
+      const int rc = in.read(buf_.data() + have, kBlock, got);
+      hits = hits_;
+      if (rc) return rc;
+      // The text ends at a Ctrl-Z.
+      if (const void* z = std::memchr(buf_.data() + have, '\x1a', got)) {
+        got = static_cast<size_t>(static_cast<const char*>(z) - (buf_.data() + have));
+        ended = true;
+      }
+      if (got == 0) ended = true;
+      size_t end = have + got, whole = 0;
+      if (ended || end >= kLongestLine) {
+        // The last line, or a piece of one that is too long, ends here.
+        if (end > 0 && buf_[end - 1] != '\n') buf_[end++] = '\n';
+        whole = end;
+      } else {
+        const size_t nl = std::string_view(buf_.data(), end).rfind('\n');
+        whole = nl == std::string_view::npos ? 0 : nl + 1;
+      }
+      lines(whole);
+      have = end - whole;
+      std::memmove(buf_.data(), buf_.data() + whole, have);
+    }
+    hits = hits_;
+    return 0;
+  }
+
+ private:
+  // The lines of buf_[0, end), each ending with LF.
+  void lines(size_t end) {
+    const char* s = buf_.data();
+    if (o_.anyCase) {
+      if (folded_.size() < end) folded_.resize(end);
+      upperAsciiInto(s, s + end, folded_.data());
+      s = folded_.data();
+    }
+    const bool counting = o_.invert || (o_.numbers && !o_.count);
+    size_t p = 0, from = 0;
+    for (;;) {
+      const char* hit = findBytes(s + from, s + end, want_);
+      size_t start = end, stop = end;
+      if (hit) {
+        const size_t at = static_cast<size_t>(hit - s);
+        stop = static_cast<size_t>(static_cast<const char*>(std::memchr(hit, '\n', end - at)) - s);
+        start = at;
+        while (start > from && s[start - 1] != '\n') --start;
+        // The CR before LF is no part of the line.
+        const size_t text = stop > start && s[stop - 1] == '\r' ? stop - 1 : stop;
+        if (at + want_.size() > text) {
+          from = stop + 1;
+          continue;
+        }
+      }
+      if (counting) between(p, start);
+      if (!hit) break;
+      ++line_;
+      if (!o_.invert) found(start, stop);
+      p = from = stop + 1;
+    }
+  }
+
+  // The lines of buf_[from, to), none of which has the text.
+  void between(size_t from, size_t to) {
+    const char* s = buf_.data();
+    while (from < to) {
+      const size_t stop =
+          static_cast<size_t>(static_cast<const char*>(std::memchr(s + from, '\n', to - from)) - s);
+      ++line_;
+      if (o_.invert) found(from, stop);
+      from = stop + 1;
+    }
+  }
+
+  // A line FIND answers with: counted, or shown.
+  void found(size_t start, size_t stop) {
+    ++hits_;
+    if (o_.count) return;
+    if (stop > start && buf_[stop - 1] == '\r') --stop;
+    if (o_.numbers) env_.out.print("[" + std::to_string(line_) + "]");
+    env_.out.line(std::string_view(buf_.data() + start, stop - start));
+  }
+
+  Env& env_;
+  const FindOptions& o_;
+  const std::string want_;
+  std::string buf_, folded_;
+  size_t hits_ = 0;
+  uint64_t line_ = 0;  // the number of the line last looked at
+};
+
+// FIND over one input with its header ("---------- NAME" for a file):
+// the lines, or their count. False after a read error, shown.
+bool findIn(Env& env, Input& in, const std::string& text, const FindOptions& o,
+            const std::string& header, const std::string& name, size_t& hits) {
+  if (!o.count && !header.empty()) env.out.line(header);
+  Finder finder(env, text, o);
+  const int rc = finder.run(in, hits);
+  if (rc) {
+    env.out.line(errorText(rc, name));
+    return false;
   }
   if (o.count)
     env.out.line(header.empty() ? std::to_string(hits) : header + ": " + std::to_string(hits));
-  else {
-    if (!header.empty()) env.out.line(header);
-    env.out.print(shown);
-  }
-  return hits;
+  return true;
 }
 
 }  // namespace
@@ -81,7 +191,12 @@ int FIND(Env& env, const Args& args) {
   o.count = sw.has("/C");
   o.numbers = sw.has("/N");
   o.anyCase = sw.has("/I");
-  if (sw.names.empty()) return findIn(env, readStandardInput(), text, o, "") ? 0 : 1;
+  if (sw.names.empty()) {
+    Input in(env.dos);
+    size_t hits = 0;
+    findIn(env, in, text, o, "", "", hits);
+    return hits ? 0 : 1;
+  }
   size_t hits = 0;
   bool failed = false;
   for (const std::string& name : sw.names) {
@@ -94,14 +209,16 @@ int FIND(Env& env, const Args& args) {
     }
     for (const DosEntry& f : files) {
       std::string path = dosDirPart(name) + f.name;
-      std::string data;
-      if (int e = readWholeFile(env.dos, path, data, kFilterRead)) {
+      Input in(env.dos);
+      if (int e = in.open(path)) {
         env.out.line(errorText(e, path));
         failed = true;
         continue;
       }
       env.out.line();
-      hits += findIn(env, data, text, o, "---------- " + dosUpper(path));
+      size_t found = 0;
+      if (!findIn(env, in, text, o, "---------- " + dosUpper(path), path, found)) failed = true;
+      hits += found;
     }
   }
   return failed ? 2 : hits ? 0 : 1;

@@ -99,14 +99,26 @@ LineConsole::~LineConsole() {
 
 void LineConsole::print(std::string_view text) {
   const bool utf8 = tty_ && style_ == LineStyle::Command;
-  for (char c : text) {
-    if (c == '\n') {
-      pending_ += "\r\n";
-    } else if (utf8 && static_cast<unsigned char>(c) >= 0x80) {
-      pending_ += cp437ToUtf8(static_cast<uint8_t>(c));
+  for (size_t at = 0; at < text.size();) {
+    // The bytes up to the next one that needs more than a copy go in one
+    // piece: a filter's output is megabytes of plain lines.
+    size_t plain = at;
+    if (utf8) {
+      while (plain < text.size() && text[plain] != '\n' &&
+             static_cast<unsigned char>(text[plain]) < 0x80)
+        ++plain;
     } else {
-      pending_ += c;
+      plain = text.find('\n', at);
+      if (plain == text.npos) plain = text.size();
     }
+    pending_.append(text.data() + at, plain - at);
+    if (plain == text.size()) break;
+    const char c = text[plain];
+    if (c == '\n')
+      pending_ += "\r\n";
+    else
+      pending_ += cp437ToUtf8(static_cast<uint8_t>(c));
+    at = plain + 1;
   }
   // The utilities show their progress line by line; the commands' output
   // goes in large pieces.
@@ -192,24 +204,37 @@ bool LineConsole::yesNo(std::string_view question) {
   }
 }
 
-std::string readStandardInput() {
+size_t readStandardInputBlock(char* buf, size_t n) {
   // Typed at the keyboard, input ends as DOS ends it: with Ctrl+Z (and
   // Enter), not only with the terminal's own end-of-file key. A file or a
   // pipe is read whole, whatever bytes it holds.
-  const bool keyboard = ::isatty(STDIN_FILENO);
-  std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const std::string_view got(buf, static_cast<size_t>(n));
-    if (const size_t end = keyboard ? got.find('\x1A') : got.npos; end != got.npos) {
-      data.append(got.substr(0, end));
+  static bool ended = false;
+  static const bool keyboard = ::isatty(STDIN_FILENO);
+  size_t got = 0;
+  while (!ended && got < n) {
+    ssize_t k = ::read(STDIN_FILENO, buf + got, n - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      ended = true;
       break;
     }
-    data.append(got);
+    const std::string_view piece(buf + got, static_cast<size_t>(k));
+    if (const size_t end = keyboard ? piece.find('\x1A') : piece.npos; end != piece.npos) {
+      got += end;
+      ended = true;
+      break;
+    }
+    got += static_cast<size_t>(k);
+    // A line typed at the keyboard is handed on as it comes.
+    if (keyboard) break;
   }
+  return got;
+}
+
+std::string readStandardInput() {
+  std::string data;
+  char buf[64 * 1024];
+  while (const size_t got = readStandardInputBlock(buf, sizeof buf)) data.append(buf, got);
   return data;
 }
 

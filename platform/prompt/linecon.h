@@ -91,6 +91,11 @@ class LineConsole {
 
 // All of standard input, for a filter reading its data.
 std::string readStandardInput();
+// Standard input in pieces, for a filter reading its data as a stream: up
+// to n bytes (fewer at the end, and at the keyboard a line as it is
+// typed); 0 once it has ended (at the keyboard with Ctrl+Z, as in
+// readStandardInput).
+size_t readStandardInputBlock(char* buf, size_t n);
 // The rows and columns of the terminal that standard output, or else
 // standard error, is; false when neither is a terminal of a usable size.
 bool lineTerminalSize(int& rows, int& cols);
