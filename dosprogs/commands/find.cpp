@@ -44,7 +44,9 @@ size_t findIn(Env& env, const std::string& data, const std::string& text, const 
   std::string shown;
   for (const std::string& line : textLines(data)) {
     ++n;
-    bool has = (o.anyCase ? dosUpper(line) : line).find(want) != std::string::npos;
+    // The empty text is in no line, as in DOS, so that FIND /V /C "" counts
+    // every line (the way batch files count them).
+    bool has = !want.empty() && (o.anyCase ? dosUpper(line) : line).find(want) != std::string::npos;
     if (has == o.invert) continue;
     ++hits;
     if (o.count) continue;
