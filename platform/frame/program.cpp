@@ -80,7 +80,8 @@ int runProgram(const char* name, int argc, char** argv,
     bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
     if (inWindow) {
       WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
-      windowOptions.title = name;
+      // The window is called what the program calls itself, not by its file name.
+      if (const OwnProgram* own = findOwnProgram(name)) windowOptions.title = own->title;
       auto window = std::make_unique<WindowBackend>(windowOptions);
       if (!window->open(&error)) throw FatalError(error);
       backend = std::move(window);
