@@ -40,7 +40,7 @@ void idleBesideTerminal(benchmark::State& state, bool wayland) {
       shell.p.drain(2000);  // no window of its own to wait for on the X display
     } else {
       window = x.start(program, {"--window"}, env, log);
-      if (x.waitWindow("crv10").empty()) {
+      if (x.waitWindow("Corvelle").empty()) {
         state.SkipWithError("the window did not appear");
         return;
       }

@@ -121,8 +121,10 @@ void SHELLDOS() {
 void SCANTM() {
   MOUSEOFF();
   pc().console.color(kDlgFg, kDlgBg);
+  // The SCAN that runs is our own, with the ClamAV engine built in; what it
+  // can lack is the signatures, which the user installs.
   messageBox(3, 10, 7, 70,
-             {"McAfee's SCAN program must be in the path.", "Continue with the operation?"});
+             {"SCAN needs ClamAV's virus signatures.", "Continue with the operation?"});
   Key answer = pc().waitKey();
   if (answer != "y" && answer != "Y") {
     clearWorkArea();

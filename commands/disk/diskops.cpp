@@ -1,5 +1,6 @@
 #include "commands/disk/diskops.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -138,8 +139,17 @@ void CHECKDRV() {
   if (!box.ask("What drive do you wish to check?", drive)) return;
   // The report stays on the screen until the user has read it.
   runUtility("chkdsk " + drive + ": /f", 7, 0);
-  pc().console.color(7, 0);
-  CENTER("Press any key to continue.", 23);
+  Console& con = pc().console;
+  con.color(7, 0);
+  // On a row of its own: row 23 under a short report; under a longer one
+  // the row the report left the cursor on (a line feed at the bottom row
+  // scrolls the report up), never over its last line.
+  int row = con.row();
+  if (con.col() > 1) {
+    con.newline();
+    row = con.row();
+  }
+  CENTER("Press any key to continue.", std::max(row, 23));
   pc().waitKey();
   closeUtility();
 }

@@ -115,7 +115,7 @@ void CALCULATOR() {
   office::Calculator calc;
   clearWork();
   pc().console.showCursor(false);
-  drawKeyLine("F1 Help  + - * / = %  S Root  I Sign  Del CE  C Clear  ^L^R^P^N Memory  Esc Back");
+  drawKeyLine("F1 Help  +-*/=%  S Root  I Sign  Del CE  C Clear  ^L^R^P^N Memory  Esc Back");
   for (;;) {
     draw(calc);
     Input in = nextInput();

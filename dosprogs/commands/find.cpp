@@ -102,7 +102,9 @@ class Finder {
     const bool counting = o_.invert || (o_.numbers && !o_.count);
     size_t p = 0, from = 0;
     for (;;) {
-      const char* hit = findBytes(s + from, s + end, want_);
+      // The empty text is in no line, as in DOS, so that FIND /V /C ""
+      // counts every line (the way batch files count them).
+      const char* hit = want_.empty() ? nullptr : findBytes(s + from, s + end, want_);
       size_t start = end, stop = end;
       if (hit) {
         const size_t at = static_cast<size_t>(hit - s);

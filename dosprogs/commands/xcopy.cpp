@@ -208,6 +208,12 @@ int XCOPY(Env& env, const Args& args) {
     return 4;
   }
   std::string srcDir = src.dos.back() == '\\' ? src.dos : src.dos + "\\";
+  // Nothing to copy is said before anything about the destination, which
+  // otherwise takes a missing source for several files going into one.
+  if (std::vector<DosEntry> files; !o.subdirs && findEntries(env.dos, srcDir + pattern, 0, files)) {
+    env.out.line(errorText(doserr::kFileNotFound, args.names[0]));
+    return 1;
+  }
 
   // The destination directory: named, or the current one.
   std::string destName = args.names.size() > 1 ? args.names[1] : ".";

@@ -75,7 +75,8 @@ int runProgram(const char* name, int argc, char** argv,
     bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
     if (chooseDisplay(request) == DisplayKind::kWindow) {
       WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
-      windowOptions.title = name;
+      // The window is called what the program calls itself, not by its file name.
+      if (const OwnProgram* own = findOwnProgram(name)) windowOptions.title = own->title;
       auto window = std::make_unique<WindowBackend>(windowOptions);
       // A window asked for is the only answer; one that auto chose gives
       // way to the terminal when it cannot be opened.

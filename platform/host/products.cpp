@@ -21,111 +21,113 @@ namespace {
 using enum ProgramKind;
 
 constexpr OwnProgram kPrograms[] = {
-    {"crv10", true, Main, "[BW] [IM] [43 | 50]",
+    {"crv10", "Corvelle", true, Main, "[BW] [IM] [43 | 50]",
      "The Corvelle desktop: a menu bar with pull-down menus for files, directories, disks and "
      "the companion programs. IM: the menus ignore the mouse; 43 or 50: that many screen rows; "
      "BW is accepted and changes nothing. crv10 --install links the programs into the home "
      "directory of the drive map (making C:\\CRV.CFG and \\CRV310 where missing) and says what "
      "it did."},
-    {"crvap", true, Main, "[MM-DD-YY | MM-DD-YYYY | MM-DD | HELP]",
+    {"crvap", "Scheduler", true, Main, "[MM-DD-YY | MM-DD-YYYY | MM-DD | HELP]",
      "The scheduler: one day's appointments in twelve hourly slots, today's when no date is "
      "given; HELP shows the date formats."},
-    {"crvai", true, Main, "",
+    {"crvai", "Calendar", true, Main, "",
      "The month calendar: moves by day, week, month and year, opens a day in the scheduler."},
     // The companion programs.
-    {"crvfv", true, Companion, "[d:][path]file",
+    {"crvfv", "File View", true, Companion, "[d:][path]file",
      "File View: shows a file of a DOS drive as text (code page 437 or UTF-8) or as hex, paged "
      "on demand so that files of any size open at once; F1 lists its keys."},
-    {"crvff", true, Companion, "pattern [d: | d:\\dir ...] [/N] [/P]",
+    {"crvff", "File Find", true, Companion, "pattern [d: | d:\\dir ...] [/N] [/P]",
      "File Find: looks for files by a DOS wildcard pattern on every fixed drive or in the "
      "places given and prints each match as it is found; /N leaves out subdirectories, /P "
      "stops after each full screen."},
-    {"crvav", true, Companion, "[d:][path]archive",
+    {"crvav", "Archive Viewer", true, Companion, "[d:][path]archive",
      "Archive Viewer: lists an archive's entries and lets the user view, tag, extract and test "
      "them; without an archive it asks with the shell's file selector, and it starts the shell "
      "again at the end."},
-    {"crvom", true, Companion, "[[d:][path]file]",
+    {"crvom", "Office", true, Companion, "[[d:][path]file]",
      "The office manager: a menu of the office tools (the calendar, the day's appointments, "
      "Notepad, the phone book, the calculator) and the way back to the desktop; given a file "
      "it is Notepad on that file alone."},
-    {"crvpr", true, Companion, "",
+    {"crvpr", "Printers", true, Companion, "",
      "Printers: the print spooler's printers and the chosen one's queue; prints a DOS file "
      "picked with the shell's file selector and cancels jobs."},
-    {"crvcl", true, Companion, "",
+    {"crvcl", "Conversions", true, Companion, "",
      "Conversions: a value in one unit shown in every unit of its kind as it is typed; number "
      "bases; days between two dates."},
-    {"crvpa", true, Companion, "",
+    {"crvpa", "Programmer's Accessories", true, Companion, "",
      "Programmer's Accessories: the code page 437 chart, the 256 colour attributes, an integer "
      "calculator with the bit operations, and the ASCII control codes."},
-    {"crvsi", true, Companion, "",
+    {"crvsi", "System Information", true, Companion, "",
      "System Information: the processor, the memory, the drives, the DOS version, the display, "
      "uptime and load, refreshed every second; F2 measures the speed figures."},
-    {"crvkb", true, Companion, "",
+    {"crvkb", "Keyboard Functions", true, Companion, "",
      "Keyboard Functions: every key pressed with its PC code, the shift state held with it and "
      "the bytes the terminal sent, and which often-swallowed keys have arrived."},
-    {"crvfm", true, Companion, "",
+    {"crvfm", "Format Drive", true, Companion, "",
      "Format Drive: for diskette drives only; shows what is on the drive, asks, moves it all "
      "into the desktop's trash and asks for a new volume label."},
-    {"crvrv", true, Companion, "",
+    {"crvrv", "Set Volume", true, Companion, "",
      "Set Volume: the current drive's volume label and serial number, and a new label by DOS's "
      "rules, kept in the drive map."},
-    {"crvpk", true, Companion, "",
+    {"crvpk", "Park Drive", true, Companion, "",
      "Park Drive: every mapped drive's pending writes put on the disk, then the word that the "
      "computer may be switched off."},
     // The disk utilities of our DOS (dosutil/).
-    {"backup", false, DosUtility,
+    {"backup", "BACKUP", false, DosUtility,
      "source:[path][name] target: [/S] [/F] [/M] [/A] [/D:date] [/L[:file]]",
      "BACKUP: copies a drive's files into a backup set, diskette after diskette or into "
      "\\BACKUP of a fixed drive; /S subdirectories too, /M only files with the archive bit, "
      "/A adds to the set, /D files changed on or after the date, /L a log."},
-    {"restore", false, DosUtility,
+    {"restore", "RESTORE", false, DosUtility,
      "backup: target:[path][name] [/S] [/P] [/M] [/N] [/B:date] [/A:date]",
      "RESTORE: puts the files of a set that BACKUP made back where they came from, each file "
      "whole or not at all; /P asks before replacing, /M and /N only changed or missing files, "
      "/B and /A by the date of the backup."},
-    {"chkdsk", false, DosUtility, "[drive:][path] [/F] [/V]",
+    {"chkdsk", "CHKDSK", false, DosUtility, "[drive:][path] [/F] [/V]",
      "CHKDSK: DOS's report on a drive, then what its host directory hides from DOS; /V lists "
      "every file, /F removes our programs' stale temporary files and nothing else."},
-    {"diskcopy", false, DosUtility, "[source: [target:]] [/1] [/V]",
+    {"diskcopy", "DISKCOPY", false, DosUtility, "[source: [target:]] [/1] [/V]",
      "DISKCOPY: copies a whole floppy-kind drive onto another of its size, or onto itself with "
      "the diskettes swapped, and reads the copy back to compare."},
-    {"scan", false, DosUtility, "drive: [drive: ...] | path ... [/options]",
+    {"scan", "SCAN", false, DosUtility, "drive: [drive: ...] | path ... [/options]",
      "SCAN: a virus scan of drives and paths with the signature database of CORVELLE_SCAN_DB or "
      "[scan] database in the settings file; it never downloads."},
     // The external commands of our DOS (doscmd/).
-    {"attrib", false, DosUtility, "[+R | -R] [+A | -A] [+S | -S] [+H | -H] [[d:][path]name] [/S]",
+    {"attrib", "ATTRIB", false, DosUtility,
+     "[+R | -R] [+A | -A] [+S | -S] [+H | -H] [[d:][path]name] [/S]",
      "ATTRIB: shows or changes the read-only, archive, system and hidden attributes; /S in the "
      "subdirectories too."},
-    {"find", false, DosUtility, "[/V] [/C] [/N] [/I] \"text\" [[d:][path]name ...]",
+    {"find", "FIND", false, DosUtility, "[/V] [/C] [/N] [/I] \"text\" [[d:][path]name ...]",
      "FIND: the lines of files, or of standard input, that hold a text; /V the lines without "
      "it, /C only their count, /N with line numbers, /I in any case."},
-    {"more", false, DosUtility, "[[d:][path]name]",
+    {"more", "MORE", false, DosUtility, "[[d:][path]name]",
      "MORE: its input, standard input or a file, one screen at a time, with a key between "
      "screens."},
-    {"sort", false, DosUtility, "[/R] [/+n] [[d:][path]name]",
+    {"sort", "SORT", false, DosUtility, "[/R] [/+n] [[d:][path]name]",
      "SORT: the lines of its input in order, letters compared without case as DOS does; /R "
      "reverses, /+n compares from column n."},
-    {"tree", false, DosUtility, "[d:][path] [/F] [/A]",
+    {"tree", "TREE", false, DosUtility, "[d:][path] [/F] [/A]",
      "TREE: the directories below a path drawn as a tree; /F their files too, /A in plain "
      "ASCII."},
-    {"xcopy", false, DosUtility, "source [destination] [/S] [/E] [/P] [/V] [/D[:date]] [/A | /M]",
+    {"xcopy", "XCOPY", false, DosUtility,
+     "source [destination] [/S] [/E] [/P] [/V] [/D[:date]] [/A | /M]",
      "XCOPY: files and whole directory trees, long host names kept; /S with the subdirectories "
      "that hold files, /E the empty ones too, /P asks for each file, /V reads each copy back, "
      "/D by date, /A and /M only files marked for archiving."},
-    {"move", false, DosUtility, "[/Y] source[,source...] destination",
+    {"move", "MOVE", false, DosUtility, "[/Y] source[,source...] destination",
      "MOVE: files to another directory or drive, or a file or directory to a new name; an "
      "existing file is replaced only when the user says so, or with /Y."},
-    {"fc", false, DosUtility, "[/B] [/C] [/N] [/L] [d:][path]name1 [d:][path]name2",
+    {"fc", "FC", false, DosUtility, "[/B] [/C] [/N] [/L] [d:][path]name1 [d:][path]name2",
      "FC: compares two files, as text by lines or with /B byte by byte; /C ignores case, /N "
      "numbers the lines, /L compares as text."},
-    {"deltree", false, DosUtility, "[/Y] [d:]path ...",
+    {"deltree", "DELTREE", false, DosUtility, "[/Y] [d:]path ...",
      "DELTREE: deletes a directory with everything in it, or files, whatever their "
      "attributes; each name is confirmed first unless /Y is given."},
-    {"mem", false, DosUtility, "",
+    {"mem", "MEM", false, DosUtility, "",
      "MEM: the memory of the machine in DOS's table; conventional memory shows as free, "
      "extended memory is the host's."},
     // The DOS prompt's EDIT: the office manager's Notepad, by that name.
-    {"edit", false, Companion, "[[d:][path]file]",
+    {"edit", "EDIT", false, Companion, "[[d:][path]file]",
      "EDIT: the office manager's Notepad on the file named, for the DOS prompt."},
 };
 

@@ -20,6 +20,7 @@ enum class ProgramKind {
 
 struct OwnProgram {
   const char* file;   // host file name in the programs' directory ("crvap", "backup")
+  const char* title;  // its own title, for its window ("Corvelle", "File View", "BACKUP")
   bool home;          // also linked into the home directory as FILE.EXE
   ProgramKind kind;   // must match the KIND given to crv_program() in the build
   const char* usage;  // what follows the name on --help's first line ("[MM-DD-YY | HELP]")

@@ -17,6 +17,7 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/machine.h"
 #include "platform/window/directpicture.h"
+#include "platform/window/icon.h"
 #include "platform/window/scaler.h"
 #include "platform/window/winkeys.h"
 
@@ -90,6 +91,35 @@ Place placeFromEnvironment() {
   return p;
 }
 
+// The desktop knows the windows by the launcher's name (corvelle.desktop):
+// the X class and the Wayland app id, which SDL reads from the environment
+// as its video driver starts. Set for that moment only, so that a program
+// started from ours (one of the user's own) does not take our name; a name
+// the user gave stays.
+bool initVideo() {
+  constexpr const char* kNames[] = {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"};
+  bool set[2] = {};
+  for (int i = 0; i < 2; ++i)
+    set[i] = !std::getenv(kNames[i]) && ::setenv(kNames[i], kAppId, 0) == 0;
+  SDL_SetHint("SDL_APP_ID", kAppId);  // where SDL takes it from a hint instead
+  const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (int i = 0; i < 2; ++i)
+    if (set[i]) ::unsetenv(kNames[i]);
+  return ok;
+}
+
+// The launcher's icon, drawn once.
+void setIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  static const std::vector<uint32_t> pixels = drawRectPicture(launcherIconSvg(), kSize);
+  if (pixels.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(pixels.data()), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 namespace {
@@ -155,7 +185,7 @@ bool WindowBackend::open(std::string* error) {
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!initVideo()) {
     if (error) *error = userVideoDriver() ? sdlError("cannot open a window") : kNoDisplay;
     return false;
   }
@@ -203,6 +233,7 @@ bool WindowBackend::openWindow(std::string* error) {
     return false;
   }
   fullscreen_ = place.fullscreen;
+  setIcon(window_);
   SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
   // Changed rectangles only, so nothing is drawn or sent while the screen
   // stands still: straight to the display system where the window is on X
@@ -279,7 +310,7 @@ void WindowBackend::resume(Machine& m) {
     ::unsetenv("CORVELLE_DISPLAY");
   }
   std::string error;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !openWindow(&error)) {
+  if (!initVideo() || !openWindow(&error)) {
     ::unsetenv(kWindowPlaceVariable);
     hangUp();  // nowhere left to show the program
   }
@@ -437,7 +468,14 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
     if (!e.key.repeat) {
       fullscreen_ = !fullscreen_;
+      if (fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
       SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      // Without a window manager SDL keeps the full screen's size as the
+      // window's after leaving it, while the window itself never changed:
+      // the picture would be centred in a window that is not there. The size
+      // given again makes the two agree (with a manager it is the size the
+      // manager restores anyway).
+      if (!fullscreen_ && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
       displayTraffic_ = true;
       needShow_ = true;
     }

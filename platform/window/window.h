@@ -42,6 +42,10 @@ struct WindowOptions {
   static WindowOptions fromSettings(const Settings* settings);
 };
 
+// The name the desktop knows the windows by: the launcher's
+// (corvelle.desktop), as their X class and Wayland app id.
+constexpr const char* kAppId = "corvelle";
+
 // Where a window stood, handed to the program that replaces this one
 // through the environment, so that it opens at the same place and size.
 constexpr const char* kWindowPlaceVariable = "CORVELLE_WINDOW_PLACE";
@@ -108,6 +112,7 @@ class WindowBackend : public Backend {
   int scaledLines_ = 0;
   bool open_ = false;
   bool fullscreen_ = false;
+  int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
   bool needShow_ = true;
   uint64_t shown_ = 0;
 

@@ -158,7 +158,7 @@ TEST(CommandE2E, AnErrorReportShowsRawBytesOfTheConfigurationEscaped) {
 }
 
 // The prompt as a DOS user finds it: DATE on the desktop's clock, our own
-// ATTRIB and FIND, MORE paging a pipe, Up recalling a line, Ctrl+C
+// ATTRIB, FIND and XCOPY, MORE paging a pipe, Up recalling a line, Ctrl+C
 // cancelling a typed line and stopping a batch file that loops for ever.
 TEST(CommandE2E, ThePromptOfOurDos) {
   test::DesktopWorld world;
@@ -186,6 +186,14 @@ TEST(CommandE2E, ThePromptOfOurDos) {
   p.send("\r");
   p.send("find /c \"two\" notes.txt\r");
   ASSERT_TRUE(promptAfter("---------- NOTES.TXT: 2")) << p.dump();
+  // The empty text is in no line, so /V counts them all, as batch files count lines.
+  p.send("find /v /c \"\" notes.txt\r");
+  ASSERT_TRUE(promptAfter("---------- NOTES.TXT: 3")) << p.dump();
+  // A source that is not there is named before the destination is questioned.
+  p.send("xcopy c:\\nowhere c:\\x\r");
+  ASSERT_TRUE(promptAfter("File not found - C:\\NOWHERE")) << p.dump();
+  EXPECT_FALSE(shownAnywhere(p, "Cannot copy")) << p.dump();
+  EXPECT_FALSE(fs::exists(world.host("X")));
   // Lines typed at the keyboard end with Ctrl+Z and Enter, as DOS ends them.
   p.send("sort\r");
   p.send("pear\rapple\r\x1a\r");

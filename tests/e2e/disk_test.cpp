@@ -100,6 +100,35 @@ TEST(DiskE2E, AFailedDiskCopyIsHeldASuccessfulOneIsNot) {
   }
 }
 
+// Check Drive's prompt stands on a row of its own under the report, however
+// long the report: on row 23 under a short one; under one that fills the
+// screen (each stale temporary file it removes is a line), below its last line.
+TEST(DiskE2E, CheckDrivesPromptIsBelowTheWholeReport) {
+  for (int temporaries : {0, 8}) {
+    test::DesktopWorld world;
+    for (int i = 0; i < temporaries; ++i) {
+      const std::string name = "CRVCP00" + std::to_string(i) + ".$$$";
+      world.put(name, "x");
+      world.stamp(name, 2020, 1, 1, 0, 0, 0);
+    }
+    PtyProgram p("crv10", world.options());
+    waitForDesktop(p);
+    diskEntry(p, "h");
+    ASSERT_TRUE(waitShown(p, "What drive do you wish to check?")) << p.dump();
+    ASSERT_TRUE(waitShown(p, "Available Drives"));
+    p.send("c");
+    ASSERT_TRUE(waitShown(p, "Press any key to continue.")) << p.dump();
+    int last = 0, prompt = 0;
+    for (int r = 1; r <= 25; ++r) {
+      if (p.text(r).find("bytes free") != std::string::npos) last = r;
+      if (p.text(r).find("Press any key to continue.") != std::string::npos) prompt = r;
+    }
+    ASSERT_GT(last, 0) << temporaries << "\n" << p.dump();
+    EXPECT_EQ(p.text(last).find("Press"), std::string::npos) << p.dump();
+    EXPECT_EQ(prompt, temporaries ? last + 1 : 23) << p.dump();
+  }
+}
+
 }  // namespace
 }  // namespace crv
 

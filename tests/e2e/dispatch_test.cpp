@@ -1,5 +1,6 @@
 // The dispatcher's commands on a real terminal: the date set on the desktop
-// seen by the calendar and the scheduler, and the desktop's warm restart.
+// seen by the calendar and the scheduler, the desktop's warm restart, and
+// what Scan asks first.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -90,6 +91,25 @@ TEST(DispatchE2E, SystemRebootStartsTheDesktopAgainFromScratch) {
   auto status = p.exitStatus(15000);
   ASSERT_TRUE(status.has_value()) << p.dump();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// Scan's box tells what our SCAN needs, in the box's two centred lines.
+TEST(DispatchE2E, ScanSaysWhatItNeeds) {
+  test::DesktopWorld world;
+  PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  // Its hot letter is File Search's: the arrows reach it, past four entries and a line.
+  p.send(
+      "\x1b"
+      "t");
+  ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "Scan(tm)"); })) << p.dump();
+  for (int i = 0; i < 5; ++i) p.send("\x1b[B");
+  p.send("\r");
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 5, "Continue with the operation?"); })) << p.dump();
+  EXPECT_EQ(p.text(4, 11, 59),
+            std::string(11, ' ') + "SCAN needs ClamAV's virus signatures." + std::string(11, ' '))
+      << p.dump();
+  EXPECT_FALSE(screenHas(p, "in the path")) << p.dump();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window on a real X display (Xvfb): real key and mouse events from
 // xdotool, screenshots compared cell by cell with the PC screen that the
 // same program shows on a terminal after the same keys.
+#include "platform/window/window.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -121,7 +123,7 @@ TEST_F(WindowE2E, DesktopAltAndFileMenuAsOnThePcScreen) {
   ASSERT_TRUE(term.waitForText(25, 69, "Version 3.10")) << term.dump();
   const std::string log = (world.base() / "window.log").string();
   x->start(std::string(CRV_BIN_DIR) + "/crv10", {"--window"}, windowEnv(world), log);
-  const std::string id = x->waitWindow("crv10");
+  const std::string id = x->waitWindow("Corvelle");
   ASSERT_FALSE(id.empty()) << "no window";
   // The pointer on row 20, column 70 (in the work area).
   x->run({"xdotool", "mousemove", "--window", id, std::to_string(69 * 9 + 4),
@@ -169,6 +171,47 @@ TEST_F(WindowE2E, DesktopAltAndFileMenuAsOnThePcScreen) {
       << term.dump();
   term.drain(200);
   EXPECT_EQ(showsEventually(*x, id, fromTerminal(term, 20, 70)), "");
+}
+
+// The desktop knows the window as the launcher's application: the X class
+// is the one corvelle.desktop names, the title is the program's own, the
+// icon is the launcher's; and with no window manager, full screen left
+// again shows the picture where it was (the whole window, as before).
+TEST_F(WindowE2E, TheWindowIsTheLaunchersApplication) {
+  std::ifstream desktop(std::string(CRV_SOURCE_DIR) + "/package/corvelle.desktop");
+  std::string line, startupClass;
+  while (std::getline(desktop, line))
+    if (line.starts_with("StartupWMClass=")) startupClass = line.substr(15);
+  EXPECT_EQ(startupClass, kAppId);
+  const std::string log = (world.base() / "window.log").string();
+  for (const auto& [program, title] : {std::pair{"crv10", "Corvelle"}, {"crvai", "Calendar"}}) {
+    const pid_t pid =
+        x->start(std::string(CRV_BIN_DIR) + "/" + program, {"--window"}, windowEnv(world), log);
+    const std::string id = x->waitWindow(title);
+    ASSERT_FALSE(id.empty()) << program << ": no window called " << title;
+    const std::string props = x->run({"xprop", "-id", id, "WM_CLASS", "_NET_WM_ICON"});
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"corvelle\", \"corvelle\""), std::string::npos)
+        << props;
+    EXPECT_NE(props.find("Icon (64 x 64)"), std::string::npos) << props.substr(0, 200);
+    if (std::string(program) == "crv10") {
+      int w = 0, h = 0;
+      std::vector<uint32_t> shot;
+      x->run({"xdotool", "key", "--window", id, "alt+Return"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      x->run({"xdotool", "key", "--window", id, "alt+Return"});
+      // The bottom line's middle (a blank grey cell) and the work area where they were.
+      bool centred = false;
+      for (int i = 0; i < 50 && !centred; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        centred = x->capture(id, w, h, shot) && w == 720 && h == 400 &&
+                  shot[static_cast<size_t>(24 * 16 + 8) * w + 39 * 9 + 4] == 0xAAAAAA &&
+                  shot[static_cast<size_t>(10 * 16) * w + 10 * 9] == 0x0000AA;
+      }
+      EXPECT_TRUE(centred) << w << "x" << h;
+    }
+    ::kill(pid, SIGTERM);
+    x->waitExit(pid);
+  }
 }
 
 // On a Wayland compositor the same: the compositor's kiosk shell gives the
@@ -220,7 +263,7 @@ TEST_F(WindowE2E, CalendarCtrlEnterHandsOverInAWindowAtTheSamePlace) {
   const std::string log = (world.base() / "window.log").string();
   const pid_t pid =
       x->start(std::string(CRV_BIN_DIR) + "/crvai", {"--window"}, windowEnv(world), log);
-  const std::string first = x->waitWindow("crvai");
+  const std::string first = x->waitWindow("Calendar");
   ASSERT_FALSE(first.empty()) << "no window";
   x->run({"xdotool", "windowsize", first, "900", "600"});
   x->run({"xdotool", "windowmove", first, "37", "51"});
@@ -237,7 +280,7 @@ TEST_F(WindowE2E, CalendarCtrlEnterHandsOverInAWindowAtTheSamePlace) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   ASSERT_NE(cmdline().find("crvom"), std::string::npos) << cmdline();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string second = x->waitWindow("crvai");
+  const std::string second = x->waitWindow("Calendar");
   ASSERT_FALSE(second.empty());
   const std::string placeAfter = x->run({"xdotool", "getwindowgeometry", second});
   auto tail = [](const std::string& g) { return g.substr(g.find('\n') + 1); };  // past "Window N"

@@ -18,6 +18,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/palette.h"
+#include "platform/window/icon.h"
 #include "platform/window/psffont.h"
 #include "platform/window/scaler.h"
 #include "platform/window/winkeys.h"
@@ -618,6 +619,34 @@ TEST(ConsoleFonts, PsfVersionsTablesAndDamage) {
     for (int y = 0; y < 8; ++y) any8 |= f8.rows[b][y] != 0;
     EXPECT_TRUE(any16 && any8) << "byte " << b;
   }
+}
+
+}  // namespace
+}  // namespace crv
+
+namespace crv {
+namespace {
+
+// The launcher's icon as the window gets it: the grey menu bar over the blue
+// work area in the dark frame, transparent outside, the yellow box's frame
+// and its rounded corners smoothed; a picture with anything but rectangles
+// is refused rather than drawn with parts missing.
+TEST(WindowIcon, TheLaunchersPictureFromItsRectangles) {
+  const std::vector<uint32_t> icon = drawRectPicture(launcherIconSvg(), 64);
+  ASSERT_EQ(icon.size(), 64u * 64u);
+  auto at = [&](int x, int y) { return icon[static_cast<size_t>(y) * 64 + x]; };
+  EXPECT_EQ(at(0, 0), 0u);             // outside: transparent
+  EXPECT_EQ(at(45, 12), 0xFFAAAAAAu);  // the menu bar
+  EXPECT_EQ(at(10, 30), 0xFF0000AAu);  // the work area
+  EXPECT_EQ(at(3, 30), 0xFF202020u);   // the frame
+  EXPECT_EQ(at(30, 29), 0xFFFFFF55u);  // the box's line of text
+  EXPECT_LT(at(3, 6) >> 24, 0xFFu);    // a rounded corner, partly covered
+  EXPECT_GT(at(3, 6) >> 24, 0u);
+  EXPECT_TRUE(drawRectPicture(R"(<svg width="8" height="8"><circle r="4"/></svg>)", 8).empty());
+  EXPECT_EQ(
+      drawRectPicture(
+          R"(<svg width="8" height="8"><rect width="4" height="8" fill="#ff0000"/></svg>)", 8)[5],
+      0u);
 }
 
 }  // namespace
