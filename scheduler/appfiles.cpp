@@ -368,6 +368,29 @@ void AppointmentFiles::ReadDayRecord(int32_t record, DayRecord& into) const {
 void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& record) {
   if (handle_ < 0) fail("Bad file number", appDos_);
   FileLock exclusive(handle_, true, appDos_);
+  refreshLocked();
+  saveLocked(day, slots, record);
+  close();
+}
+
+bool AppointmentFiles::SaveDays(const DayPlanner& plan) {
+  if (handle_ < 0) fail("Bad file number", appDos_);
+  FileLock exclusive(handle_, true, appDos_);
+  refreshLocked();
+  std::vector<std::pair<int32_t, DayRecord>> days;
+  if (!plan(*this, days)) {
+    close();
+    return false;
+  }
+  for (const auto& [day, slots] : days) {
+    int32_t record = 0;
+    saveLocked(day, slots, record);
+  }
+  close();
+  return true;
+}
+
+void AppointmentFiles::refreshLocked() {
   // Another run may have saved since this one read the files.
   countRecords();
   index_.clear();
@@ -389,7 +412,11 @@ void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& rec
   }
   rc = d.remove(tmpDos_);
   if (rc != doserr::kFileNotFound) check(rc, ndxDos_);
+}
 
+void AppointmentFiles::saveLocked(int32_t day, const DayRecord& slots, int32_t& record) {
+  Dos& d = drives();
+  const int64_t whole = static_cast<int64_t>(n_) * kRecordBytes;
   record = FindRecord(day);
   if (record != 0) {
     try {
@@ -467,7 +494,7 @@ void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
     check(drives().remove(recDos_), recDos_);
     pendingRecord_ = 0;
   }
-  close();
+  size_ = std::max(size_, static_cast<int64_t>(n_) * kRecordBytes);
 }
 
 }  // namespace crv
