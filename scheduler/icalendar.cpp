@@ -424,7 +424,10 @@ std::vector<std::pair<int32_t, DayRecord>> MergeAppointments(
     if (has.find_first_not_of(' ') == std::string::npos) {
       StoreSlot(d.after, a.slot, a.text);
       d.from[slot] = a.line;
-    } else if (has == a.text) {
+    } else if (has == a.text || (append && (has.ends_with(" / " + a.text) ||
+                                            has.find(" / " + a.text + " / ") != std::string::npos ||
+                                            has.starts_with(a.text + " / ")))) {
+      // Already there, alone or added by an earlier import.
       continue;
     } else if (append) {
       std::string joined = has + " / " + a.text;
