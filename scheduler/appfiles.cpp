@@ -212,6 +212,38 @@ void AppointmentFiles::OpenAppointmentFiles() {
   if (n_ > 0) LoadIndex();
 }
 
+bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
+  close();
+  into = DayRecord{};
+  try {
+    std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
+    appDos_ = dir + "crv310.app";
+    ndxDos_ = dir + "crv310.ndx";
+    tmpDos_ = dir + "crv310.$$$";
+    recDos_ = dir + "crv310.$$r";
+    if (!fileExists(appDos_) || !fileExists(ndxDos_)) return false;
+    int h = -1;
+    if (drives().open(appDos_, openmode::kRead, h) != doserr::kOk) return false;
+    handle_ = h;
+    bool found = false;
+    {
+      FileLock shared(handle_, false, appDos_);
+      countRecords();
+      index_.clear();
+      if (n_ > 0) LoadIndex();
+      if (int32_t record = FindRecord(day)) {
+        ReadDayRecord(record, into);
+        found = true;
+      }
+    }
+    close();
+    return found;
+  } catch (const FatalError&) {
+    close();
+    return false;
+  }
+}
+
 void AppointmentFiles::countRecords() {
   int64_t end = 0;
   check(drives().seek(handle_, 0, Seek::End, end), appDos_);

@@ -112,6 +112,11 @@ class AppointmentFiles {
                                         std::vector<std::pair<int32_t, DayRecord>>& days)>;
   bool SaveDays(const DayPlanner& plan);
 
+  // A day's slots read without changing anything: no file is made, nothing
+  // is shown, any problem (no diary, a damaged one) is false. For the
+  // desktop's reminders, which must never stand in the user's way.
+  bool PeekDay(int32_t day, DayRecord& into);
+
   int32_t recordCount() const { return n_; }
   const std::vector<IndexEntry>& index() const { return index_; }
   bool isOpen() const { return handle_ >= 0; }
