@@ -67,6 +67,9 @@ class WindowBackend : public Backend {
   bool wait(Machine& m, int64_t deadlineMono, int extraFd = -1) override;
   void suspend() override;
   void resume(Machine& m) override;
+  // SDL's clipboard: the desktop's own.
+  void setClipboard(const std::string& utf8) override;
+  std::optional<std::string> clipboard() override;
 
   const VgaText& text() const { return *text_; }
   SDL_Window* window() const { return window_; }
