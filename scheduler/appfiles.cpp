@@ -212,6 +212,38 @@ void AppointmentFiles::OpenAppointmentFiles() {
   if (n_ > 0) LoadIndex();
 }
 
+bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
+  close();
+  into = DayRecord{};
+  try {
+    std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
+    appDos_ = dir + "crv310.app";
+    ndxDos_ = dir + "crv310.ndx";
+    tmpDos_ = dir + "crv310.$$$";
+    recDos_ = dir + "crv310.$$r";
+    if (!fileExists(appDos_) || !fileExists(ndxDos_)) return false;
+    int h = -1;
+    if (drives().open(appDos_, openmode::kRead, h) != doserr::kOk) return false;
+    handle_ = h;
+    bool found = false;
+    {
+      FileLock shared(handle_, false, appDos_);
+      countRecords();
+      index_.clear();
+      if (n_ > 0) LoadIndex();
+      if (int32_t record = FindRecord(day)) {
+        ReadDayRecord(record, into);
+        found = true;
+      }
+    }
+    close();
+    return found;
+  } catch (const FatalError&) {
+    close();
+    return false;
+  }
+}
+
 void AppointmentFiles::countRecords() {
   int64_t end = 0;
   check(drives().seek(handle_, 0, Seek::End, end), appDos_);
@@ -368,6 +400,29 @@ void AppointmentFiles::ReadDayRecord(int32_t record, DayRecord& into) const {
 void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& record) {
   if (handle_ < 0) fail("Bad file number", appDos_);
   FileLock exclusive(handle_, true, appDos_);
+  refreshLocked();
+  saveLocked(day, slots, record);
+  close();
+}
+
+bool AppointmentFiles::SaveDays(const DayPlanner& plan) {
+  if (handle_ < 0) fail("Bad file number", appDos_);
+  FileLock exclusive(handle_, true, appDos_);
+  refreshLocked();
+  std::vector<std::pair<int32_t, DayRecord>> days;
+  if (!plan(*this, days)) {
+    close();
+    return false;
+  }
+  for (const auto& [day, slots] : days) {
+    int32_t record = 0;
+    saveLocked(day, slots, record);
+  }
+  close();
+  return true;
+}
+
+void AppointmentFiles::refreshLocked() {
   // Another run may have saved since this one read the files.
   countRecords();
   index_.clear();
@@ -389,7 +444,11 @@ void AppointmentFiles::SaveDay(int32_t day, const DayRecord& slots, int32_t& rec
   }
   rc = d.remove(tmpDos_);
   if (rc != doserr::kFileNotFound) check(rc, ndxDos_);
+}
 
+void AppointmentFiles::saveLocked(int32_t day, const DayRecord& slots, int32_t& record) {
+  Dos& d = drives();
+  const int64_t whole = static_cast<int64_t>(n_) * kRecordBytes;
   record = FindRecord(day);
   if (record != 0) {
     try {
@@ -467,7 +526,7 @@ void AppointmentFiles::WriteDayRecord(int32_t record, const DayRecord& slots) {
     check(drives().remove(recDos_), recDos_);
     pendingRecord_ = 0;
   }
-  close();
+  size_ = std::max(size_, static_cast<int64_t>(n_) * kRecordBytes);
 }
 
 }  // namespace crv

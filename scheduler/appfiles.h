@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,12 +103,30 @@ class AppointmentFiles {
   // record number used comes back in `record`. The file is closed afterwards.
   void SaveDay(int32_t day, const DayRecord& slots, int32_t& record);
 
+  // Several days saved under one exclusive lock, each as SaveDay saves it:
+  // the files are read again under the lock, then plan, given them as they
+  // are now (FindRecord, ReadDayRecord), lists the days to save with their
+  // new slots, or returns false to save nothing. The file is closed
+  // afterwards; the result is plan's.
+  using DayPlanner = std::function<bool(const AppointmentFiles& now,
+                                        std::vector<std::pair<int32_t, DayRecord>>& days)>;
+  bool SaveDays(const DayPlanner& plan);
+
+  // A day's slots read without changing anything: no file is made, nothing
+  // is shown, any problem (no diary, a damaged one) is false. For the
+  // desktop's reminders, which must never stand in the user's way.
+  bool PeekDay(int32_t day, DayRecord& into);
+
   int32_t recordCount() const { return n_; }
   const std::vector<IndexEntry>& index() const { return index_; }
   bool isOpen() const { return handle_ >= 0; }
   void close();
 
  private:
+  // Under the exclusive lock: the files read again and what an unfinished
+  // save left put right; then one day saved, the file left open.
+  void refreshLocked();
+  void saveLocked(int32_t day, const DayRecord& slots, int32_t& record);
   void AddIndexEntry(int32_t day);
   void WriteDayRecord(int32_t record, const DayRecord& slots);
   // Writes the day's new record, whole and flushed, to CRV310.$$R.

@@ -31,6 +31,19 @@ int32_t DayNumber(int month, int day, int year) {
   return total + day;
 }
 
+bool DayDate(int32_t dayNumber, int& month, int& day, int& year) {
+  if (dayNumber < 1) return false;
+  int32_t left = dayNumber;
+  int y = 1900;
+  while (left > (IsLeapYear(y) ? 366 : 365)) left -= IsLeapYear(y++) ? 366 : 365;
+  int m = 1;
+  while (left > DaysInMonth(m, y)) left -= DaysInMonth(m++, y);
+  month = m;
+  day = static_cast<int>(left);
+  year = y;
+  return true;
+}
+
 int WeekdayIndex(int month, int day, int year) {
   int32_t n = DayNumber(month, day, year);
   return n == 0 ? 0 : static_cast<int>(n % 7) + 1;

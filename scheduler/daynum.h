@@ -17,6 +17,9 @@ int DaysInMonth(int month, int year);
 // month or day, or a year past 32767 (the programs keep years in 16 bits).
 int32_t DayNumber(int month, int day, int year);
 
+// The date of a day number (DayNumber's inverse); false for a number below 1.
+bool DayDate(int32_t dayNumber, int& month, int& day, int& year);
+
 // 1 = Sunday .. 7 = Saturday; 0 for an invalid date.
 int WeekdayIndex(int month, int day, int year);
 

@@ -1,5 +1,6 @@
 #include "shell/crv10.h"
 
+#include <algorithm>
 #include <cctype>
 #include <variant>
 
@@ -8,6 +9,7 @@
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
 #include "shell/menuslct.h"
+#include "shell/reminder.h"
 #include "util/fastprnt.h"
 #include "util/showtims.h"
 
@@ -180,8 +182,12 @@ void clearBelowDesktop() {
       MOUSECALL(fn, b, c, d);
       continue;
     }
-    // Nothing to do until input arrives or the clock line must change.
-    m.waitEvent(m.clock.monoMs() + m.clock.msToNextSecond());
+    if (remindIfDue()) continue;
+    // Nothing to do until input arrives, the clock line must change or an
+    // hour begins that may have an appointment to remind of.
+    int64_t deadline = m.clock.monoMs() + m.clock.msToNextSecond();
+    if (const int64_t hour = reminderDeadline(); hour >= 0) deadline = std::min(deadline, hour);
+    m.waitEvent(deadline);
   }
 }
 

@@ -8,6 +8,8 @@
 #include "kit/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/wholefile.h"
+#include "platform/pc/backend.h"
+#include "platform/pc/cp437.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
@@ -16,6 +18,66 @@
 namespace crv {
 
 namespace {
+
+using office::TextBuffer;
+
+// Notepad's clipboard goes out to the host's as it is cut or copied, and the
+// host's comes in at a paste when it holds text, each way through the
+// backend, which knows whether that is a window's clipboard or a terminal's.
+// The text goes out as UTF-8 and comes back by way of code page 437, as
+// typed text does: what the PC cannot show becomes '?'.
+std::string utf8Of(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c == U'\n') {
+      out += '\n';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u32string textOf(std::string_view utf8) {
+  std::u32string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t u = 0;
+    if (!decodeUtf8(utf8, pos, u)) u = U'?';
+    if (u == U'\r') continue;  // CR LF and CR alike end a line as LF does
+    if (u == U'\n' || u == U'\t') {
+      out += u;
+      continue;
+    }
+    if (u < 0x20 || u == 0x7F) continue;
+    const int b = unicodeToCp437(u);
+    out += TextBuffer::fromCp437(b < 0 ? '?' : static_cast<unsigned char>(b));
+  }
+  return out;
+}
+
+// Copy or cut, and the block copied out to the host; nothing without a block.
+void copyOut(TextBuffer& t, bool cut) {
+  if (!t.hasBlock()) return;
+  cut ? t.cut() : t.copy();
+  pc().backend.setClipboard(utf8Of(t.clipboard()));
+}
+
+void fromHost(TextBuffer& t) {
+  if (std::optional<std::string> text = pc().backend.clipboard(); text && !text->empty())
+    t.setClipboard(textOf(*text));
+}
 
 using Move = office::TextBuffer::Move;
 
@@ -355,17 +417,18 @@ bool Editor::key(const Input& in) {
       t_.move(Move::Up, shift, kTextRows - 1);
     else if (scan == keys::kPgDn)
       t_.move(Move::Down, shift, kTextRows - 1);
-    else if (scan == keys::kIns && shift)
+    else if (scan == keys::kIns && shift) {
+      fromHost(t_);
       t_.paste();
-    else if (scan == keys::kIns)
+    } else if (scan == keys::kIns)
       t_.overwrite = !t_.overwrite;
-    else if (scan == keys::kDel && shift)
-      t_.cut();
-    else if (scan == keys::kDel)
+    else if (scan == keys::kDel && shift) {
+      copyOut(t_, true);
+    } else if (scan == keys::kDel)
       t_.deleteChar();
-    else if (scan == kCtrlIns)
-      t_.copy();
-    else if (scan == kF2)
+    else if (scan == kCtrlIns) {
+      copyOut(t_, false);
+    } else if (scan == kF2)
       save();
     else if (scan == kF5)
       findNext(false);
@@ -390,15 +453,16 @@ bool Editor::key(const Input& in) {
     case keys::kBackspace:
       t_.backspace();
       break;
-    case 24:
-      t_.cut();
-      break;  // Ctrl+X
-    case 3:
-      t_.copy();
-      break;  // Ctrl+C
-    case 22:
+    case 24:  // Ctrl+X
+      copyOut(t_, true);
+      break;
+    case 3:  // Ctrl+C
+      copyOut(t_, false);
+      break;
+    case 22:  // Ctrl+V
+      fromHost(t_);
       t_.paste();
-      break;  // Ctrl+V
+      break;
     case 26:
       t_.undo();
       break;  // Ctrl+Z

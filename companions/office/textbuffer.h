@@ -67,6 +67,8 @@ class TextBuffer {
   void cut();
   void paste();
   const std::u32string& clipboard() const { return clipboard_; }
+  // What the next paste puts in (the host's clipboard, taken in).
+  void setClipboard(std::u32string text) { clipboard_ = std::move(text); }
 
   // ---- Find and replace: the next match at or after the cursor (before it,
   // searching back), wrapping round the end; the match becomes the block.

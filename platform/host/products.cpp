@@ -27,9 +27,13 @@ constexpr OwnProgram kPrograms[] = {
      "BW is accepted and changes nothing. crv10 --install links the programs into the home "
      "directory of the drive map (making C:\\CRV.CFG and \\CRV310 where missing) and says what "
      "it did."},
-    {"crvap", "Scheduler", true, Main, "[MM-DD-YY | MM-DD-YYYY | MM-DD | HELP]",
+    {"crvap", "Scheduler", true, Main,
+     "[MM-DD-YY | MM-DD-YYYY | MM-DD | HELP] | --export FILE.ics [FROM [TO]] | --import "
+     "FILE.ics [--append]",
      "The scheduler: one day's appointments in twelve hourly slots, today's when no date is "
-     "given; HELP shows the date formats."},
+     "given; HELP shows the date formats. --export writes the appointments (of the days FROM "
+     "to TO) as iCalendar events, --import puts a calendar's events into their hours' slots "
+     "and changes nothing when a slot holds another text, unless --append adds it there."},
     {"crvai", "Calendar", true, Main, "",
      "The month calendar: moves by day, week, month and year, opens a day in the scheduler."},
     // The companion programs.

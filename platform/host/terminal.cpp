@@ -587,6 +587,28 @@ void TerminalBackend::writeAll(const std::string& bytes) {
   written_ += bytes.size();
 }
 
+void TerminalBackend::setClipboard(const std::string& utf8) {
+  // A terminal holds a few hundred kilobytes at most; beyond that the
+  // sequence would only be cut off or refused.
+  constexpr size_t kMost = 512u << 10;
+  if (!open_ || utf8.size() > kMost) return;
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string seq = "\x1b]52;c;";
+  seq.reserve(seq.size() + (utf8.size() + 2) / 3 * 4 + 2);
+  for (size_t i = 0; i < utf8.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(utf8[i]) << 16;
+    if (i + 1 < utf8.size()) n |= static_cast<uint8_t>(utf8[i + 1]) << 8;
+    if (i + 2 < utf8.size()) n |= static_cast<uint8_t>(utf8[i + 2]);
+    seq += kDigits[(n >> 18) & 63];
+    seq += kDigits[(n >> 12) & 63];
+    seq += i + 1 < utf8.size() ? kDigits[(n >> 6) & 63] : '=';
+    seq += i + 2 < utf8.size() ? kDigits[n & 63] : '=';
+  }
+  seq += "\x07";
+  writeAll(seq);
+}
+
 void TerminalBackend::adoptShown(const Screen& s) {
   if (open_) encoder_.adopt(s);
 }

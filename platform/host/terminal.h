@@ -122,6 +122,10 @@ class TerminalBackend : public Backend {
   void suspend() override;
   void resume(Machine& m) override;
   void adoptShown(const Screen& s) override;
+  // OSC 52: the terminal, or tmux, xterm with allowWindowOps, kitty, foot,
+  // WezTerm ..., puts the text on the desktop's clipboard; one that does
+  // not know the sequence ignores it.
+  void setClipboard(const std::string& utf8) override;
 
   // Bytes written to the terminal so far.
   uint64_t bytesWritten() const { return written_; }

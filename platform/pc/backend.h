@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace crv {
 
@@ -42,6 +44,13 @@ class Backend {
   // what differs from it. A backend that opened a display of its own,
   // showing nothing yet, keeps drawing its first frame whole.
   virtual void adoptShown(const Screen&) {}
+
+  // The host's clipboard, in UTF-8: text placed there for other programs
+  // (a terminal is asked to take it, where it accepts that), and the text it
+  // holds now when the backend can read it (nothing otherwise: a terminal
+  // hands over a paste as typed text). A backend without one keeps nothing.
+  virtual void setClipboard(const std::string& /*utf8*/) {}
+  virtual std::optional<std::string> clipboard() { return std::nullopt; }
 
   // Give the terminal back (before a program replaces this one) and take it
   // again; the headless backend has nothing to do.

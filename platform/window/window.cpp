@@ -775,4 +775,18 @@ void WindowBackend::closeIdleAudio(int64_t now) {
   closeAudio();
 }
 
+void WindowBackend::setClipboard(const std::string& utf8) {
+  SDL_SetClipboardText(utf8.c_str());
+}
+
+std::optional<std::string> WindowBackend::clipboard() {
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  char* text = SDL_GetClipboardText();
+  if (!text) return std::nullopt;
+  std::string out = text;
+  SDL_free(text);
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 }  // namespace crv

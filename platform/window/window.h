@@ -72,6 +72,9 @@ class WindowBackend : public Backend {
   void suspend() override;
   void resume(Machine& m) override;
   bool sendsCtrlEnter() const override { return true; }
+  // SDL's clipboard: the desktop's own.
+  void setClipboard(const std::string& utf8) override;
+  std::optional<std::string> clipboard() override;
 
   const VgaText& text() const { return *text_; }
   SDL_Window* window() const { return window_; }

@@ -189,6 +189,36 @@ TEST(OfficeE2E, AHundredKilobytePasteIsSavedWhole) {
   EXPECT_TRUE(world.get("PASTE.TXT") == saved) << world.get("PASTE.TXT").size();
 }
 
+// Notepad's Copy and Cut go to the host's clipboard by way of the terminal
+// (OSC 52), code page 437 written as UTF-8; Paste without a host clipboard
+// to read still pastes Notepad's own.
+TEST(OfficeE2E, CopyReachesTheTerminalsClipboard) {
+  test::DesktopWorld world;
+  world.put("NOTE.TXT",
+            "Gr\x81\xE1"
+            "e, world\r\n");
+  PtyProgram p("crvom", world.options({"C:\\NOTE.TXT"}));
+  waitUntilShown(p, "NOTE.TXT");
+  for (int i = 0; i < 5; ++i) p.send("\x1b[1;2C");  // Shift+Right
+  p.send("\x03");                                   // Ctrl+C
+  const std::string grusse = "\x1b]52;c;R3LDvMOfZQ==\x07";
+  ASSERT_TRUE(p.waitFor([&] { return p.output().find(grusse) != std::string::npos; }))
+      << "no OSC 52 with the block";
+  p.send("\x1b[F");  // End
+  p.send("\x16");    // Ctrl+V
+  ASSERT_TRUE(p.waitFor([&] {
+    return screenHas(p,
+                     "Gr\x81\xE1"
+                     "e, worldGr\x81\xE1"
+                     "e");
+  })) << p.dump();
+  // Ctrl+X with nothing marked sends nothing more.
+  const size_t before = p.output().size();
+  p.send("\x18");
+  p.drain(300);
+  EXPECT_EQ(p.output().find("\x1b]52;", before), std::string::npos);
+}
+
 TEST(OfficeE2E, TheCalendarHandsOverToTheOfficeManager) {
   test::DesktopWorld world;
   // The home directory's programs, as the shell links them at its start.

@@ -291,5 +291,52 @@ TEST_F(WindowE2E, CalendarCtrlEnterHandsOverInAWindowAtTheSamePlace) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
+// The window's Notepad and the desktop's clipboard: a block copied is read
+// back by xclip as UTF-8, and text xclip put there is what Paste puts in,
+// in code page 437 in the file.
+TEST_F(WindowE2E, NotepadCopiesToAndPastesFromTheClipboard) {
+  if (x->run({"sh", "-c", "command -v xclip"}).empty()) GTEST_SKIP() << "xclip is not installed";
+  world.put("NOTE.TXT",
+            "Gr\x81\xE1"
+            "e, world\r\n");
+  const std::string log = (world.base() / "window.log").string();
+  x->start(std::string(CRV_BIN_DIR) + "/crvom", {"--window", "C:\\NOTE.TXT"}, windowEnv(world),
+           log);
+  const std::string id = x->waitWindow("Office");
+  ASSERT_FALSE(id.empty()) << "no window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 5; ++i) x->run({"xdotool", "key", "--window", id, "shift+Right"});
+  x->run({"xdotool", "key", "--window", id, "ctrl+c"});
+  std::string copied;
+  for (int i = 0; i < 50 && copied !=
+                                "Gr\xC3\xBC\xC3\x9F"
+                                "e";
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    copied = x->run({"sh", "-c", "xclip -o -selection clipboard 2>/dev/null"});
+  }
+  EXPECT_EQ(copied,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e");
+
+  // xclip keeps the text on offer in the background, its output closed.
+  x->run({"sh", "-c",
+          "printf 'Hallo W\\303\\251lt' | xclip -i -selection clipboard -loops 10 "
+          ">/dev/null 2>&1"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x->run({"xdotool", "key", "--window", id, "End"});
+  x->run({"xdotool", "key", "--window", id, "ctrl+v"});
+  x->run({"xdotool", "key", "--window", id, "F2"});
+  std::string saved;
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    saved = world.get("NOTE.TXT");
+    if (saved.find("Hallo") != std::string::npos) break;
+  }
+  EXPECT_EQ(saved,
+            "Gr\x81\xE1"
+            "e, worldHallo W\x82lt\r\n");
+}
+
 }  // namespace
 }  // namespace crv
