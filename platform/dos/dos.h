@@ -335,6 +335,16 @@ class Dos {
   // removed and the destination is left as it was.
   int finishTemp(int handle, const std::string& target, const std::string& hostName = {},
                  const Pin* expect = nullptr, bool durable = false);
+  // Copy a host file (one a walk found on a drive) into a directory of a
+  // drive (a DOS path) as a new file named hostName, at a copy tool's cost:
+  // the bytes go in the kernel into a file that has no name yet and takes
+  // its name only once it is whole, with the source's times, so that no
+  // half-written file is ever seen. kFileExists when the name is taken
+  // (replacing a file goes through createTemp and finishTemp instead);
+  // kDiskFull for a full disk; kFileNotFound when the source cannot be
+  // read; kInvalidFunction where the file system cannot make a file without
+  // a name (the caller copies the other way then).
+  int copyNew(const std::string& srcHost, const std::string& destDir, const std::string& hostName);
   // Give up a temporary file: closed and removed.
   void discardTemp(int handle);
   // The host descriptor behind a handle (-1 for a device), for bytes moved
