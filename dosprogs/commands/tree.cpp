@@ -24,14 +24,19 @@ bool drawTree(Env& env, WalkPath& path, const std::string& dir, const std::strin
               bool files, const Glyphs& g) {
   WalkPath::Step in = path.enter(env.dos, dir);
   if (!in) return false;
-  std::vector<DosEntry> all, subs = findSubdirs(env.dos, dir);
-  if (files) findEntries(env.dos, dir + "*.*", attr::kHidden | attr::kSystem, all);
+  // Names and kinds come from the listing: nothing is drawn that needs an
+  // entry's status or attributes, so none are read (links aside).
+  std::vector<Dos::Scanned> all;
+  env.dos.scanDir(dir, {}, all);
+  std::vector<const Dos::Scanned*> subs;
+  for (const Dos::Scanned& e : all)
+    if (e.shown && e.dir) subs.push_back(&e);
   bool any = !subs.empty();
   if (files) {
     bool listed = false;
-    for (const DosEntry& e : all) {
-      if (e.attr & attr::kDirectory) continue;
-      env.out.line(prefix + (subs.empty() ? g.space : g.down) + e.name);
+    for (const Dos::Scanned& e : all) {
+      if (!e.shown || e.dir) continue;
+      env.out.line(prefix + (subs.empty() ? g.space : g.down) + e.alias);
       listed = true;
     }
     if (listed) {
@@ -42,8 +47,8 @@ bool drawTree(Env& env, WalkPath& path, const std::string& dir, const std::strin
   }
   for (size_t i = 0; i < subs.size(); ++i) {
     bool last = i + 1 == subs.size();
-    env.out.line(prefix + (last ? g.last : g.branch) + subs[i].name);
-    drawTree(env, path, dir + subs[i].name + "\\", prefix + (last ? g.space : g.down), files, g);
+    env.out.line(prefix + (last ? g.last : g.branch) + subs[i]->alias);
+    drawTree(env, path, dir + subs[i]->alias + "\\", prefix + (last ? g.space : g.down), files, g);
   }
   return any;
 }

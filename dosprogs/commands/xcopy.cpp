@@ -61,30 +61,36 @@ class Xcopy {
       return true;
     }
     if (o_.empty && !ensure(dest)) return false;
-    std::vector<DosEntry> files;
-    findEntries(env_.dos, srcDir + pattern, 0, files);
-    for (const DosEntry& f : files) {
-      std::string src = srcDir + f.name;
-      Resolved r;
-      if (env_.dos.resolve(src, r) != doserr::kOk || !r.exists) continue;
+    // One look at the source directory gives each file's size, time and
+    // attributes (hidden and system files are passed over, /A and /M ask
+    // for the archive bit), and each subdirectory's.
+    std::vector<Dos::Scanned> entries;
+    std::string srcHost;
+    Dos::ScanWant want;
+    want.status = want.dirStatus = want.attrs = true;
+    env_.dos.scanDir(srcDir, want, entries, &srcHost);
+    const std::string fcb = toFcb(dosUpper(pattern.empty() ? "*.*" : pattern));
+    for (const Dos::Scanned& f : entries) {
+      if (!f.shown || f.dir || (f.attrs & (attr::kHidden | attr::kSystem)) ||
+          !fcbMatch(fcb, f.alias))
+        continue;
+      const std::string src = srcDir + f.alias, host = srcHost + "/" + f.host;
       // What a link out of the drive leads to is no part of the tree.
-      if (env_.dos.leadsOut(r.drive, r.host)) {
+      if (f.outside) {
         env_.out.line("Link out of the drive not copied - " + src);
         continue;
       }
-      if (!wanted(f, r, dest)) continue;
+      if (!wanted(f, dest)) continue;
       if (o_.prompt && !env_.out.yesNo(src + " (Y/N)?")) continue;
-      if (!ensure(dest) || !copyOne(src, r, dest.dos)) return false;
-      if (o_.clearArchive) env_.dos.setAttributes(src, f.attr & ~attr::kArchive & 0x27);
+      if (!ensure(dest) || !copyOne(src, host, f.host, dest.dos)) return false;
+      if (o_.clearArchive) env_.dos.setAttributes(src, f.attrs & ~attr::kArchive & 0x27);
     }
     if (!o_.subdirs) return true;
-    for (const DosEntry& s : findSubdirs(env_.dos, srcDir)) {
+    for (const Dos::Scanned& s : entries) {
       // Hidden and system directories are passed over, as their files are.
-      if (s.attr & (attr::kHidden | attr::kSystem)) continue;
-      Resolved r;
-      if (env_.dos.resolve(srcDir + s.name, r) != doserr::kOk) continue;
+      if (!s.shown || !s.dir || (s.attrs & (attr::kHidden | attr::kSystem))) continue;
       Target sub;
-      sub.hostName = r.hostName();
+      sub.hostName = s.host;
       sub.up = &dest;
       if (!dest.dos.empty()) {
         std::string existing;
@@ -93,7 +99,7 @@ class Xcopy {
           if (env_.dos.resolve(existing, e) == doserr::kOk && e.isDir) sub.dos = e.dos + "\\";
         }
       }
-      if (!copyTree(srcDir + s.name + "\\", pattern, sub)) return false;
+      if (!copyTree(srcDir + s.alias + "\\", pattern, sub)) return false;
     }
     return true;
   }
@@ -121,37 +127,51 @@ class Xcopy {
     return true;
   }
 
-  bool wanted(const DosEntry& f, const Resolved& src, const Target& dest) {
-    if ((o_.archived || o_.clearArchive) && !(f.attr & attr::kArchive)) return false;
+  bool wanted(const Dos::Scanned& f, const Target& dest) {
+    if ((o_.archived || o_.clearArchive) && !(f.attrs & attr::kArchive)) return false;
     if (o_.sinceDate >= 0 && f.stamp.date < o_.sinceDate) return false;
     if (o_.sinceDest && !dest.dos.empty()) {
       std::string there;
       Resolved d;
-      HostStat a, b;
-      if (env_.dos.entryNamed(dest.dos, src.hostName(), there) == doserr::kOk &&
-          env_.dos.resolve(there, d) == doserr::kOk && hostTarget(src.host, a) &&
-          hostTarget(d.host, b) && a.mtime <= b.mtime)
+      HostStat b;
+      if (env_.dos.entryNamed(dest.dos, f.host, there) == doserr::kOk &&
+          env_.dos.resolve(there, d) == doserr::kOk && hostTarget(d.host, b) && f.mtime <= b.mtime)
         return false;
     }
     return true;
   }
 
-  bool copyOne(const std::string& src, const Resolved& r, const std::string& destDir) {
+  bool copyOne(const std::string& src, const std::string& srcHost, const std::string& hostName,
+               const std::string& destDir) {
     env_.out.line(src);
-    Resolved d;
-    if (env_.dos.resolve(destDir, d) == doserr::kOk && d.host + "/" + r.hostName() == r.host) {
+    if (destDir != destDos_) {
+      Resolved d;
+      destDos_ = destDir;
+      destHost_ = env_.dos.resolve(destDir, d) == doserr::kOk ? d.host : std::string();
+    }
+    if (destHost_ + "/" + hostName == srcHost) {
       env_.out.line("File cannot be copied onto itself");
       return false;
     }
-    if (std::string why = copyFile(env_.dos, src, destDir + dosNamePart(r.dos), r.hostName());
-        !why.empty()) {
-      env_.out.line(why);
+    // A new file straight into its name; one that replaces another goes
+    // through a temporary file, which replaces it only when whole.
+    int rc = env_.dos.copyNew(srcHost, destDir, hostName);
+    if (rc == doserr::kDiskFull) {
+      env_.out.line("Insufficient disk space");
       return false;
+    }
+    if (rc != doserr::kOk) {
+      if (std::string why = copyFile(env_.dos, src, destDir + dosNamePart(src), hostName);
+          !why.empty()) {
+        env_.out.line(why);
+        return false;
+      }
     }
     std::string copy;
     Resolved c;
-    if (o_.verify && (env_.dos.entryNamed(destDir, r.hostName(), copy) != doserr::kOk ||
-                      env_.dos.resolve(copy, c) != doserr::kOk || !sameHostBytes(r.host, c.host))) {
+    if (o_.verify &&
+        (env_.dos.entryNamed(destDir, hostName, copy) != doserr::kOk ||
+         env_.dos.resolve(copy, c) != doserr::kOk || !sameHostBytes(srcHost, c.host))) {
       env_.out.line("Verify error");
       return false;
     }
@@ -159,6 +179,7 @@ class Xcopy {
     return true;
   }
 
+  std::string destDos_, destHost_;  // the destination directory of the last copy
   Env& env_;
   const XcopyOptions& o_;
   WalkPath path_;

@@ -10,6 +10,7 @@
 #include "dosprogs/utilities/dostree.h"
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
+#include "platform/dos/walkpath.h"
 #include "platform/host/products.h"
 #include "platform/host/volume.h"
 
@@ -35,7 +36,7 @@ class Check {
   int run();
 
  private:
-  void checkHostDir(const std::string& dosDir, const std::map<std::string, std::string>& shown);
+  void walkDir(const std::string& dosDir, size_t slot, WalkPath& path);
   void finding(const std::string& text) {
     u_.con.line(text);
     ++findings_;
@@ -49,41 +50,89 @@ class Check {
   uint64_t unit_ = 512;
   Totals t_;
   int findings_ = 0, unfixed_ = 0, aliases_ = 0;
+  // What each directory's host side holds that DOS does not show, in the
+  // order the walk went in: reported after the walk's own findings.
+  std::vector<std::vector<std::string>> hostFindings_;
 };
 
-// What the host directory behind a DOS directory holds that the DOS
-// listing does not tell, and the names DOS shows differently.
-void Check::checkHostDir(const std::string& dosDir,
-                         const std::map<std::string, std::string>& shown) {
-  Resolved r;
-  if (u_.dos.resolve(dosDir.size() > 3 ? dosDir.substr(0, dosDir.size() - 1) : dosDir, r)) return;
-  std::vector<std::string> names;
-  if (!hostDirNames(r.host, names)) {
-    finding(dosDir + "  Directory cannot be read");
+// One directory: its entries counted and checked, then what its host
+// directory holds that the DOS listing does not tell and the names DOS
+// shows differently, kept for the report after the walk. Every entry costs
+// one status call and one attribute read; links are looked at in full.
+void Check::walkDir(const std::string& dosDir, size_t slot, WalkPath& path) {
+  std::vector<Dos::Scanned> entries;
+  std::string hostDir;
+  std::vector<std::string> later;
+  Dos::ScanWant want;
+  want.status = want.dirStatus = want.attrs = want.readable = true;
+  if (u_.dos.scanDir(dosDir, want, entries, &hostDir) != doserr::kOk) {
+    hostFindings_[slot].push_back(dosDir + "  Directory cannot be read");
     return;
   }
-  std::sort(names.begin(), names.end());
+  const bool fix = args_.has("F"), verbose = args_.has("V");
+  struct Sub {
+    std::string dos, host;
+    size_t slot;
+  };
+  std::vector<Sub> subdirs;
+  for (const Dos::Scanned& e : entries) {
+    if (!e.shown) continue;
+    const std::string dosPath = dosDir + e.alias;
+    if (dosUpper(e.host) != e.alias && hostToCp437Upper(e.host) != e.alias) {
+      ++aliases_;
+      if (verbose) u_.con.line(dosPath + "  Host name \"" + e.host + "\" shown as " + e.alias);
+    }
+    if (e.outside) {
+      // Counted as the link, never walked; the host directory's check
+      // tells where it leads.
+      ++t_.links;
+      t_.linkBytes += rounded(e.linkSize);
+      if (verbose) u_.con.line(dosPath);
+      continue;
+    }
+    if (verbose) u_.con.line(dosPath);
+    if (e.dir) {
+      ++t_.dirs;
+      // A linked directory is reported where its link is, not walked: it
+      // may lead anywhere, or back up the tree.
+      if (!e.link) {
+        subdirs.push_back({dosPath + "\\", hostDir + "/" + e.host, hostFindings_.size()});
+        hostFindings_.emplace_back();
+      }
+      continue;
+    }
+    const uint64_t size = std::min<uint64_t>(e.size, 0xFFFFFFFFu);
+    if (e.attrs & (attr::kHidden | attr::kSystem)) {
+      ++t_.hiddenFiles;
+      t_.hiddenBytes += rounded(size);
+    } else {
+      ++t_.files;
+      t_.fileBytes += rounded(size);
+    }
+    // Links are judged where the host directory is checked.
+    if (!e.link && !e.readable) finding(dosPath + "  Cannot be read");
+    if (isOwnTemporary(e.alias) && u_.clock.hostMs() / 1000 - e.mtime >= kStaleSeconds) {
+      if (fix && u_.dos.remove(dosPath) == doserr::kOk) {
+        u_.con.line(dosPath + "  Temporary file of an interrupted copy, removed");
+      } else {
+        finding(dosPath + "  Temporary file of an interrupted copy");
+        ++unfixed_;
+      }
+    }
+  }
   std::map<std::string, std::string> byUpper;
-  const bool dotsAbsent = u_.dos.drive(drive_)->dotFiles == DotFiles::Absent;
-  for (const std::string& n : names) {
-    // Left out of the drive by its settings, not by a fault.
-    if (dotsAbsent && n[0] == '.') continue;
-    const std::string host = r.host + "/" + n;
-    auto dosName = shown.find(n);
-    const std::string shownAs =
-        dosName != shown.end() ? dosDir + dosName->second : dosDir + "\"" + n + "\"";
-    auto [it, fresh] = byUpper.emplace(hostToCp437Upper(n), n);
+  for (const Dos::Scanned& e : entries) {
+    const std::string host = hostDir + "/" + e.host;
+    const std::string shownAs = e.shown ? dosDir + e.alias : dosDir + "\"" + e.host + "\"";
+    auto [it, fresh] = byUpper.emplace(hostToCp437Upper(e.host), e.host);
     if (!fresh)
-      finding(shownAs + "  Host names \"" + it->second + "\" and \"" + n +
-              "\" differ only in case");
-    HostStat ls, st;
-    if (!hostEntry(host, ls)) continue;
-    const char* hidden = shown.count(n) ? "" : ", not shown";
-    const bool target = hostTarget(host, st);
-    if (ls.link) {
+      later.push_back(shownAs + "  Host names \"" + it->second + "\" and \"" + e.host +
+                      "\" differ only in case");
+    const char* hidden = e.shown ? "" : ", not shown";
+    if (e.link) {
       const std::string where = hostLinkText(host);
-      if (!target) {
-        finding(shownAs + "  Broken link to " + where + hidden);
+      if (e.broken) {
+        later.push_back(shownAs + "  Broken link to " + where + hidden);
         continue;
       }
       const std::string real = hostRealPath(host);
@@ -92,14 +141,25 @@ void Check::checkHostDir(const std::string& dosDir,
         // The links to the product's programs (C:\CRV310\CRV10.EXE) are
         // the installation; the user's own links are told.
         if (!ownProgramOfFile(host) || *hidden)
-          finding(shownAs + "  Link leads outside the drive, to " + where + hidden);
+          later.push_back(shownAs + "  Link leads outside the drive, to " + where + hidden);
         continue;
       }
     }
-    if (target && !st.file && !st.dir)
-      finding(shownAs + "  Not a file or directory" + hidden);
+    if (e.special)
+      later.push_back(shownAs + "  Not a file or directory" + hidden);
     else if (*hidden)
-      finding(shownAs + "  Not shown on the drive");
+      later.push_back(shownAs + "  Not shown on the drive");
+  }
+  hostFindings_[slot] = std::move(later);
+  for (const Sub& sub : subdirs) {
+    WalkPath::Step in = path.enter(sub.host);
+    // Linked directories are not walked at all; what still leads back up
+    // the tree is a directory mounted inside itself.
+    if (!in) {
+      finding(sub.dos.substr(0, sub.dos.size() - 1) + "  Directory loop, not walked");
+      continue;
+    }
+    walkDir(sub.dos, sub.slot, path);
   }
 }
 
@@ -144,67 +204,14 @@ int Check::run() {
   u_.con.line();
 
   const bool fix = args_.has("F"), verbose = args_.has("V");
-  std::map<std::string, std::map<std::string, std::string>> shownByDir;  // host -> DOS name
-  std::vector<std::string> dirs = {letter + ":\\"};
-  walkDosTree(
-      u_.dos, letter + ":\\", attr::kHidden | attr::kSystem | attr::kDirectory, true,
-      [&](DosEntry& e) {
-        Resolved r;
-        const std::string dir = e.path.substr(0, e.path.rfind('\\') + 1);
-        if (u_.dos.resolve(e.path, r) == doserr::kOk) {
-          const std::string hostName = r.host.substr(r.host.rfind('/') + 1);
-          shownByDir[dir][hostName] = e.name;
-          if (dosUpper(hostName) != e.name && hostToCp437Upper(hostName) != e.name) {
-            ++aliases_;
-            if (verbose)
-              u_.con.line(e.path + "  Host name \"" + hostName + "\" shown as " + e.name);
-          }
-        }
-        HostStat ls;
-        const bool link = !r.host.empty() && hostEntry(r.host, ls) && ls.link;
-        if (e.outside) {
-          // Counted as the link, never walked; the host directory's check
-          // tells where it leads.
-          ++t_.links;
-          t_.linkBytes += rounded(link ? ls.size : 0);
-          if (verbose) u_.con.line(e.path);
-          return false;
-        }
-        if (e.dir()) {
-          ++t_.dirs;
-          if (verbose) u_.con.line(e.path);
-          // A linked directory is reported where its link is, not
-          // walked: it may lead anywhere, or back up the tree.
-          if (link) return false;
-          dirs.push_back(e.path + "\\");
-          return true;
-        }
-        if (verbose) u_.con.line(e.path);
-        if (e.attrs & (attr::kHidden | attr::kSystem)) {
-          ++t_.hiddenFiles;
-          t_.hiddenBytes += rounded(e.size);
-        } else {
-          ++t_.files;
-          t_.fileBytes += rounded(e.size);
-        }
-        // Links are judged where the host directory is checked.
-        if (!r.host.empty() && !link && !hostReadable(r.host)) finding(e.path + "  Cannot be read");
-        HostStat st;
-        if (isOwnTemporary(e.name) && hostTarget(r.host, st) &&
-            u_.clock.hostMs() / 1000 - st.mtime >= kStaleSeconds) {
-          if (fix && u_.dos.remove(e.path) == doserr::kOk) {
-            u_.con.line(e.path + "  Temporary file of an interrupted copy, removed");
-          } else {
-            finding(e.path + "  Temporary file of an interrupted copy");
-            ++unfixed_;
-          }
-        }
-        return true;
-      },
-      // Linked directories are not walked at all; what still leads
-      // back up the tree is a directory mounted inside itself.
-      [&](const std::string& dir) { finding(dir + "  Directory loop, not walked"); });
-  for (const std::string& dir : dirs) checkHostDir(dir, shownByDir[dir]);
+  {
+    WalkPath path;
+    WalkPath::Step top = path.enter(u_.dos, letter + ":\\");
+    hostFindings_.emplace_back();
+    walkDir(letter + ":\\", 0, path);
+  }
+  for (const auto& found : hostFindings_)
+    for (const std::string& text : found) finding(text);
   if (aliases_ && !verbose)
     u_.con.line(groupedNumber(aliases_, 15) + " host names shown under short aliases" +
                 " (CHKDSK /V lists them)");

@@ -680,6 +680,72 @@ int Dos::finishTemp(int h, const std::string& target, const std::string& hostNam
   return rc;
 }
 
+int Dos::copyNew(const std::string& srcHost, const std::string& destDir,
+                 const std::string& hostName) {
+  if (hostName.empty() || hostName.find('/') != std::string::npos || hostName == "." ||
+      hostName == "..")
+    return kAccessDenied;
+  auto& c = impl_->copyDir;
+  struct stat st;
+  // The destination resolved once for a run of copies into it; each copy
+  // checks that its host path is still the directory held open.
+  if (c.fd < 0 || c.dos != destDir) {
+    Resolved r;
+    if (int rc = impl_->resolve(destDir, r)) return rc == kFileNotFound ? kPathNotFound : rc;
+    if (!r.exists || !r.isDir || !r.device.empty()) return kPathNotFound;
+    if (c.fd >= 0) ::close(c.fd);
+    c = {};
+    c.fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (c.fd < 0) return impl_->fromErrno(errno, kPathNotFound);
+    c.dos = destDir;
+    c.host = r.host;
+    c.drive = r.drive;
+  }
+  if (::stat(c.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  struct stat held;
+  if (::fstat(c.fd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+    ::close(c.fd);
+    c = {};
+    return copyNew(srcHost, destDir, hostName);
+  }
+  const int in = ::open(srcHost.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return kFileNotFound;
+  const int out = ::openat(c.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kInvalidFunction
+                                                                     : impl_->fromErrno(errno);
+  }
+  const HostCopy copied = copyHostFile(in, out);
+  ::close(in);
+  int rc = kOk;
+  if (copied == HostCopy::ReadError)
+    rc = kFileNotFound;
+  else if (copied == HostCopy::DiskFull)
+    rc = kDiskFull;
+  else if (copied != HostCopy::Done)
+    rc = kAccessDenied;
+  if (!rc) {
+    // Named through the descriptor's entry in /proc: naming it by the
+    // descriptor alone takes a privilege a user does not have.
+    const std::string self = "/proc/self/fd/" + std::to_string(out);
+    if (::linkat(AT_FDCWD, self.c_str(), c.fd, hostName.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      rc = errno == EEXIST                      ? kFileExists
+           : errno == ENOSPC || errno == EDQUOT ? kDiskFull
+           : errno == ENOENT                    ? kInvalidFunction  // no /proc
+                                                : impl_->fromErrno(errno);
+  }
+  // A file system that reports a lost write only at close: the new name
+  // does not stay on an incomplete file.
+  if (::close(out) != 0 && !rc) {
+    rc = impl_->fromErrno(errno);
+    ::unlinkat(c.fd, hostName.c_str(), 0);
+    return rc;
+  }
+  if (!rc) impl_->added(hostEntry(c.drive, joinHost(c.host, hostName)), false);
+  return rc;
+}
+
 Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {
   CriticalHandler old = std::move(impl_->critical);
   impl_->critical = std::move(handler);

@@ -202,6 +202,41 @@ class Dos {
   using NamePick = std::function<bool(std::string_view alias, std::string_view host)>;
   int listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick = {});
 
+  // Every entry of a directory (a DOS path) as its listing holds it, the
+  // drive's hidden dot names left out, with only what the caller asks for
+  // read from the host: a walk of a big tree costs one status call per
+  // entry it needs the size or time of, and an attribute read only where
+  // the attributes are shown or filter. Symbolic links are looked at in
+  // full (where they lead, whether the drive follows them) whatever is
+  // asked. Entries the drive does not list (a link it does not follow, a
+  // name gone since the listing was read) come with shown false.
+  struct ScanWant {
+    bool status = false;     // size, time and mode of the files
+    bool dirStatus = false;  // the same of the directories
+    bool attrs = false;      // the attribute byte (status read too)
+    bool readable = false;   // whether each file can be opened for reading
+  };
+  struct Scanned {
+    std::string alias;  // the 8.3 name as listed
+    std::string host;   // the host name
+    bool shown = true;
+    bool dir = false;
+    bool special = false;   // neither a file nor a directory (a pipe, a device)
+    bool link = false;      // a symbolic link
+    bool broken = false;    // a link that leads nowhere
+    bool outside = false;   // a link out of the drive, or nowhere (see foundLeadsOut)
+    uint64_t linkSize = 0;  // the link's own size
+    bool statted = false;   // the fields below were read
+    uint64_t size = 0;
+    int64_t mtime = 0;
+    DosStamp stamp{};
+    uint8_t attrs = 0;     // with attrs asked for (the directory bit always)
+    bool readable = true;  // with readable asked for
+  };
+  // hostDir, when given, gets the directory's host path.
+  int scanDir(const std::string& dosDir, const ScanWant& want, std::vector<Scanned>& out,
+              std::string* hostDir = nullptr);
+
   // ---- Find first / find next over the 43-byte search record.
   int findFirst(const std::string& spec, uint8_t attrMask, std::string& record);
   int findNext(std::string& record);
@@ -300,6 +335,16 @@ class Dos {
   // removed and the destination is left as it was.
   int finishTemp(int handle, const std::string& target, const std::string& hostName = {},
                  const Pin* expect = nullptr, bool durable = false);
+  // Copy a host file (one a walk found on a drive) into a directory of a
+  // drive (a DOS path) as a new file named hostName, at a copy tool's cost:
+  // the bytes go in the kernel into a file that has no name yet and takes
+  // its name only once it is whole, with the source's times, so that no
+  // half-written file is ever seen. kFileExists when the name is taken
+  // (replacing a file goes through createTemp and finishTemp instead);
+  // kDiskFull for a full disk; kFileNotFound when the source cannot be
+  // read; kInvalidFunction where the file system cannot make a file without
+  // a name (the caller copies the other way then).
+  int copyNew(const std::string& srcHost, const std::string& destDir, const std::string& hostName);
   // Give up a temporary file: closed and removed.
   void discardTemp(int handle);
   // The host descriptor behind a handle (-1 for a device), for bytes moved

@@ -252,6 +252,16 @@ struct Dos::Impl {
     }
   };
   std::unordered_map<FileKey, int, FileKeyHash> sharers;
+  // The directory copyNew writes into, held open for a run of copies.
+  struct CopyDir {
+    std::string dos, host;
+    int drive = 0;
+    int fd = -1;
+  };
+  CopyDir copyDir;
+  ~Impl() {
+    if (copyDir.fd >= 0) ::close(copyDir.fd);
+  }
   CriticalHandler critical;
 
   int raise(int number);

@@ -178,6 +178,89 @@ int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const Name
   return kOk;
 }
 
+int Dos::scanDir(const std::string& dosDir, const ScanWant& want, std::vector<Scanned>& out,
+                 std::string* hostDir) {
+  out.clear();
+  impl_->flushAll();
+  std::string spec = dosDir;
+  if (spec.empty() || (spec.back() != '\\' && spec.back() != '/' && spec.back() != ':'))
+    spec += '\\';
+  Impl::Walk w;
+  int rc = impl_->walk(spec + "*.*", w);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  std::shared_ptr<Listing> l;
+  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
+  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (hostDir) *hostDir = l->dir;
+  const uid_t me = ::geteuid();
+  out.reserve(l->host.size());
+  for (size_t i = 0; i < l->host.size(); ++i) {
+    if (l->gone[i]) continue;
+    out.emplace_back();
+    Scanned& s = out.back();
+    s.alias = l->alias[i];
+    s.host = l->host[i];
+    const char* name = l->host[i].c_str();
+    const uint8_t t = l->dtype[i];
+    struct stat st;
+    bool have = false;
+    if (t == DT_LNK || t == DT_UNKNOWN) {
+      struct stat ls;
+      if (::fstatat(l->dirfd, name, &ls, AT_SYMLINK_NOFOLLOW) != 0) {
+        s.shown = false;
+        continue;
+      }
+      st = ls;
+      have = true;
+      if (S_ISLNK(ls.st_mode)) {
+        const std::string host = joinHost(l->dir, l->host[i]);
+        s.link = true;
+        s.linkSize = static_cast<uint64_t>(ls.st_size);
+        s.outside = impl_->leadsOut(l->drive, host);
+        s.shown = impl_->linkAllowed(l->drive, host, t);
+        if (::fstatat(l->dirfd, name, &st, 0) != 0) {
+          st = ls;
+          s.broken = true;
+        }
+      }
+      s.dir = S_ISDIR(st.st_mode);
+    } else {
+      s.dir = t == DT_DIR;
+      s.special = t != DT_DIR && t != DT_REG;
+      if (want.attrs || want.readable || (s.dir ? want.dirStatus : want.status)) {
+        if (::fstatat(l->dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          s.shown = false;
+          continue;
+        }
+        have = true;
+      }
+    }
+    if (s.dir) s.attrs = attr::kDirectory;
+    if (!have) continue;
+    s.statted = true;
+    s.dir = S_ISDIR(st.st_mode);
+    s.special = !s.dir && !S_ISREG(st.st_mode) && !s.broken;
+    s.size = s.dir ? 0 : static_cast<uint64_t>(st.st_size);
+    s.mtime = st.st_mtim.tv_sec;
+    s.stamp = stampFromEpoch(st.st_mtim.tv_sec);
+    if (want.attrs && s.shown)
+      s.attrs = impl_->attrsOf(l->drive, joinHost(l->dir, l->host[i]), st, l->noXattr);
+    else if (s.dir)
+      s.attrs = attr::kDirectory;
+    if (want.readable && !s.dir && !s.broken) {
+      // The owner's read bit, or the superuser, settles it without asking
+      // the host; anything else is tried the way a reader would open it.
+      const bool mine = me == 0 || (st.st_uid == me && (st.st_mode & S_IRUSR));
+      if (!mine) {
+        const int fd = ::openat(l->dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        s.readable = fd >= 0;
+        if (fd >= 0) ::close(fd);
+      }
+    }
+  }
+  return kOk;
+}
+
 uint64_t Dos::foundSize(const std::string& record) {
   if (record.size() != kSearchRecordSize) return 0;
   const uint32_t field = getLE32(record, 26);

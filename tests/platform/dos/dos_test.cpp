@@ -763,6 +763,69 @@ int writeTemp(Dos& dos, const std::string& beside, const std::string& content, i
   return rc ? rc : done == content.size() ? kOk : kDiskFull;
 }
 
+TEST_F(DosTest, ACopyIntoADirectoryAppearsWholeUnderItsHostNameOrNotAtAll) {
+  drives.put('C', "SRC/Long Source Name.txt", "payload");
+  const std::string src = drives.host('C', "SRC/Long Source Name.txt");
+  fs::last_write_time(src, fs::file_time_type(std::chrono::seconds(1'700'000'000)));
+  ASSERT_EQ(dos.makeDir("D:\\OUT"), kOk);
+  // Listed before the copy, so that the copy must keep the listing in step.
+  EXPECT_TRUE(names("D:\\OUT\\*.*", 0).empty());
+  ASSERT_EQ(dos.copyNew(src, "D:\\OUT", "Long Source Name.txt"), kOk);
+  EXPECT_EQ(drives.get('D', "OUT/Long Source Name.txt"), "payload");
+  EXPECT_EQ(fs::last_write_time(drives.host('D', "OUT/Long Source Name.txt")),
+            fs::last_write_time(src));
+  const std::string alias = listedAs(dos, "D:\\OUT", "Long Source Name.txt");
+  EXPECT_EQ(names("D:\\OUT\\*.*", 0), std::vector<std::string>{alias});
+  EXPECT_EQ(readAll("D:\\OUT\\" + alias), "payload");
+  EXPECT_TRUE(temps(drives.host('D', "OUT")).empty());
+  // A name that is taken is left as it is, for the caller to replace.
+  drives.put('C', "SRC/other.txt", "other");
+  EXPECT_EQ(dos.copyNew(drives.host('C', "SRC/other.txt"), "D:\\OUT", "Long Source Name.txt"),
+            kFileExists);
+  EXPECT_EQ(drives.get('D', "OUT/Long Source Name.txt"), "payload");
+  // Nothing is made from a source that cannot be read, nor outside the
+  // directory.
+  EXPECT_EQ(dos.copyNew(drives.host('C', "SRC/none.txt"), "D:\\OUT", "none.txt"), kFileNotFound);
+  EXPECT_FALSE(drives.exists('D', "OUT/none.txt"));
+  EXPECT_EQ(dos.copyNew(src, "D:\\OUT", "../escape.txt"), kAccessDenied);
+  EXPECT_EQ(dos.copyNew(src, "D:\\NOSUCH", "x.txt"), kPathNotFound);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drives.host('D', "OUT")), {}), 1);
+}
+
+TEST_F(DosTest, AScanReadsOnlyWhatIsAskedAndTellsLinksAndHiddenFiles) {
+  drives.put('C', "S/plain.txt", "12345");
+  drives.put('C', "S/SUB/x", "");
+  drives.put('C', "S/HID.TXT", "h");
+  ASSERT_EQ(dos.setAttributes("C:\\S\\HID.TXT", attr::kHidden), kOk);
+  fs::create_symlink("/etc", drives.host('C', "S/out"));
+  std::vector<Dos::Scanned> bare, full;
+  std::string host;
+  ASSERT_EQ(dos.scanDir("C:\\S", {}, bare, &host), kOk);
+  EXPECT_EQ(host, drives.host('C', "S"));
+  Dos::ScanWant all;
+  all.status = all.dirStatus = all.attrs = all.readable = true;
+  ASSERT_EQ(dos.scanDir("C:\\S\\", all, full), kOk);
+  ASSERT_EQ(bare.size(), 4u);
+  ASSERT_EQ(full.size(), 4u);
+  auto find = [](const std::vector<Dos::Scanned>& v, const std::string& name) {
+    for (const auto& e : v)
+      if (e.host == name) return e;
+    return Dos::Scanned{};
+  };
+  EXPECT_FALSE(find(bare, "plain.txt").statted);
+  EXPECT_TRUE(find(bare, "SUB").dir);
+  EXPECT_EQ(find(full, "plain.txt").size, 5u);
+  EXPECT_EQ(find(full, "plain.txt").attrs, attr::kArchive);
+  EXPECT_TRUE(find(full, "plain.txt").readable);
+  EXPECT_TRUE(find(full, "HID.TXT").attrs & attr::kHidden);
+  EXPECT_FALSE(find(bare, "HID.TXT").attrs & attr::kHidden) << "attributes read only when asked";
+  EXPECT_EQ(find(full, "SUB").attrs, attr::kDirectory);
+  for (const auto& v : {bare, full}) {
+    const Dos::Scanned link = find(v, "out");
+    EXPECT_TRUE(link.link && link.outside && link.dir);
+  }
+}
+
 TEST_F(DosTest, ATemporaryFileReplacesItsTargetInOneStep) {
   drives.put('C', "W/Long File Name A.txt", "old");
   const std::string alias = "C:\\W\\" + listedAs(dos, "C:\\W", "Long File Name A.txt");
