@@ -225,7 +225,9 @@ bool WindowBackend::openWindow(std::string* error) {
     place.w = VgaText::kWidth * k;
     place.h = baseH * k;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // Made hidden and shown once its icon is set, so that the desktop never
+  // sees the window without it.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
@@ -234,6 +236,7 @@ bool WindowBackend::openWindow(std::string* error) {
   }
   fullscreen_ = place.fullscreen;
   setIcon(window_);
+  SDL_ShowWindow(window_);
   SDL_SetWindowMinimumSize(window_, VgaText::kWidth / 4, 100);
   // Changed rectangles only, so nothing is drawn or sent while the screen
   // stands still: straight to the display system where the window is on X

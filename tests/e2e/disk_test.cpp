@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -172,11 +173,19 @@ TEST(DiskE2E, TheFirstRunsHomeDriveHoldsTheUsersOwnFiles) {
   p.send("h");
   test::waitUntilShown(p, "source drive");
   p.send("a");
+  // The question stays on the screen until BACKUP's own screen replaces
+  // it: an answer before that would go to the question.
+  test::waitUntilShown(p, "Insert backup diskette");
   std::set<int> asked;
   const int status = test::answerPrompts(
       p,
       [&](const std::string& screen) {
-        if (int n = test::askedDiskette(screen)) asked.insert(n);
+        // Every diskette asked for on the screen: a slow run may show the
+        // next question before this one was answered.
+        static const std::regex re("Insert (backup|last backup) diskette ([0-9]+) in drive");
+        for (auto it = std::sregex_iterator(screen.begin(), screen.end(), re);
+             it != std::sregex_iterator(); ++it)
+          asked.insert(std::stoi((*it)[2]));
         return std::string("x");
       },
       60000, [&] { return test::desktopShown(p) && !asked.empty(); });
