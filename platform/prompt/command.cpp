@@ -598,7 +598,7 @@ void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& 
     return;
   }
   if (prog.machine) {
-    runDosMachine(ctx_, prog.dosPath, part.tail);
+    runDosMachine(ctx_, prog.host, prog.dosPath, part.tail);
     return;
   }
   const OwnProgram* own = ownProgramOfFile(prog.host);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos/dosnames.h"
 #include "platform/dos/tempdir.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/host/products.h"
@@ -98,7 +99,7 @@ std::string labelWord(const std::string& label) {
 
 DosMachinePlan planDosMachine(const DosMachineSettings& settings, const std::string& dir,
                               const std::string& programDos, const std::string& tail,
-                              const Environment& env) {
+                              const Environment& env, bool fromPrivateDrive) {
   Dos& d = dos();
   DosMachinePlan plan;
   // The private drive: the last free letter before DOSBox's own Z:.
@@ -151,7 +152,8 @@ DosMachinePlan planDosMachine(const DosMachineSettings& settings, const std::str
     bat << "SET " << name << "=" << batchText(value) << "\r\n";
   }
   bat << static_cast<char>('A' + d.currentDrive()) << ":\r\nCLS\r\n";
-  bat << batchText(programDos) << batchText(tail) << "\r\n";
+  const std::string program = fromPrivateDrive ? priv + "\\" + namePart(programDos) : programDos;
+  bat << batchText(program) << batchText(tail) << "\r\n";
   // IF ERRORLEVEL n holds for n and above: the first that holds, from the
   // top, is the code.
   for (int level = 255; level >= 1; --level)
@@ -163,6 +165,20 @@ DosMachinePlan planDosMachine(const DosMachineSettings& settings, const std::str
   plan.conf = conf.str();
   plan.batch = bat.str();
   return plan;
+}
+
+bool dosboxKnowsPath(const std::string& host, const std::string& dos, const std::string& root) {
+  if (!host.starts_with(root + "/") || dos.size() < 3 || dos[1] != ':') return false;
+  std::string_view h = std::string_view(host).substr(root.size() + 1);
+  std::string_view d = std::string_view(dos).substr(3);
+  for (;;) {
+    size_t hs = h.find('/'), ds = d.find('\\');
+    std::string_view hn = h.substr(0, hs), dn = d.substr(0, ds);
+    if (!ownsItsName(hn) || dosUpper(hn) != dn) return false;
+    if (hs == std::string_view::npos || ds == std::string_view::npos) return hs == ds;
+    h.remove_prefix(hs + 1);
+    d.remove_prefix(ds + 1);
+  }
 }
 
 namespace {
@@ -201,7 +217,8 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void runDosMachine(Context& ctx, const std::string& programDos, const std::string& tail) {
+void runDosMachine(Context& ctx, const std::string& programHost, const std::string& programDos,
+                   const std::string& tail) {
   Output console = Output::console();
   auto refuse = [&](const char* text) {
     console.line(text);
@@ -223,8 +240,13 @@ void runDosMachine(Context& ctx, const std::string& programDos, const std::strin
   if (dir.empty() || ::mkdir((dir + "/home").c_str(), 0700) != 0 ||
       ::mkdir((dir + "/drive").c_str(), 0700) != 0 || ::mkdir((dir + "/drives").c_str(), 0700) != 0)
     return refuse("Insufficient memory");
-  DosMachinePlan plan = planDosMachine(settings, dir, programDos, tail, ctx.env);
+  // A program whose path DOSBox would spell otherwise runs from a link on
+  // the private drive, under the name the desktop shows.
+  const Drive* drive = programDos.size() > 1 ? dos().drive(programDos[0] - 'A') : nullptr;
+  const bool linked = !drive || !dosboxKnowsPath(programHost, programDos, drive->root);
+  DosMachinePlan plan = planDosMachine(settings, dir, programDos, tail, ctx.env, linked);
   if (!plan.privateLetter) return refuse("Insufficient memory");
+  if (linked) plan.links.push_back({programHost, dir + "/drive/" + namePart(programDos)});
   for (const auto& [target, link] : plan.links)
     if (::symlink(target.c_str(), link.c_str()) != 0) return refuse("Insufficient memory");
   if (!writeFile(dir + "/dosbox.conf", plan.conf) || !writeFile(dir + "/drive/RUN.BAT", plan.batch))

@@ -193,7 +193,8 @@ struct DosMachineSettings {
 // floppies, with their labels, and a private drive holding RUN.BAT), and
 // RUN.BAT, which sets the environment, the current directory of each drive
 // and the current drive, runs the program (its DOS path and the tail as
-// typed) and writes its ERRORLEVEL into resultFile.
+// typed; from the private drive, where the caller links it, when
+// fromPrivateDrive) and writes its ERRORLEVEL into resultFile.
 struct DosMachinePlan {
   std::string conf;
   std::string batch;
@@ -203,12 +204,20 @@ struct DosMachinePlan {
 };
 DosMachinePlan planDosMachine(const DosMachineSettings& settings, const std::string& dir,
                               const std::string& programDos, const std::string& tail,
-                              const Environment& env);
+                              const Environment& env, bool fromPrivateDrive = false);
 
-// Run a DOS program in DOSBox and wait for it (its window closed is its end
-// too); ERRORLEVEL is its return code. Refused with a line and errorlevel 1
-// where there is no graphical display or no DOSBox.
-void runDosMachine(Context& ctx, const std::string& programDos, const std::string& tail);
+// Run a DOS program (its host file and DOS path) in DOSBox and wait for it
+// (its window closed is its end too); ERRORLEVEL is its return code.
+// Refused with a line and errorlevel 1 where there is no graphical display or
+// no DOSBox.
+void runDosMachine(Context& ctx, const std::string& programHost, const std::string& programDos,
+                   const std::string& tail);
+
+// Whether DOSBox knows a file by the DOS path the drive layer gives it: every
+// name of the path below the drive's root is the host's own name in upper
+// case. A long name's alias is ours alone (DOSBox makes short names of its
+// own), so such a program is run through a link of that name.
+bool dosboxKnowsPath(const std::string& host, const std::string& dos, const std::string& root);
 
 // Replace %0-%9, %NAME%, %ERRORLEVEL% and %% in a batch line.
 std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env,

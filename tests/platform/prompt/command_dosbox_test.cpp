@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/dos/dosnames.h"
 #include "platform/prompt/command.h"
 #include "platform/prompt/command_impl.h"
 #include "tests/support/fixture.h"
@@ -179,6 +180,23 @@ TEST(DosPrograms, TheMachineSeesTheDrivesAndDirectoriesOfThePrompt) {
   EXPECT_EQ(p.links[0].first, d.root('A'));
 }
 
+TEST(DosPrograms, DosboxKnowsPathsOfHostNamesThatAreTheirOwn8Dot3Names) {
+  struct Case {
+    const char* host;
+    const char* dos;
+    bool known;
+  } cases[] = {
+      {"/r/GAMES/X.COM", "C:\\GAMES\\X.COM", true},
+      {"/r/games/x.com", "C:\\GAMES\\X.COM", true},  // DOSBox ignores the case
+      {"/r/X.COM", "C:\\X.COM", true},
+      {"/r/my games/X.COM", "C:\\MYGA~K3F\\X.COM", false},
+      {"/r/GAMES/long name.com", "C:\\GAMES\\LONG~ABC.COM", false},
+      {"/other/X.COM", "C:\\X.COM", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cmd::dosboxKnowsPath(c.host, c.dos, "/r"), c.known) << c.host;
+}
+
 bool dosboxInstalled() {
   return std::system("command -v dosbox >/dev/null 2>&1") == 0;
 }
@@ -201,11 +219,17 @@ TEST(DosProgramsInDosbox, TheProgramWritesTheDriveAndItsCodeComesBack) {
   d.put('C', "../config/corvelle/corvelle.ini",
         "[dos programs]\ncycles = 10000\nmixer.nosound = true\n");
   d.put('C', "BIN/MAKE.COM", makerProgram("MADE IN DOS\r\n", 7));
+  // A long host name: DOSBox would call it MAKEAN~1.COM, the desktop shows
+  // our alias, and that is the name that runs it.
+  d.put('C', "Tools/make another.com", makerProgram("LONG NAME\r\n", 0));
+  const std::string alias = naturalAlias("make another.com");
   d.put('D', "WORK/KEEP.TXT");
   d.put('C', "GO.BAT",
-        "@echo off\r\npath c:\\bin\r\nd:\r\ncd \\work\r\nmake result.txt\r\n"
-        "if errorlevel 8 echo eight or more\r\nif errorlevel 7 echo seven\r\n");
+        "@echo off\r\npath c:\\bin\r\nd:\r\ncd \\work\r\nc:\\tools\\" + alias +
+            " other.txt\r\nmake result.txt\r\n"
+            "if errorlevel 8 echo eight or more\r\nif errorlevel 7 echo seven\r\n");
   runCommand("go");
+  EXPECT_EQ(d.get('D', "WORK/OTHER.TXT"), "LONG NAME\r\n") << t.dump();
   EXPECT_EQ(d.get('D', "WORK/RESULT.TXT"), "MADE IN DOS\r\n") << t.dump();
   EXPECT_TRUE(rowStartsWith(t, "seven")) << t.dump();
   EXPECT_FALSE(t.shows("eight")) << t.dump();
