@@ -12,42 +12,20 @@
 #include "platform/dos/dosnames.h"
 #include "platform/prompt/command.h"
 #include "platform/prompt/command_impl.h"
+#include "tests/support/dosprogram.h"
 #include "tests/support/fixture.h"
 #include "tests/support/xsession.h"
 
 namespace crv {
 namespace {
 
+using test::dosboxInstalled;
+using test::makerProgram;
 using test::TestDrives;
 using test::TestMachine;
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 
 const std::string kChild = std::string(CRV_BIN_DIR) + "/crvtestchild";
-
-// A .COM program: creates the file its command tail names (in the current
-// directory of DOS), writes the text into it through INT 21h functions 3Ch,
-// 40h and 3Eh, and ends with function 4Ch and the return code.
-std::string makerProgram(const std::string& text, uint8_t code) {
-  auto word = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
-  std::string c;
-  c += "\xBE\x81\x00"s;             // mov si, 81h       the command tail
-  c += "\xAC\x3C\x20\x74\xFB";      // lodsb; cmp al,' '; je back   blanks skipped
-  c += "\x8D\x54\xFF";              // lea dx, [si-1]    the name starts here
-  c += "\x3C\x0D\x74\x03";          // cmp al, 0Dh; je +3   the tail ends with CR
-  c += "\xAC\xEB\xF9";              // lodsb; jmp back
-  c += "\xC6\x44\xFF\x00"s;         // mov byte [si-1], 0   the name ends there
-  c += "\xB4\x3C\x31\xC9\xCD\x21";  // mov ah,3Ch; xor cx,cx; int 21h   create
-  c += "\x89\xC3";                  // mov bx, ax
-  const size_t textAt = 0x100 + c.size() + 19;
-  c += "\xB4\x40\xB9" + word(static_cast<unsigned>(text.size()));  // mov ah,40h; mov cx,len
-  c += "\xBA" + word(static_cast<unsigned>(textAt));               // mov dx, text
-  c += "\xCD\x21";                                                 // int 21h   write
-  c += "\xB4\x3E\xCD\x21";                                         // mov ah,3Eh; int 21h   close
-  c += std::string("\xB8") + char(code) + "\x4C\xCD\x21";          // mov ax,4Cxxh; int 21h
-  EXPECT_EQ(0x100 + c.size(), textAt);
-  return c + text;
-}
 
 bool rowStartsWith(const TestMachine& t, const std::string& text) {
   for (int r = 1; r <= 25; ++r)
@@ -195,10 +173,6 @@ TEST(DosPrograms, DosboxKnowsPathsOfHostNamesThatAreTheirOwn8Dot3Names) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cmd::dosboxKnowsPath(c.host, c.dos, "/r"), c.known) << c.host;
-}
-
-bool dosboxInstalled() {
-  return std::system("command -v dosbox >/dev/null 2>&1") == 0;
 }
 
 // The real thing: the program runs in DOSBox on an Xvfb display, creates its
