@@ -108,6 +108,8 @@ TEST_F(DosboxE2E, CtrlCAndTheShellsEndTakeDosboxWithThem) {
 }
 
 TEST_F(DosboxE2E, RunProgramRunsItAndTheDesktopComesBack) {
+  // Ending with 0, so that nothing stands between its end and the desktop.
+  world_.put("GAMES/MAKE.COM", test::makerProgram("MADE IN DOS\r\n", 0));
   PtyProgram p("crv10", options());
   ASSERT_NO_FATAL_FAILURE(test::waitForDesktop(p));
   test::chooseFromMenu(p, 't', 'r');
