@@ -6,7 +6,7 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchm
             zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick weston \
             libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
             libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
-            lintian libncurses-dev libical-dev python3-icalendar xclip
+            lintian libncurses-dev libical-dev python3-icalendar xclip dosbox
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the

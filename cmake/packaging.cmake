@@ -53,7 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window draws with the Linux console fonts, data files that no library
 # dependency brings; the terminal needs neither, so they are recommended.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux")
+# DOSBox runs DOS programs (.COM, .EXE) for the command interpreter; without
+# it they are refused with a line that names the package.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "console-data, console-setup-linux, dosbox")
 # SCAN reads virus signatures and never fetches them; Debian's updater does.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "clamav-freshclam")
 set(CPACK_STRIP_FILES ON)

@@ -373,6 +373,15 @@ Settings loadSettings(bool makeFiles) {
   return s;
 }
 
+std::map<std::string, std::string> settingsFileSection(const std::string& name) {
+  if (std::getenv("CORVELLE_DRIVES") || std::getenv("CORVELLE_STATE")) return {};
+  Settings s;
+  std::string text;
+  if (!readWhole(settingsFilePath(), text) || parseIni(text, s) != 0) return {};
+  auto it = s.sections.find(name);
+  return it == s.sections.end() ? std::map<std::string, std::string>{} : it->second;
+}
+
 std::optional<std::map<char, std::string>> labelsInSettingsFile() {
   if (std::getenv("CORVELLE_DRIVES") || std::getenv("CORVELLE_STATE")) return std::nullopt;
   Settings s;

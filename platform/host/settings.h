@@ -79,6 +79,12 @@ void makeSettingsFiles(Settings& s);
 // running program to see a label another program stored.
 std::optional<std::map<char, std::string>> labelsInSettingsFile();
 
+// One section of the settings file as it stands now ("dos programs"), read
+// without creating or changing anything, for a part that looks at its
+// settings each time it is used; empty when the drive map comes from the
+// environment, or the file is missing, unreadable or has no such section.
+std::map<std::string, std::string> settingsFileSection(const std::string& name);
+
 // Read settings-file text into s.sections: 0, or the number of the first
 // line that cannot be read (lines may be of any length).
 int parseIni(const std::string& text, Settings& s);

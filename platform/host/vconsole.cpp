@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -474,6 +475,12 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
   UniqueFd handover(run.handScreen ? handoverFile(captureScreen(m)) : -1);
   if (handover.get() >= 0 && handover.get() <= 2) handover.reset();
   std::vector<std::string> env = childEnvironment(m.screen.rows(), handover.get());
+  for (const std::string& v : run.setEnv) {
+    const std::string name = v.substr(0, v.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    env.push_back(v);
+  }
+  const pid_t parent = ::getpid();
   std::vector<char*> argp = pointers(argv), envp = pointers(env);
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return fail(errno);
@@ -487,7 +494,8 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     ::ioctl(slave, TIOCSCTTY, 0);
     int in = run.stdinFd >= 0 ? run.stdinFd : slave;
     int out = run.stdoutFd >= 0 ? run.stdoutFd : slave;
-    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(slave, 2) < 0) {
+    int err = run.stderrFd >= 0 ? run.stderrFd : slave;
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
       int e = errno;
       (void)!::write(errPipe[1], &e, sizeof e);
       ::_exit(127);
@@ -501,6 +509,12 @@ int runInPcScreen(const ProgramRun& run, int* errnoOut) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Asked for after the fork: a parent that died before it is seen here.
+    if (run.endWithParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)) {
+      int e = ESRCH;
+      (void)!::write(errPipe[1], &e, sizeof e);
+      ::_exit(127);
+    }
 #ifdef CLOSE_RANGE_CLOEXEC
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif

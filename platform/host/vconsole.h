@@ -18,6 +18,14 @@ struct ProgramRun {
   std::string hostCwd;            // working directory ("" = unchanged)
   int stdinFd = -1;               // redirected input, -1 = the terminal
   int stdoutFd = -1;              // redirected output, -1 = the terminal
+  int stderrFd = -1;              // redirected error output, -1 = the terminal
+  // Variables of the program's environment ("NAME=value") set over this
+  // process's own.
+  std::vector<std::string> setEnv = {};
+  // The program ends (SIGTERM) when this process does, however that comes:
+  // for one that lives in a window of its own and would outlive a prompt
+  // that is gone.
+  bool endWithParent = false;
   // One of our programs that draws the PC screen: it is handed the screen as
   // it is now (platform/host/handover.h) and starts from it. Never for a host
   // program, which must not see the hand-over at all.

@@ -259,6 +259,10 @@ struct Program {
   // a program of the DOS installation, which takes DOS paths. Everything
   // else (host PATH, bare host names, scripts) is a host program.
   bool dos = false;
+  // DOS machine code (isDosProgramFile): run by the DOS machine under its
+  // DOS path, never executed by the host.
+  bool machine = false;
+  std::string dosPath = {};  // "C:\\GAMES\\X.COM", for a machine program
 };
 
 bool executableFile(const std::string& path) {
@@ -308,6 +312,9 @@ bool findInHostDir(const std::string& hostDir, const std::string& dosName, Progr
         out = {path, true};
         return true;
       }
+    } else if (rank < 2 && batches && readableFile(path) && isDosProgramFile(path)) {
+      out = {path, false, true, true};
+      return true;
     } else if (executableFile(path)) {
       out = {path, false, rank < 2 && batches};
       return true;
@@ -362,13 +369,30 @@ bool findInDosDir(const std::string& dosDir, const std::string& dosName, Program
     if (cmd::dos().resolve(prefix + t, r) != doserr::kOk || !r.exists || r.isDir ||
         !r.device.empty())
       continue;
-    if (t.ends_with(".BAT") ? readableFile(r.host) : executableFile(r.host)) {
-      out = {r.host, t.ends_with(".BAT"), !t.ends_with(".BAT")};
+    const bool batch = t.ends_with(".BAT");
+    // A DOS program copied onto a drive need not be executable to the host:
+    // what it holds makes it one.
+    if (!batch && readableFile(r.host) && isDosProgramFile(r.host)) {
+      out = {r.host, false, true, true, r.dos};
+      return true;
+    }
+    if (batch ? readableFile(r.host) : executableFile(r.host)) {
+      out = {r.host, batch, !batch};
       return true;
     }
   }
   std::string host = hostDirOf(dosDir);
-  return !host.empty() && findInHostDir(host, dosName, out);
+  if (host.empty() || !findInHostDir(host, dosName, out)) return false;
+  if (out.machine) {
+    // Found by its host name: the machine knows it by the DOS name the
+    // drive layer gives that entry.
+    std::string p;
+    if (cmd::dos().entryNamed(dosDir.empty() ? "." : dosDir,
+                              out.host.substr(out.host.rfind('/') + 1), p) != doserr::kOk)
+      return false;
+    out.dosPath = p;
+  }
+  return true;
 }
 
 // Where a command word leads: a path names its directory; a bare name is
@@ -573,6 +597,10 @@ void Interpreter::runPart(const CommandPart& part, int inFd, int outFd, Output& 
       return;
     }
     runBatch(prog.host, args);
+    return;
+  }
+  if (prog.machine) {
+    runDosMachine(ctx_, prog.host, prog.dosPath, part.tail);
     return;
   }
   const OwnProgram* own = ownProgramOfFile(prog.host);

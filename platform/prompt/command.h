@@ -105,6 +105,12 @@ std::vector<std::string> tailToArgv(std::string_view tail);
 // drive layer.
 std::vector<std::string> programArguments(std::string_view tail, bool dosProgram);
 
+// Whether a host file holds a DOS program, machine code the interpreter runs
+// in the DOS machine (DOSBox) instead of the host: a NAME.EXE or NAME.COM with
+// an EXE header ("MZ"), or a NAME.COM that is none of an ELF program, a
+// script ("#!") and one of the product's own programs.
+bool isDosProgramFile(const std::string& hostPath);
+
 // True for the device NUL in any case, with or without a colon ("nul", "NUL:").
 bool isNulDevice(std::string_view name);
 

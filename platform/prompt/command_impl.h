@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -167,6 +168,56 @@ class Interpreter {
   int64_t lastPresent_ = 0;
   int64_t lastBackEdge_ = 0;
 };
+
+// ---- DOS programs in the DOS machine (DOSBox)
+
+// The settings file's [dos programs] section:
+//   engine = dosbox       ; or none: DOS programs are refused as before
+//   cycles = 10000        ; DOSBox's speed (auto, max, fixed n ...)
+//   fullscreen = no       ; yes: DOSBox takes the whole screen
+//   mixer.nosound = true  ; any SECTION.KEY: that line of DOSBox's own
+//                         ; configuration, in its section
+struct DosMachineSettings {
+  bool enabled = true;
+  std::string cycles;  // "" leaves DOSBox's own
+  bool fullscreen = false;
+  struct Line {
+    std::string section, key, value;
+  };
+  std::vector<Line> extra;
+  static DosMachineSettings fromSection(const std::map<std::string, std::string>& section);
+};
+
+// The files of one run in the private directory dir: DOSBox's configuration
+// (its autoexec mounting every ready drive under its letter, floppies as
+// floppies, with their labels, and a private drive holding RUN.BAT), and
+// RUN.BAT, which sets the environment, the current directory of each drive
+// and the current drive, runs the program (its DOS path and the tail as
+// typed; from the private drive, where the caller links it, when
+// fromPrivateDrive) and writes its ERRORLEVEL into resultFile.
+struct DosMachinePlan {
+  std::string conf;
+  std::string batch;
+  char privateLetter = 0;  // 0: every letter is taken, nothing to run
+  std::string resultFile;
+  std::vector<std::pair<std::string, std::string>> links;  // drive root, link under dir
+};
+DosMachinePlan planDosMachine(const DosMachineSettings& settings, const std::string& dir,
+                              const std::string& programDos, const std::string& tail,
+                              const Environment& env, bool fromPrivateDrive = false);
+
+// Run a DOS program (its host file and DOS path) in DOSBox and wait for it
+// (its window closed is its end too); ERRORLEVEL is its return code.
+// Refused with a line and errorlevel 1 where there is no graphical display or
+// no DOSBox.
+void runDosMachine(Context& ctx, const std::string& programHost, const std::string& programDos,
+                   const std::string& tail);
+
+// Whether DOSBox knows a file by the DOS path the drive layer gives it: every
+// name of the path below the drive's root is the host's own name in upper
+// case. A long name's alias is ours alone (DOSBox makes short names of its
+// own), so such a program is run through a link of that name.
+bool dosboxKnowsPath(const std::string& host, const std::string& dos, const std::string& root);
 
 // Replace %0-%9, %NAME%, %ERRORLEVEL% and %% in a batch line.
 std::string expandBatchLine(const std::string& line, const Batch& batch, const Environment& env,

@@ -133,8 +133,10 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
   const std::string depends = field("Depends");
   for (const char* lib : {"libc6 (>=", "libvterm0 (>=", "libinih1 (>=", "libsdl2-2.0-0 (>="})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
-  // The window's fonts are data, which no library brings.
-  EXPECT_EQ(field("Recommends"), "console-data, console-setup-linux\n");
+  // The window's fonts are data, which no library brings; DOSBox, which runs
+  // DOS programs, is no library either and never a hard dependency.
+  EXPECT_EQ(field("Recommends"), "console-data, console-setup-linux, dosbox\n");
+  EXPECT_EQ(depends.find("dosbox"), std::string::npos) << depends;
   EXPECT_EQ(field("Suggests"), "clamav-freshclam\n");
 }
 
