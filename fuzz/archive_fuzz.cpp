@@ -6,8 +6,8 @@
 // links out and links through links.
 //
 // Checked, for a listing that reads:
-//   - every entry is accounted for by the extraction as extracted,
-//     refused, skipped or failed;
+//   - the extraction refuses every entry unsafeReason finds unsafe, and
+//     counts none twice;
 //   - extracted into a directory holding a link that leads out of it,
 //     nothing outside the directory changes;
 //   - extracted into an empty directory, nothing outside it changes, every
@@ -92,13 +92,21 @@ crv::ExtractReport extractInto(const std::string& file, const crv::fuzz::TempDir
       file, {}, dest.string(), [](const std::string&) { return crv::Overwrite::Yes; },
       [](size_t, size_t) { return true; });
   auto after = crv::fuzz::snapshot(tmp.path);
-  const std::string inside = fs::relative(dest, tmp.path).string();
+  const std::string inside = dest.lexically_relative(tmp.path).string();
   for (auto* m : {&before, &after})
     for (auto it = m->begin(); it != m->end();)
       it = it->first == inside || it->first.compare(0, inside.size() + 1, inside + "/") == 0
                ? m->erase(it)
                : std::next(it);
-  if (before != after) fault("extraction changed something outside its directory");
+  if (before != after) {
+    std::string what;
+    for (const auto& [name, kind] : after)
+      if (before.count(name) == 0 || before.at(name) != kind)
+        what += "\n  " + name + ": " + (before.count(name) ? before.at(name) : "-") + " -> " + kind;
+    for (const auto& [name, kind] : before)
+      if (after.count(name) == 0) what += "\n  " + name + " (gone)";
+    fault("extraction changed something outside its directory:" + what);
+  }
   return rep;
 }
 
@@ -114,7 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   crv::ArchiveListing list;
   std::string error;
   if (!crv::listArchive(file, list, error)) return 0;
-  for (const crv::ArchiveEntry& e : list.entries) crv::unsafeReason(e);
 
   // A directory that holds a link out already.
   const fs::path trap = fs::path(tmp.path) / "trap";
@@ -122,8 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   fs::create_directory_symlink("../outside", trap / "LINK", ec);
   const crv::ExtractReport one = extractInto(file, tmp, trap);
-  if (one.extracted + one.refused + one.skipped + one.failed != list.entries.size())
-    fault("entries not accounted for: " + std::to_string(list.entries.size()));
+  // An entry is counted once at most (the directory itself, "./", and a
+  // directory already there are passed over), and every unsafe one is
+  // refused.
+  size_t unsafe = 0;
+  for (const crv::ArchiveEntry& e : list.entries) unsafe += !crv::unsafeReason(e).empty();
+  if (one.extracted + one.refused + one.skipped + one.failed > list.entries.size())
+    fault("entries counted twice");
+  if (one.refused < unsafe) fault("an unsafe entry not refused");
 
   const fs::path dest = fs::path(tmp.path) / "dest";
   fs::create_directories(dest);

@@ -100,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = crv::parseCommandLine(line, pipes);
     const size_t expected = pipes ? bars + 1 : 1;
     if (parts.empty()) {
-      if (line.find_first_not_of(" \t;,=+") != std::string_view::npos)
+      // Nor is a line of redirections alone, whose names may be lost: the
+      // last redirection of a kind is the one that counts.
+      if (line.find_first_not_of(" \t;,=+") != std::string_view::npos &&
+          line.find_first_of("<>") == std::string_view::npos)
         fault("a line of more than blanks and delimiters gave nothing");
       continue;
     }

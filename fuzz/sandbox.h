@@ -68,7 +68,7 @@ inline std::map<std::string, std::string> snapshot(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     const fs::path& p = it->path();
-    const std::string rel = fs::relative(p, root).string();
+    const std::string rel = p.lexically_relative(root).string();  // links not followed
     if (it->is_symlink())
       out[rel] = "link:" + fs::read_symlink(p, ec).string();
     else if (it->is_directory())

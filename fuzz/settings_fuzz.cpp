@@ -4,6 +4,7 @@
 // Checked:
 //   - a file is read whole or reported at a line it has; what was read,
 //     written out again as a settings file, reads back as the same sections;
+//   - a volume label stored into it changes that setting and no other;
 //   - the drive map built from it is in letter order, every drive with a
 //     letter, an absolute path, a label of at most 11 bytes and a medium of
 //     none or at least 512 bytes, or a FatalError names the section;
@@ -19,6 +20,7 @@
 
 #include "fuzz/sandbox.h"
 #include "platform/host/settings.h"
+#include "platform/host/volume.h"
 #include "platform/pc/errors.h"
 
 namespace {
@@ -48,11 +50,32 @@ void checkIni(const std::string& text) {
   std::string again;
   for (const auto& [section, keys] : s.sections) {
     if (!section.empty()) again += "[" + section + "]\n";
-    for (const auto& [key, value] : keys) again += key + " = " + value + "\n";
+    // "key = ;x" would read as a comment after the "=".
+    for (const auto& [key, value] : keys)
+      again += key + (value.empty() || value[0] != ';' ? " = " : " =") + value + "\n";
   }
   crv::Settings t;
   if (crv::parseIni(again, t) != 0) fault("written settings do not read");
-  if (t.sections != s.sections) fault("written settings read differently");
+  if (t.sections != s.sections) fault("written settings read differently:\n" + again);
+
+  // A label stored as VOL and LABEL store it: that key changed, every
+  // other setting as it was.
+  const char letter = static_cast<char>('A' + text.size() % 26);
+  std::string label, error;
+  if (crv::checkLabel(text.substr(0, text.size() % 12), label, error)) {
+    const std::string section = std::string("drive ") + letter;
+    crv::Settings u;
+    const std::string stored = crv::setIniValue(text, section, "label", label);
+    if (crv::parseIni(stored, u) != 0) fault("a stored label made the file unreadable:\n" + stored);
+    auto expected = s.sections;
+    if (label.empty())
+      expected[section].erase("label");
+    else
+      expected[section]["label"] = label;
+    if (expected[section].empty()) expected.erase(section);
+    if (u.sections[section].empty()) u.sections.erase(section);
+    if (u.sections != expected) fault("storing a label changed other settings:\n" + stored);
+  }
 
   try {
     crv::drivesFromSections(s);

@@ -85,7 +85,10 @@ bool parseBackupControl(const std::string& text, BackupControl& c) {
   c = BackupControl{};
   c.disk = 0;
   if (text.find("format = 1") == std::string::npos) return false;
-  return ::ini_parse_string(text.c_str(), onKey, &c) == 0 && c.disk > 0 && !c.set.empty();
+  if (::ini_parse_string(text.c_str(), onKey, &c) != 0 || c.disk < 1 || c.set.empty()) return false;
+  // A piece goes on from somewhere inside a file; one without the file's
+  // size, or starting past its end, is a damaged control file.
+  return c.continuesAt == 0 || c.continuesAt < c.continuesTotal;
 }
 
 std::string backupSetDir(char letter, bool floppy) {

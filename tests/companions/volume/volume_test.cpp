@@ -38,6 +38,7 @@ TEST(VolumeLabel, DosRules) {
       {"tab\there", false, "Invalid characters in volume label"},
       {"", true, ""},
       {"DATA   ", true, "DATA"},
+      {"  MY DATA ", true, "MY DATA"},
   };
   for (const Case& c : cases) {
     std::string label = "unchanged", error;
