@@ -114,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> half(names.begin(), names.begin() + (names.size() + 1) / 2);
   for (const auto& [alias, name] : byAlias(half, crv::makeAliases(half))) {
     auto it = all.find(alias);
-    // Only a file that has that very name takes it over (a case twin
-    // come, say README.TXT beside Readme.txt).
-    if (it != all.end() && it->second != name && it->second != alias)
+    // Only a file whose own name that is takes it over (a case twin come,
+    // say README.TXT beside Readme.txt, or AUX~PvP beside a hashed
+    // AUX~PVP): real names go before hashed ones.
+    if (it != all.end() && it->second != name &&
+        !(crv::ownsItsName(it->second) && crv::hostToCp437Upper(it->second) == alias))
       fault("alias " + alias + " of " + name + " moved to " + it->second);
   }
   return 0;
