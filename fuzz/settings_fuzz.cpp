@@ -50,9 +50,17 @@ void checkIni(const std::string& text) {
   std::string again;
   for (const auto& [section, keys] : s.sections) {
     if (!section.empty()) again += "[" + section + "]\n";
-    // "key = ;x" would read as a comment after the "=".
-    for (const auto& [key, value] : keys)
-      again += key + (value.empty() || value[0] != ';' ? " = " : " =") + value + "\n";
+    // "key = ;x" would read as a comment after the "=", and a value holding
+    // " ;" is only read whole from an indented line going on with it.
+    for (const auto& [key, value] : keys) {
+      const bool comment =
+          value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos;
+      again += key +
+               (comment                            ? " =\n  "
+                : value.empty() || value[0] != ';' ? " = "
+                                                   : " =") +
+               value + "\n";
+    }
   }
   crv::Settings t;
   if (crv::parseIni(again, t) != 0) fault("written settings do not read");
