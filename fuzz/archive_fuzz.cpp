@@ -148,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto it = fs::recursive_directory_iterator(dest, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name[0] == '.' && name.find(".part") != std::string::npos && !stored.count(name))
+    // The extraction's temporaries are ".NAME.part", ".NAME.part1", ...
+    const size_t part = name.rfind(".part");
+    if (name[0] == '.' && part != std::string::npos && part > 0 &&
+        name.find_first_not_of("0123456789", part + 5) == std::string::npos && !stored.count(name))
       fault("temporary left: " + it->path().string());
     if (!it->is_symlink()) continue;
     const fs::path to =

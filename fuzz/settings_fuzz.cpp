@@ -12,6 +12,7 @@
 //     paths, and written out again (every option spelt out) gives the same
 //     drives.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,7 +68,7 @@ void checkIni(const std::string& text) {
   bool writable = true;
   for (const auto& [section, keys] : s.sections)
     for (const auto& [key, value] : keys)
-      if (!key.empty() && (key.back() == ' ' || key.back() == '\t')) writable = false;
+      if (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) writable = false;
   crv::Settings t;
   if (writable && crv::parseIni(again, t) != 0) fault("written settings do not read");
   if (writable && t.sections != s.sections) fault("written settings read differently:\n" + again);
