@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path real = fs::canonical(dest);
   std::set<std::string> stored;
   for (const crv::ArchiveEntry& e : list.entries)
-    stored.insert(fs::path(e.path).filename().string());
+    for (const fs::path& part : fs::path(e.path)) stored.insert(part.string());
   for (auto it = fs::recursive_directory_iterator(dest, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     const std::string name = it->path().filename().string();

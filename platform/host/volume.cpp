@@ -19,10 +19,14 @@ namespace crv {
 
 namespace {
 
+// Blanks as the settings file's reader counts them: any white space.
+bool blank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -82,7 +86,7 @@ std::string setIniValue(const std::string& text, const std::string& section, con
     const std::string& raw = lines[static_cast<size_t>(i)];
     const std::string t = trim(raw);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if ((raw[0] == ' ' || raw[0] == '\t') && !prev.empty()) {
+    if (blank(raw[0]) && !prev.empty()) {
       if (inside) last = i;
       if (inside && prev == key) drop[static_cast<size_t>(i)] = true;
       continue;

@@ -72,7 +72,7 @@ TEST(VolumeLabel, SettingsTextKeepsEverythingElse) {
   // key given twice (the last counts), a section given twice, a value going
   // on in an indented line. The label is replaced or removed everywhere.
   const std::string messy =
-      "[drive C] ; main\nlabel = A\n  B\npath = /c\n[drive D]\npath = /d\n[drive C]\nlabel = C\n";
+      "[drive C] ; main\nlabel = A\n\v B\npath = /c\n[drive D]\npath = /d\n[drive C]\nlabel = C\n";
   EXPECT_EQ(setIniValue(messy, "drive C", "label", ""),
             "[drive C] ; main\npath = /c\n[drive D]\npath = /d\n[drive C]\n");
   EXPECT_EQ(setIniValue(messy, "drive C", "label", "NEW"),
