@@ -54,8 +54,10 @@ void checkIni(const std::string& text) {
     // "key = ;x" would read as a comment after the "=", and a value holding
     // " ;" is only read whole from an indented line going on with it.
     for (const auto& [key, value] : keys) {
-      const bool comment =
-          value.find(" ;") != std::string::npos || value.find("\t;") != std::string::npos;
+      bool comment = false;
+      for (size_t k = 1; k < value.size(); ++k)
+        comment =
+            comment || (value[k] == ';' && std::isspace(static_cast<unsigned char>(value[k - 1])));
       again += key +
                (comment                            ? " =\n  "
                 : value.empty() || value[0] != ';' ? " = "
