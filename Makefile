@@ -88,7 +88,7 @@ fuzz: deps
 	@for f in build-fuzz/bin/*_fuzz; do \
 	  name=$$(basename $$f _fuzz); mkdir -p build-fuzz/corpus/$$name; \
 	  echo "== $$f"; \
-	  ASAN_OPTIONS=detect_leaks=1 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=512 \
+	  ASAN_OPTIONS=detect_leaks=1 $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 

@@ -202,10 +202,14 @@ std::string unsafeReason(const ArchiveEntry& e) {
     if (absoluteName(e.linkTarget)) return "it is a link out of the directory";
     // A hard link names another entry; a symbolic link is followed from
     // the directory that holds it.
+    // Only the directories above the link count: "s/" is the link s
+    // itself, not one inside s.
     int depth = 0;
-    if (e.symlink)
-      for (size_t i = 0; i + 1 < ps.size(); ++i)
-        if (!ps[i].empty() && ps[i] != ".") ++depth;
+    if (e.symlink) {
+      for (const std::string& p : ps)
+        if (!p.empty() && p != ".") ++depth;
+      if (depth > 0) --depth;
+    }
     for (const std::string& p : parts(e.linkTarget)) {
       if (p == "..") {
         if (--depth < 0 || e.hardlink) return "it is a link out of the directory";

@@ -332,6 +332,7 @@ void sortCards(std::vector<Card>& cards) {
 }
 
 bool cardMatches(const Card& card, std::string_view query) {
+  if (query.empty()) return true;  // a card with nothing searchable is listed too
   for (const std::string* f : {&card.name, &card.company, &card.work, &card.home, &card.mobile})
     if (containsText(*f, query)) return true;
   return false;

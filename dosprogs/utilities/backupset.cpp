@@ -3,6 +3,8 @@
 #include <ini.h>
 #include <xxhash.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,7 +87,17 @@ bool parseBackupControl(const std::string& text, BackupControl& c) {
   c = BackupControl{};
   c.disk = 0;
   if (text.find("format = 1") == std::string::npos) return false;
-  return ::ini_parse_string(text.c_str(), onKey, &c) == 0 && c.disk > 0 && !c.set.empty();
+  // Lines of any length, read whole: libinih as Debian builds it would cut
+  // them at 200 bytes (a long source path) unless told otherwise, and
+  // whether the settings file had told it so already must not matter.
+  ini_use_stack = false;
+  ini_allow_realloc = true;
+  ini_max_line = static_cast<int>(std::min<size_t>(text.size() + 3, INT_MAX));
+  if (ini_max_line < INI_MAX_LINE) ini_max_line = INI_MAX_LINE;
+  if (::ini_parse_string(text.c_str(), onKey, &c) != 0 || c.disk < 1 || c.set.empty()) return false;
+  // A piece goes on from somewhere inside a file; one without the file's
+  // size, or starting past its end, is a damaged control file.
+  return c.continuesAt == 0 || c.continuesAt < c.continuesTotal;
 }
 
 std::string backupSetDir(char letter, bool floppy) {

@@ -27,9 +27,6 @@ bool forbidden(uint8_t c) {
   return kBad[c];
 }
 
-bool nameChar(uint8_t c) {
-  return c != ' ' && c != '.' && !forbidden(c) && !(c >= 'a' && c <= 'z');
-}
 
 // DOS's upper case of code page 437, bytes 80h-FFh, as the country table
 // gives it: the accented small letters become their capitals where the code
@@ -48,6 +45,14 @@ constexpr auto kUpper = [] {
   for (auto [lower, upper] : kHigh) t[lower] = upper;
   return t;
 }();
+
+// A character a stored 8.3 name may hold: no blank, dot or forbidden sign,
+// and nothing upper-casing would change (a small letter, accented or not,
+// is no part of a stored name).
+bool nameChar(uint8_t c) {
+  return c != ' ' && c != '.' && !forbidden(c) && kUpper[c] == c;
+}
+
 
 // hostToCp437Upper, telling whether every character had a CP437 byte.
 std::string toDos(std::string_view host, bool& lossless) {

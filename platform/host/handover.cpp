@@ -113,7 +113,9 @@ std::optional<ScreenHandover> decodeHandover(std::string_view bytes) {
   auto onScreen = [&](int row, int col) {
     return row >= 1 && row <= h.rows && col >= 1 && col <= Screen::kCols;
   };
-  if (visible > 1 || !onScreen(h.cursorRow, h.cursorCol) || !onScreen(h.mouseRow, h.mouseCol))
+  // The spare byte is written as zero; anything else is not our layout.
+  if (visible > 1 || byteAt(bytes, 15) != 0 || !onScreen(h.cursorRow, h.cursorCol) ||
+      !onScreen(h.mouseRow, h.mouseCol))
     return std::nullopt;
   h.cursorVisible = visible == 1;
   h.cells.resize(static_cast<size_t>(h.rows) * Screen::kCols);

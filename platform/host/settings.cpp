@@ -189,7 +189,8 @@ std::string labelOf(const std::map<std::string, std::string>& keys) {
   return label == keys.end() ? std::string() : label->second.substr(0, 11);
 }
 
-// Build the drive map out of the [drive X] sections.
+}  // namespace
+
 void drivesFromSections(Settings& s) {
   for (auto& [section, keys] : s.sections) {
     if (section.compare(0, 6, "drive ") != 0) continue;
@@ -229,6 +230,8 @@ void drivesFromSections(Settings& s) {
   std::sort(s.drives.begin(), s.drives.end(),
             [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
 }
+
+namespace {
 
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream f(path, std::ios::binary);

@@ -89,6 +89,10 @@ std::map<std::string, std::string> settingsFileSection(const std::string& name);
 // line that cannot be read (lines may be of any length).
 int parseIni(const std::string& text, Settings& s);
 
+// The drive map out of s.sections' [drive X] sections, added to s.drives
+// in letter order; a section that cannot be read is a FatalError naming it.
+void drivesFromSections(Settings& s);
+
 // Parse a CORVELLE_DRIVES value; false when an entry is malformed.
 bool parseDriveList(const std::string& text, std::vector<Drive>& drives);
 

@@ -20,10 +20,14 @@ namespace crv {
 
 namespace {
 
+// Blanks as the settings file's reader counts them: any white space.
+bool blank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
 std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -39,7 +43,11 @@ bool checkLabel(std::string_view typed, std::string& label, std::string& error) 
     }
     out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   }
+  // Blanks around it go: the settings file, which keeps the label, trims
+  // its values, so a leading blank would be lost on the next read anyway.
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.erase(
+      0, out.find_first_not_of(' ') == std::string::npos ? out.size() : out.find_first_not_of(' '));
   if (out.size() > 11) {
     error = "Too many characters in volume label";
     return false;
@@ -65,40 +73,55 @@ std::string setIniValue(const std::string& text, const std::string& section, con
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   const std::string header = "[" + section + "]";
   const std::string setting = key + " = " + value;
-  int start = -1, end = static_cast<int>(lines.size());
+  // Lines are taken as the reader takes them. A section is what lies
+  // between "[" and the first "]" ("[drive C] ; main disk" is [drive C]),
+  // and may appear more than once; an indented line after a setting goes on
+  // with its value; the last line of a key is the one that counts. So the
+  // key's last line is replaced and every other line holding it goes, in
+  // every part of the section.
+  std::vector<bool> drop(lines.size(), false);
+  int at = -1, last = -1;
+  bool inside = false;
+  std::string prev;  // the key of the setting an indented line would go on with
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    std::string t = trim(lines[static_cast<size_t>(i)]);
-    if (start < 0 && t == header) {
-      start = i;
-    } else if (start >= 0 && !t.empty() && t[0] == '[') {
-      end = i;
-      break;
+    const std::string& raw = lines[static_cast<size_t>(i)];
+    const std::string t = trim(raw);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (blank(raw[0]) && !prev.empty()) {
+      if (inside) last = i;
+      if (inside && prev == key) drop[static_cast<size_t>(i)] = true;
+      continue;
+    }
+    if (t[0] == '[') {
+      inside = t.compare(0, header.size(), header) == 0;
+      prev.clear();
+      if (inside) last = i;
+      continue;
+    }
+    const size_t eq = t.find_first_of("=:");
+    prev = eq == std::string::npos ? std::string() : trim(t.substr(0, eq));
+    if (!inside) continue;
+    last = i;
+    if (prev == key) {
+      if (at >= 0) drop[static_cast<size_t>(at)] = true;
+      at = i;
     }
   }
-  if (start < 0) {
-    if (!value.empty()) {
-      if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-      lines.push_back(header);
-      lines.push_back(setting);
-    }
-  } else {
-    int found = -1, last = start;
-    for (int i = start + 1; i < end; ++i) {
-      std::string t = trim(lines[static_cast<size_t>(i)]);
-      if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-      last = i;
-      size_t eq = t.find_first_of("=:");
-      if (eq != std::string::npos && trim(t.substr(0, eq)) == key) found = i;
-    }
-    if (found >= 0 && value.empty())
-      lines.erase(lines.begin() + found);
-    else if (found >= 0)
-      lines[static_cast<size_t>(found)] = setting;
-    else if (!value.empty())
-      lines.insert(lines.begin() + last + 1, setting);
+  if (at >= 0) {
+    if (value.empty())
+      drop[static_cast<size_t>(at)] = true;
+    else
+      lines[static_cast<size_t>(at)] = setting;
   }
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!drop[i]) out += lines[i] + "\n";
+    if (at < 0 && !value.empty() && static_cast<int>(i) == last) out += setting + "\n";
+  }
+  if (last < 0 && !value.empty()) {
+    if (!lines.empty() && !trim(lines.back()).empty()) out += "\n";
+    out += header + "\n" + setting + "\n";
+  }
   return out;
 }
 

@@ -124,6 +124,10 @@ TEST(ArchiveSafety, NamesAndLinksThatLeadOut) {
       {"link", Item::Symlink, "../outside", false},
       {"link", Item::Symlink, "/etc", false},
       {"link", Item::Symlink, "dir/../../x", false},
+      // A trailing slash or "." names the link itself, not a place inside it.
+      {"s/", Item::Symlink, "..", false},
+      {"dir/./link/.", Item::Symlink, "../x", true},
+      {"dir/./link/.", Item::Symlink, "../../x", false},
       {"hard", Item::Hardlink, "dir/a.txt", true},
       {"hard", Item::Hardlink, "../a.txt", false},
       {"hard", Item::Hardlink, "/etc/passwd", false},

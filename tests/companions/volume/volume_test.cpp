@@ -38,6 +38,7 @@ TEST(VolumeLabel, DosRules) {
       {"tab\there", false, "Invalid characters in volume label"},
       {"", true, ""},
       {"DATA   ", true, "DATA"},
+      {"  MY DATA ", true, "MY DATA"},
   };
   for (const Case& c : cases) {
     std::string label = "unchanged", error;
@@ -67,6 +68,15 @@ TEST(VolumeLabel, SettingsTextKeepsEverythingElse) {
   // The label line is found in its own section only.
   EXPECT_EQ(setIniValue("[a]\nlabel = X\n[b]\n", "b", "label", "Y"),
             "[a]\nlabel = X\n[b]\nlabel = Y\n");
+  // The file as the reader takes it: a header with a comment after "]", a
+  // key given twice (the last counts), a section given twice, a value going
+  // on in an indented line. The label is replaced or removed everywhere.
+  const std::string messy =
+      "[drive C] ; main\nlabel = A\n\v B\npath = /c\n[drive D]\npath = /d\n[drive C]\nlabel = C\n";
+  EXPECT_EQ(setIniValue(messy, "drive C", "label", ""),
+            "[drive C] ; main\npath = /c\n[drive D]\npath = /d\n[drive C]\n");
+  EXPECT_EQ(setIniValue(messy, "drive C", "label", "NEW"),
+            "[drive C] ; main\npath = /c\n[drive D]\npath = /d\n[drive C]\nlabel = NEW\n");
 }
 
 // A settings file of its own, with the environment's drive map put aside.
