@@ -100,10 +100,13 @@ uninstall: build
 	    echo "-- Removing: $(DESTDIR)$$d/"; fi; \
 	done
 
-# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+# The Debian package of the same install rules, in build/ (corvelle_*.deb),
+# its files dated with the last commit's time, so that one commit makes the
+# same package wherever and whenever it is built.
+COMMIT_TIME := $(shell git log -1 --format=%ct 2>/dev/null)
 deb: build
 	rm -f build/corvelle_*.deb
-	cd build && cpack -G DEB
+	cd build && $(if $(COMMIT_TIME),SOURCE_DATE_EPOCH=$(COMMIT_TIME)) cpack -G DEB
 	@ls build/corvelle_*.deb
 
 bench: test-deps
