@@ -1,12 +1,18 @@
 # Corvelle: `make run` sets up, builds and starts the shell; `make test` runs every test.
 
-# Debian packages the build, the tests and the benchmarks need.
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libvterm-dev libinih-dev tmux clang-16 libclang-rt-16-dev libsdl2-dev libwayland-dev libx11-dev \
-            zlib1g-dev console-data console-setup-linux xvfb xdotool imagemagick weston \
-            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev \
-            libcups2-dev cups-daemon cups-client cups-core-drivers groff-base man-db dpkg-dev \
-            lintian libncurses-dev libical-dev python3-icalendar xclip dosbox
+# The Debian packages Corvelle needs, in three lists: what building the
+# programs (and packaging them) needs, what the built programs read at run
+# time besides their libraries (the window's fonts), and what the tests, the
+# benchmarks and the fuzz targets need on top. `make run` installs the first
+# two, `make test` all three; `make install`, `make uninstall` and `make deb`
+# install nothing: they name what is missing of the first and stop.
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config dpkg-dev \
+            libvterm-dev libinih-dev libsdl2-dev libwayland-dev libx11-dev zlib1g-dev \
+            libarchive-dev libclamav-dev libglib2.0-dev libxxhash-dev libcups2-dev libncurses-dev libical-dev
+RUN_PACKAGES := console-data console-setup-linux dosbox
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev tmux clang-16 libclang-rt-16-dev \
+            xvfb xdotool imagemagick weston cups-daemon cups-client cups-core-drivers \
+            groff-base man-db lintian python3-icalendar xclip
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the
@@ -16,32 +22,55 @@ DESTDIR ?=
 
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps build run test test-unit test-asan bench fuzz install uninstall deb format clean
+.PHONY: all deps test-deps build-deps build run test test-unit test-asan bench fuzz install uninstall deb format clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# $(call missing,LIST): the shell's $$missing, the packages of LIST that
+# dpkg does not have installed.
+missing = missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
-	done; \
+	done
+
+# $(call apt_install,LIST): installs what is missing of LIST (sudo when not root).
+apt_install = @$(call missing,$(1)); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
 	  $$SUDO apt-get update && $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
 
-build: deps
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+deps:
+	$(call apt_install,$(BUILD_PACKAGES) $(RUN_PACKAGES))
+
+test-deps:
+	$(call apt_install,$(BUILD_PACKAGES) $(RUN_PACKAGES) $(TEST_PACKAGES))
+
+# Installs nothing: says what building needs and is missing, and stops.
+build-deps:
+	@$(call missing,$(BUILD_PACKAGES)); \
+	if [ -n "$$missing" ]; then \
+	  echo "Missing Debian packages to build Corvelle:$$missing" >&2; \
+	  echo "Install them (sudo apt-get install$$missing, or make deps) and try again." >&2; \
+	  exit 1; \
+	fi
+
+# Configures with the tests where GoogleTest and Google Benchmark are
+# installed (CONFIGURE=-DCRV_TESTS=ON insists on them).
+build: build-deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CONFIGURE)
 	cmake --build build -j $(JOBS)
 
-run: build
+run: deps
+	@$(MAKE) --no-print-directory build
 	./build/bin/crv10
 
-test-unit: build
+test-unit: test-deps
+	@$(MAKE) --no-print-directory build CONFIGURE=-DCRV_TESTS=ON
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-test-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRV_SANITIZE=ON -DCRV_BENCH=OFF
+test-asan: test-deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCRV_SANITIZE=ON -DCRV_BENCH=OFF -DCRV_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -71,18 +100,22 @@ uninstall: build
 	    echo "-- Removing: $(DESTDIR)$$d/"; fi; \
 	done
 
-# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+# The Debian package of the same install rules, in build/ (corvelle_*.deb),
+# its files dated with the last commit's time, so that one commit makes the
+# same package wherever and whenever it is built.
+COMMIT_TIME := $(shell git log -1 --format=%ct 2>/dev/null)
 deb: build
 	rm -f build/corvelle_*.deb
-	cd build && cpack -G DEB
+	cd build && $(if $(COMMIT_TIME),SOURCE_DATE_EPOCH=$(COMMIT_TIME)) cpack -G DEB
 	@ls build/corvelle_*.deb
 
-bench: build
+bench: test-deps
+	@$(MAKE) --no-print-directory build CONFIGURE=-DCRV_TESTS=ON
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 # Every fuzz target of fuzz/ (clang, libFuzzer), FUZZ_SECONDS each, from its
 # seed corpus; what a run finds stays in build-fuzz/corpus/<name>.
-fuzz: deps
+fuzz: test-deps
 	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRV_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/bin/*_fuzz; do \

@@ -6,8 +6,35 @@ set(CRV_MAINTAINER "Corvelle maintainers <maintainers@corvelle.example>"
     CACHE STRING "The package's maintainer, as Debian's control file writes it")
 
 set(CRV_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvelle)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/package/copyright
-        DESTINATION ${CRV_DOCDIR})
+# The copyright file stays as it is, wherever it is read from.
+install(FILES ${CMAKE_SOURCE_DIR}/package/copyright DESTINATION ${CRV_DOCDIR})
+
+# The README for users: the repository's without its part for those who
+# build from the source (between <!-- source --> and <!-- /source -->).
+# Like every doc over 4 KB it is installed compressed, as Debian installs
+# docs, without a name or time in the gzip header.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+file(READ ${CMAKE_SOURCE_DIR}/README.md crv_readme)
+string(REGEX REPLACE "<!-- source -->.*<!-- /source -->\n\n?" "" crv_readme "${crv_readme}")
+file(WRITE ${CMAKE_BINARY_DIR}/package/README.md.new "${crv_readme}")
+configure_file(${CMAKE_BINARY_DIR}/package/README.md.new ${CMAKE_BINARY_DIR}/package/README.md
+               COPYONLY)
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(crv_docs)
+foreach(doc ${CMAKE_BINARY_DIR}/package/README.md)
+  file(SIZE ${doc} size)
+  if(size GREATER 4096)
+    add_custom_command(
+      OUTPUT ${doc}.gz
+      COMMAND ${GZIP_EXECUTABLE} -9nf -k ${doc}
+      DEPENDS ${doc})
+    list(APPEND crv_docs ${doc}.gz)
+    install(FILES ${doc}.gz DESTINATION ${CRV_DOCDIR})
+  else()
+    install(FILES ${doc} DESTINATION ${CRV_DOCDIR})
+  endif()
+endforeach()
+add_custom_target(docs ALL DEPENDS ${crv_docs})
 
 # The launcher of desktop environments: the shell in a window of its own.
 install(FILES ${CMAKE_SOURCE_DIR}/package/corvelle.desktop

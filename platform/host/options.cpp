@@ -43,7 +43,13 @@ std::string reportText(std::string_view text) {
 }
 
 std::string versionLine(const char* name) {
-  return std::string(name) + " (Corvelle " CRV_VERSION ") build " CRV_BUILD_VERSION "\n";
+  return std::string(name) +
+         " (Corvelle " CRV_VERSION ") build " CRV_BUILD_VERSION
+         "\n"
+         "Copyright 2026 the Corvelle developers.\n"
+         "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 // Words of the about text wrapped to lines of at most width characters.

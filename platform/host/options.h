@@ -32,7 +32,9 @@ std::string reportText(std::string_view text);
 // otherwise nothing, with the command tail of the other arguments in *tail.
 std::optional<int> standardOptions(const char* name, int argc, char** argv, std::string* tail);
 
-// The texts of --help and --version, each ending in a newline.
+// The texts of --help and --version, each ending in a newline. The
+// version's first line names the program, the product and the build; the
+// lines after it are the copyright and the licence.
 std::string usageText(const char* name);
 std::string versionLine(const char* name);
 

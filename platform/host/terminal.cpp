@@ -1,6 +1,8 @@
 #include "platform/host/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,11 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/host/settings.h"
 #include "platform/host/terminfo.h"
@@ -46,6 +50,7 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
   // https://no-color.org: present and not empty. Inside another program's
   // PC screen the colours are cells of that screen, not the user's terminal.
   o.noColor = !env("NO_COLOR").empty() && !onPcScreen();
+  o.charset = TerminalCharset::forTerminal(std::getenv("TERM"));
   const std::string sound = env("CORVELLE_SOUND");
   if (sound == "off") o.bell = false;
   if (sound == "bell") o.bell = true;
@@ -53,7 +58,143 @@ TerminalOptions TerminalOptions::fromSettings(const Settings* settings) {
 }
 
 // ---------------------------------------------------------------------------
+// Character sets
+
+TerminalCharset::Encoding TerminalCharset::localeEncoding() {
+  std::string codeset;
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", locale_t{})) {
+    codeset = ::nl_langinfo_l(CODESET, loc);
+    ::freelocale(loc);
+  } else {
+    // A locale the machine lacks (a container without its locales): what
+    // its name says the terminal uses, "en_GB.UTF-8" or "de_DE.ISO-8859-1".
+    std::string name;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* v = std::getenv(var);
+      if (v && *v) {
+        name = v;
+        break;
+      }
+    }
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  }
+  std::string key;
+  for (char c : codeset)
+    if (c != '-' && c != '_') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (key == "utf8") return Encoding::Utf8;
+  if (key == "iso88591" || key == "latin1") return Encoding::Latin1;
+  return Encoding::Ascii;
+}
+
+TerminalCharset TerminalCharset::forTerminal(const char* termType) {
+  TerminalCharset c;
+  c.encoding = localeEncoding();
+  if (c.encoding != Encoding::Utf8) {
+    TerminfoLines t;
+    if (terminfoLineDrawing(termType, &t)) c.setLines(t.acsc, t.enter, t.leave, t.enable);
+  }
+  return c;
+}
+
+void TerminalCharset::setLines(std::string_view acsc, std::string enter, std::string leave,
+                               std::string enable) {
+  for (char& l : lines) l = 0;
+  enterLines.clear();
+  leaveLines.clear();
+  enableLines.clear();
+  // Without a way in and out of the set its characters are not to be had.
+  if (enter.empty() || leave.empty()) return;
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto vt = static_cast<unsigned char>(acsc[i]);
+    if (vt < 128 && acsc[i + 1] != 0) lines[vt] = acsc[i + 1];
+  }
+  enterLines = std::move(enter);
+  leaveLines = std::move(leave);
+  enableLines = std::move(enable);
+}
+
+namespace {
+
+// The PC's pictures that a terminal without UTF-8 may still show: the VT100
+// line-drawing character for them (double lines drawn single), and the
+// ASCII look-alike where the terminal lacks that.
+struct Stand {
+  char32_t u;
+  char line;   // 0: none in the set
+  char ascii;  // 0: '?'
+};
+constexpr Stand kStands[] = {
+    {U'─', 'q', '-'}, {U'═', 'q', '='}, {U'│', 'x', '|'},    {U'║', 'x', '|'}, {U'┌', 'l', '+'},
+    {U'╔', 'l', '+'}, {U'╒', 'l', '+'}, {U'╓', 'l', '+'},    {U'┐', 'k', '+'}, {U'╗', 'k', '+'},
+    {U'╕', 'k', '+'}, {U'╖', 'k', '+'}, {U'└', 'm', '+'},    {U'╚', 'm', '+'}, {U'╘', 'm', '+'},
+    {U'╙', 'm', '+'}, {U'┘', 'j', '+'}, {U'╝', 'j', '+'},    {U'╛', 'j', '+'}, {U'╜', 'j', '+'},
+    {U'├', 't', '+'}, {U'╠', 't', '+'}, {U'╞', 't', '+'},    {U'╟', 't', '+'}, {U'┤', 'u', '+'},
+    {U'╣', 'u', '+'}, {U'╡', 'u', '+'}, {U'╢', 'u', '+'},    {U'┬', 'w', '+'}, {U'╦', 'w', '+'},
+    {U'╤', 'w', '+'}, {U'╥', 'w', '+'}, {U'┴', 'v', '+'},    {U'╩', 'v', '+'}, {U'╧', 'v', '+'},
+    {U'╨', 'v', '+'}, {U'┼', 'n', '+'}, {U'╬', 'n', '+'},    {U'╪', 'n', '+'}, {U'╫', 'n', '+'},
+    {U'░', 'a', ':'}, {U'▒', 'a', '#'}, {U'▓', 'a', '#'},    {U'█', '0', '#'}, {U'▄', 0, '_'},
+    {U'▀', 0, '"'},   {U'▌', 0, '#'},   {U'▐', 0, '#'},      {U'■', 0, '#'},   {U'▬', 0, '-'},
+    {U'↑', '-', '^'}, {U'↓', '.', 'v'}, {U'→', '+', '>'},    {U'←', ',', '<'}, {U'↕', 0, '|'},
+    {U'↔', 0, '-'},   {U'↨', 0, '|'},   {U'▲', 0, '^'},      {U'▼', 0, 'v'},   {U'►', 0, '>'},
+    {U'◄', 0, '<'},   {U'♦', '`', '*'}, {U'•', '~', '*'},    {U'∙', '~', '.'}, {U'·', '~', '.'},
+    {U'°', 'f', 0},   {U'±', 'g', 0},   {U'≤', 'y', 0},      {U'≥', 'z', 0},   {U'π', '{', 0},
+    {U'£', '}', 0},   {U'√', 0, 'v'},   {U'\u00a0', 0, ' '},
+};
+
+}  // namespace
+
+FrameEncoder::FrameEncoder(bool truecolor, bool noColor, const TerminalCharset& charset)
+    : FrameEncoder(truecolor, noColor) {
+  using Encoding = TerminalCharset::Encoding;
+  utf8_ = charset.encoding == Encoding::Utf8;
+  if (utf8_) return;
+  enterLines_ = charset.enterLines;
+  leaveLines_ = charset.leaveLines;
+  for (int b = 0; b < 256; ++b) {
+    const std::string_view glyph = cp437ToUtf8(static_cast<uint8_t>(b));
+    size_t pos = 0;
+    char32_t u = 0;
+    decodeUtf8(glyph, pos, u);
+    Glyph& g = glyphs_[b];
+    g.byte = '?';
+    if (u < 0x80) {
+      g.byte = static_cast<char>(u);
+      continue;
+    }
+    // Latin-1 has some of the PC's letters and signs as themselves.
+    if (charset.encoding == Encoding::Latin1 && u >= 0xa0 && u <= 0xff) {
+      g.byte = static_cast<char>(u);
+      continue;
+    }
+    for (const Stand& st : kStands) {
+      if (st.u != u) continue;
+      if (st.line && charset.lines[static_cast<unsigned char>(st.line)]) {
+        g.byte = charset.lines[static_cast<unsigned char>(st.line)];
+        g.line = true;
+      } else if (st.ascii) {
+        g.byte = st.ascii;
+      }
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Frames
+
+void FrameEncoder::put(std::string& out, uint8_t ch) {
+  if (utf8_) {
+    out += cp437ToUtf8(ch);
+    return;
+  }
+  const Glyph& g = glyphs_[ch];
+  if (g.line != inLines_) {
+    out += g.line ? enterLines_ : leaveLines_;
+    inLines_ = g.line;
+  }
+  out += g.byte;
+}
 
 std::string FrameEncoder::sgr(uint8_t attr) const {
   const int fg = attr & 15, bg = (attr >> 4) & 7;
@@ -131,7 +272,7 @@ std::string FrameEncoder::encode(const Screen& s, int cursorRow, int cursorCol,
         bool same = true;
         for (int k = col_; k < c && same; ++k) same = s.at(r, k).attr == attr_;
         if (same) {
-          for (int k = col_; k < c; ++k) out += cp437ToUtf8(s.at(r, k).ch);
+          for (int k = col_; k < c; ++k) put(out, s.at(r, k).ch);
           col_ = c;
         }
       }
@@ -140,11 +281,17 @@ std::string FrameEncoder::encode(const Screen& s, int cursorRow, int cursorCol,
         out += sgr(cell.attr);
         attr_ = cell.attr;
       }
-      out += cp437ToUtf8(cell.ch);
+      put(out, cell.ch);
       last_[i] = cell;
       // With autowrap off the cursor stays on column 80 after writing it.
       col_ = c < Screen::kCols ? c + 1 : -1;
     }
+  }
+  // Every frame leaves the terminal in its ordinary set, for whatever else
+  // writes to it.
+  if (inLines_) {
+    out += leaveLines_;
+    inLines_ = false;
   }
   if (cursorVisible) {
     if (row_ != cursorRow || col_ != cursorCol) moveTo(out, cursorRow, cursorCol);
@@ -424,7 +571,7 @@ bool appendSeq(char* buf, size_t& len, size_t cap, const char* s) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(const TerminalOptions& options)
-    : options_(options), encoder_(options.truecolor, options.noColor) {}
+    : options_(options), encoder_(options.truecolor, options.noColor, options.charset) {}
 
 TerminalBackend::~TerminalBackend() {
   close();
@@ -489,12 +636,21 @@ bool TerminalBackend::open(std::string* error) {
   // CAN first: a frame cut off by a signal may have left an escape sequence
   // half written, and CAN makes the terminal drop it.
   appendSeq(g_tty.leaveSeq, g_tty.leaveLen, sizeof g_tty.leaveSeq, "\x18");
+  // And it may have left the terminal in its line-drawing set.
+  if (!options_.charset.leaveLines.empty())
+    appendSeq(g_tty.leaveSeq, g_tty.leaveLen, sizeof g_tty.leaveSeq,
+              options_.charset.leaveLines.c_str());
   constexpr size_t kCount = sizeof kModes / sizeof kModes[0];
   for (size_t i = 0; i < kCount; ++i) {
     const Mode& mode = kModes[i];
     if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && !ownScreen_)) continue;
     appendSeq(g_tty.enterSeq, g_tty.enterLen, sizeof g_tty.enterSeq, mode.on);
   }
+  // A terminal that switches sets by SO and SI may need the line set put
+  // where SO finds it.
+  if (!options_.charset.enableLines.empty())
+    appendSeq(g_tty.enterSeq, g_tty.enterLen, sizeof g_tty.enterSeq,
+              options_.charset.enableLines.c_str());
   for (size_t i = kCount; i-- > 0;) {
     const Mode& mode = kModes[i];
     if ((!mode.everywhere && linuxConsole) || (mode.ownScreen && !ownScreen_)) continue;

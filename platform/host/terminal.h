@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/terminput.h"
@@ -34,6 +35,34 @@ namespace crv {
 
 struct Settings;
 
+// What a terminal shows besides ASCII: UTF-8, ISO 8859-1, or nothing, as
+// the locale's character set says, and its line-drawing set as its
+// terminfo entry has it (acsc, smacs, rmacs). Where there is no UTF-8 the
+// PC's boxes, shades and arrows are drawn with that set, or failing it
+// with ASCII look-alikes; what is left is a '?'.
+struct TerminalCharset {
+  enum class Encoding { Utf8, Latin1, Ascii };
+  Encoding encoding = Encoding::Utf8;
+  // The terminal's character for each VT100 line-drawing character (q the
+  // horizontal line, x the vertical one, l the top left corner ...), 0 where
+  // it has none; and what switches to that set and back.
+  char lines[128] = {};
+  std::string enterLines, leaveLines;
+  std::string enableLines;  // once, before the set is first used
+
+  // The character set of the locale that LC_ALL, LC_CTYPE and LANG name
+  // (read without changing the program's own locale); when that locale is
+  // not installed, the character set its name gives.
+  static Encoding localeEncoding();
+  // The locale's encoding, and for one without UTF-8 the line-drawing set of
+  // the terminal type.
+  static TerminalCharset forTerminal(const char* termType);
+  // The VT100 line-drawing set of terminfo's acsc: pairs of the VT100
+  // character and the terminal's own.
+  void setLines(std::string_view acsc, std::string enter, std::string leave,
+                std::string enable = "");
+};
+
 struct TerminalOptions {
   bool truecolor = false;
   bool noColor = false;  // NO_COLOR
@@ -42,6 +71,7 @@ struct TerminalOptions {
   // (hasAlternateScreen). [terminal] altscreen = yes | no | auto, or
   // CORVELLE_ALTSCREEN=1 | 0, for a terminal that is not what it seems.
   int altScreen = -1;
+  TerminalCharset charset;  // from the locale and TERM
   static TerminalOptions fromEnvironment() { return fromSettings(nullptr); }
   // The settings file's [terminal] section, then the environment.
   static TerminalOptions fromSettings(const Settings* settings);
@@ -54,6 +84,7 @@ class FrameEncoder {
  public:
   explicit FrameEncoder(bool truecolor = false, bool noColor = false)
       : truecolor_(truecolor), noColor_(noColor) {}
+  FrameEncoder(bool truecolor, bool noColor, const TerminalCharset& charset);
 
   // The bytes that take a terminal from the last frame to this one; empty
   // when nothing changed.
@@ -79,6 +110,17 @@ class FrameEncoder {
 
  private:
   void moveTo(std::string& out, int row, int col);
+  void put(std::string& out, uint8_t ch);
+  // Each screen byte as the terminal takes it: bytes of UTF-8 (empty text:
+  // cp437ToUtf8), or one byte, of the line-drawing set where lines_ says so.
+  struct Glyph {
+    char byte = 0;
+    bool line = false;
+  };
+  bool utf8_ = true;
+  Glyph glyphs_[256] = {};
+  std::string enterLines_, leaveLines_;
+  bool inLines_ = false;  // the terminal is in its line-drawing set
   bool truecolor_;
   bool noColor_;
   bool keepPlace_ = false;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/pty_harness.h"
@@ -52,6 +53,27 @@ TEST_F(Desktop, ClockTicks) {
   EXPECT_TRUE(p.waitFor([&] { return p.text(2) != first; }, 3000)) << p.text(2);
   EXPECT_EQ(p.dump().substr(2 * 81), rest);
   for (int c = 1; c <= 80; ++c) ASSERT_EQ(p.cell(2, c).attr, 0x1E) << "column " << c;
+}
+
+// In a terminal without UTF-8 (the C locale) a menu's box is drawn in the
+// line-drawing set of the terminal type's terminfo entry: the emulator
+// shows the box, and not one byte of the output is UTF-8.
+TEST_F(Desktop, WithoutUtf8BoxesComeInTheTerminalsLineSet) {
+  test::PtyProgram::Options o = options();
+  o.env.push_back("LANG=C");
+  o.env.push_back("TERM=xterm");
+  test::PtyProgram p("crv10", o);
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "f");
+  ASSERT_TRUE(p.waitFor([&] { return p.cell(2, 2).ch == 0xDA; })) << p.dump();
+  EXPECT_EQ(p.cell(2, 3).ch, 0xC4) << p.dump();
+  EXPECT_EQ(p.cell(3, 2).ch, 0xB3) << p.dump();
+  const std::string& out = p.output();
+  EXPECT_NE(out.find("\x1b(0lqq"), std::string::npos);
+  const auto high = std::find_if(out.begin(), out.end(), [](char c) { return c & 0x80; });
+  EXPECT_EQ(high, out.end()) << "byte " << (high - out.begin()) << " of the output is not ASCII";
 }
 
 TEST_F(Desktop, SaneTerminalAfterKillTerm) {

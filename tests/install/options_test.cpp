@@ -67,7 +67,15 @@ TEST_F(ProgramOptions, EveryProgramOfTheTableIsBuiltAndDescribed) {
 }
 
 TEST_F(ProgramOptions, HelpVersionAndUnknownOptions) {
-  const std::string version = "(Corvelle 3.10) build " CRV_BUILD_VERSION "\n";
+  // The program's line, then the copyright and the licence as GNU's
+  // programs print them.
+  const std::string version =
+      "(Corvelle 3.10) build " CRV_BUILD_VERSION
+      "\n"
+      "Copyright 2026 the Corvelle developers.\n"
+      "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -37,24 +39,38 @@ class Package : public ::testing::Test {
     std::string tmpl = (fs::temp_directory_path() / "crv-package-XXXXXX").string();
     ASSERT_TRUE(::mkdtemp(tmpl.data()));
     dir_ = new fs::path(tmpl);
+    // Dated as `make deb` dates it, with the last commit's time.
+    test::RunResult git =
+        test::runCaptured({"git", "-C", CRV_SOURCE_DIR, "log", "-1", "--format=%ct"});
+    epoch_ = new std::string(git.status == 0 && git.out.size() > 1
+                                 ? git.out.substr(0, git.out.size() - 1)
+                                 : "1700000000");
+    deb_ = new std::string(makePackage(tmpl));
+  }
+  // A package of the build made into dir, with SOURCE_DATE_EPOCH; its path.
+  static std::string makePackage(const fs::path& dir) {
     test::RunOptions slow;
     slow.timeoutMs = 600000;
+    slow.env = {"SOURCE_DATE_EPOCH=" + *epoch_};
     test::RunResult r = test::runCaptured(
-        {"cpack", "-G", "DEB", "--config", CRV_BUILD_DIR "/CPackConfig.cmake", "-B", tmpl}, slow);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const auto& e : fs::directory_iterator(tmpl))
-      if (e.path().extension() == ".deb") deb_ = new std::string(e.path());
-    ASSERT_NE(deb_, nullptr) << "no .deb in " << tmpl;
+        {"cpack", "-G", "DEB", "--config", CRV_BUILD_DIR "/CPackConfig.cmake", "-B", dir}, slow);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".deb") return e.path();
+    ADD_FAILURE() << "no .deb in " << dir;
+    return "";
   }
   static void TearDownTestSuite() {
     if (dir_) fs::remove_all(*dir_);
     delete dir_;
     delete deb_;
+    delete epoch_;
     dir_ = nullptr;
     deb_ = nullptr;
+    epoch_ = nullptr;
   }
   void SetUp() override {
-    if (!deb_) GTEST_SKIP() << "the package was not made";
+    if (!deb_ || deb_->empty()) GTEST_SKIP() << "the package was not made";
   }
 
   // The package's files: path (without the leading ".") -> mode text, and
@@ -79,9 +95,11 @@ class Package : public ::testing::Test {
 
   static fs::path* dir_;
   static std::string* deb_;
+  static std::string* epoch_;
 };
 fs::path* Package::dir_ = nullptr;
 std::string* Package::deb_ = nullptr;
+std::string* Package::epoch_ = nullptr;
 
 std::string installedPath(const OwnProgram& p) {
   return (p.kind == ProgramKind::Main ? "/usr/bin/" : "/usr/lib/corvelle/") + std::string(p.file);
@@ -121,7 +139,7 @@ TEST_F(Package, HoldsEveryProgramAndPageAndNothingElseRunnable) {
   }
   for (const char* file :
        {"/usr/share/doc/corvelle/copyright", "/usr/share/doc/corvelle/changelog.gz",
-        "/usr/share/doc/corvelle/README.md", "/usr/share/applications/corvelle.desktop",
+        "/usr/share/doc/corvelle/README.md.gz", "/usr/share/applications/corvelle.desktop",
         "/usr/share/icons/hicolor/scalable/apps/corvelle.svg"})
     EXPECT_TRUE(list.contains(file)) << file;
 }
@@ -140,8 +158,55 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
   EXPECT_EQ(field("Suggests"), "clamav-freshclam\n");
 }
 
+// The docs for users: the README without the part for those who build
+// from the source, compressed as Debian compresses docs over 4 KB; the
+// copyright in Debian's machine-readable format, with the licence.
+TEST_F(Package, DocsAreTheUsersAndTheLicence) {
+  const fs::path root = *dir_ / "docs";
+  ASSERT_EQ(test::runCaptured({"dpkg-deb", "--extract", *deb_, root}).status, 0);
+  const fs::path doc = root / "usr/share/doc/corvelle";
+  test::RunResult readme = test::runCaptured({"gzip", "-dc", doc / "README.md.gz"});
+  ASSERT_EQ(readme.status, 0) << readme.err;
+  EXPECT_TRUE(readme.out.starts_with("# Corvelle 3.10\n")) << readme.out.substr(0, 200);
+  for (const char* part :
+       {"## Starting it", "## Keys", "## Drives and settings", "## Where the files go"})
+    EXPECT_NE(readme.out.find(part), std::string::npos) << part;
+  for (const char* dev : {"make run", "make test", "HACKING.md", "<!--", "build/bin"})
+    EXPECT_EQ(readme.out.find(dev), std::string::npos) << dev;
+  std::ifstream in(doc / "copyright");
+  const std::string copyright(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(copyright.starts_with(
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+  EXPECT_NE(
+      copyright.find("\nFiles: *\nCopyright: 2026 the Corvelle developers\nLicense: GPL-2+\n"),
+      std::string::npos)
+      << copyright;
+  EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-2"), std::string::npos);
+}
+
+// Made again elsewhere from the same build, the package is the same bytes,
+// and every file in it bears the commit's time.
+TEST_F(Package, TheSameCommitMakesTheSamePackage) {
+  const fs::path again = *dir_ / "again";
+  fs::create_directories(again);
+  const std::string second = makePackage(again);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(test::runCaptured({"cmp", *deb_, second}).status, 0);
+  test::RunResult date = test::runCaptured({"date", "-u", "-d", "@" + *epoch_, "+%Y-%m-%d %H:%M"});
+  ASSERT_EQ(date.status, 0);
+  test::RunOptions utc;
+  utc.env = {"TZ=UTC"};
+  test::RunResult list = test::runCaptured({"dpkg-deb", "--contents", *deb_}, utc);
+  ASSERT_EQ(list.status, 0) << list.err;
+  for (const std::string& line : split(list.out, '\n')) {
+    const std::vector<std::string> cols = split(line, ' ');
+    ASSERT_GE(cols.size(), 6u) << line;
+    EXPECT_EQ(cols[3] + " " + cols[4] + "\n", date.out) << line;
+  }
+}
+
 // Debian's package checker finds no error and no warning (the notes it
-// gives at information level are listed in the README).
+// gives at information level are listed in HACKING.md).
 TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
   test::RunResult r = test::runCaptured({"lintian", "--fail-on", "error,warning", *deb_});
   EXPECT_EQ(r.status, 0) << r.out << r.err;

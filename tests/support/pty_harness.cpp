@@ -153,7 +153,9 @@ bool dropFromEnvironment(const std::string& entry) {
   // The test's own terminal must not decide what the program draws (GNU
   // screen or tmux around the test run: whether there is an alternate screen).
   static const char* const kDropped[] = {
-      "COLORTERM=", "CORVELLE_", "TERM=", "LINES=", "COLUMNS=", "STY=", "TMUX="};
+      "COLORTERM=", "CORVELLE_", "TERM=", "LINES=", "COLUMNS=", "STY=", "TMUX=",
+      // Nor its locale: the emulator here reads UTF-8, and says so.
+      "LANG=", "LC_ALL=", "LC_CTYPE="};
   for (const char* p : kDropped) {
     if (entry.rfind(p, 0) == 0) return true;
   }
@@ -174,6 +176,7 @@ PtyProgram::PtyProgram(const std::string& program, Options options)
     if (!dropFromEnvironment(*e)) env.emplace_back(*e);
   }
   env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("LANG=C.UTF-8");
   for (const std::string& extra : options.env) {
     const std::string name = extra.substr(0, extra.find('=') + 1);
     std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/host/settings.h"
 #include "platform/pc/cp437.h"
 #include "tests/support/pty_harness.h"
@@ -195,6 +199,141 @@ TEST(FrameEncoder, TooSmallMessage) {
   EXPECT_EQ(FrameEncoder::tooSmallText(25, 5, 3),
             "Corve\r\nlle\r\nneeds\r\na\r\ntermi\r\nnal\r\nof at\r\nleast\r\n80 "
             "x\r\n25;\r\nthis\r\none\r\nis\r\n5x3.");
+}
+
+// The frame's text without its cursor moves and colours (CSI sequences):
+// what is left is the characters and the switches of character set.
+std::string textOf(const std::string& out) {
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      i += 2;
+      while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
+      continue;
+    }
+    text += out[i];
+  }
+  return text;
+}
+
+TerminalCharset xtermLines(TerminalCharset::Encoding encoding) {
+  TerminalCharset c;
+  c.encoding = encoding;
+  // xterm's entry: no solid block (0) and no arrows (, + . -).
+  c.setLines("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B");
+  return c;
+}
+
+// Without UTF-8 the PC's pictures come out in the terminal's line-drawing
+// set where it has them (double lines single), as ASCII look-alikes where it
+// does not, letters beyond ASCII in Latin-1 where the locale has that, and
+// the rest as '?'. One switch into the set serves a run of its characters,
+// and each frame ends back in the ordinary set.
+TEST(FrameEncoder, WithoutUtf8TheTerminalsOwnCharacters) {
+  using E = TerminalCharset::Encoding;
+  TerminalCharset latin1Bare;
+  latin1Bare.encoding = E::Latin1;
+  struct Case {
+    const char* what;
+    TerminalCharset charset;
+    std::vector<uint8_t> row;
+    std::string text;
+  } cases[] = {
+      {"single box", xtermLines(E::Ascii), {0xDA, 0xC4, 0xC2, 0xBF}, "\x1b(0lqwk\x1b(B"},
+      {"double box", xtermLines(E::Ascii), {0xC9, 0xCD, 0xCE, 0xBC}, "\x1b(0lqnj\x1b(B"},
+      {"in and out", xtermLines(E::Ascii), {0xB3, 'A', 0xB3}, "\x1b(0x\x1b(BA\x1b(0x\x1b(B"},
+      {"shades", xtermLines(E::Ascii), {0xB0, 0xB2, 0xDB}, "\x1b(0aa\x1b(B#"},
+      {"arrows xterm lacks", xtermLines(E::Ascii), {0x18, 0x19, 0x10, 0x1E}, "^v>^"},
+      {"signs", xtermLines(E::Ascii), {0xF8, 0xF1, 0xFA}, "\x1b(0fg~\x1b(B"},
+      {"letters", xtermLines(E::Ascii), {0x82, 0xE1, 0xE0, 0xFF}, "??? "},
+      {"Latin-1 letters", xtermLines(E::Latin1), {0x82, 0xE1, 0xA5, 0xE0}, "\xe9\xdf\xd1?"},
+      {"Latin-1 signs", xtermLines(E::Latin1), {0xF8, 0xF1, 0xC4}, "\xb0\xb1\x1b(0q\x1b(B"},
+      {"no line set", latin1Bare, {0xC9, 0xCD, 0xB3, 0xC5, 0xB1}, "+=|+#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameEncoder enc(false, false, c.charset);
+    Screen s(25);
+    enc.encode(s, 1, 1, false);
+    for (size_t i = 0; i < c.row.size(); ++i) s.at(3, 5 + static_cast<int>(i)).ch = c.row[i];
+    const std::string out = enc.encode(s, 1, 1, false);
+    EXPECT_EQ(textOf(out), c.text) << ::testing::PrintToString(out);
+  }
+}
+
+// A whole screen of every byte read back by a terminal emulator: the boxes
+// are the line set's, nothing on the way is UTF-8, and the letters after a
+// run of lines are letters again.
+TEST(FrameEncoder, LineSetReadBackByATerminal) {
+  Terminal t;
+  FrameEncoder enc(false, false, xtermLines(TerminalCharset::Encoding::Ascii));
+  Screen s = everything();
+  const std::string out = enc.encode(s, 1, 1, false);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return (c & 0x80) == 0; }));
+  t.vt.feed(out);
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const uint8_t ch = s.at(r, c).ch;
+      const uint8_t shown = t.vt.cell(r, c).ch;
+      // Double lines come out single; the single ones and letters as they are.
+      uint8_t want = ch == 0xCD ? 0xC4 : ch == 0xBA ? 0xB3 : ch;
+      if (want == 0xDA || want == 0xC4 || want == 0xB3 || want == 0xC5 || want == 'q') {
+        ASSERT_EQ(int(shown), int(want)) << r << "," << c;
+      }
+    }
+  }
+}
+
+// The locale's character set, as setlocale would find it from the
+// environment, also for a locale the machine does not have (by its name).
+TEST(TerminalCharset, FromTheLocale) {
+  using E = TerminalCharset::Encoding;
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    E want;
+  } cases[] = {
+      {nullptr, nullptr, "C.UTF-8", E::Utf8},
+      {nullptr, nullptr, "C", E::Ascii},
+      {nullptr, nullptr, nullptr, E::Ascii},
+      {nullptr, nullptr, "POSIX", E::Ascii},
+      {nullptr, "C", "C.UTF-8", E::Ascii},
+      {"C.UTF-8", "C", "C", E::Utf8},
+      {nullptr, nullptr, "xx_YY.utf8", E::Utf8},
+      {nullptr, nullptr, "xx_YY.ISO-8859-1", E::Latin1},
+      {nullptr, nullptr, "xx_YY.iso88591@euro", E::Latin1},
+      {nullptr, nullptr, "xx_YY.ISO-8859-15", E::Ascii},
+      {nullptr, nullptr, "xx_YY", E::Ascii},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    saved[i] = v ? v : "";
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(TerminalCharset::localeEncoding(), c.want)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 // The environment wins over the settings file, which wins over COLORTERM.
