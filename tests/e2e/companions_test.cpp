@@ -88,6 +88,27 @@ TEST(CompanionsE2E, FileViewGetsCtrlKeysThroughTheInterpreter) {
   waitForDesktop(p);
 }
 
+// At the end of a file of millions of lines the status line shows the
+// whole line number and the percentage; the name, whole on the title line,
+// gives way.
+TEST(CompanionsE2E, FileViewStatusLineKeepsTheLineNumberWhole) {
+  test::DesktopWorld world;
+  std::string lines;
+  for (int i = 0; i < 2000000; ++i) lines += "x\n";
+  world.put("DOCUMENT/REPORTS/LONGLIST.TXT", lines);
+  PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\DOCUMENT\\REPORTS\\LONGLIST.TXT"));
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1 "); })) << p.dump();
+  p.send("\x1b[1;5F");  // Ctrl+End
+  // 22 rows of text show the last lines, from line 1,999,979 on.
+  EXPECT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1999979  100%"); })) << p.dump();
+  EXPECT_TRUE(rowHas(p, 24, "4,000,000 bytes")) << p.dump();
+  EXPECT_TRUE(rowHas(p, 24, "LONGLIST.TXT")) << p.dump();
+  p.sendKey(keys::ch(keys::kEsc));
+  waitForDesktop(p);
+}
+
 TEST(CompanionsE2E, FileFindListsTheMatchesAndWaitsForAKey) {
   test::DesktopWorld world;
   world.put("A.TXT", "12345");
