@@ -1,7 +1,7 @@
 // The companion programs from the desktop's Tools menu on a real terminal:
 // File View shows a file and finds text in it, File Find lists matches and
 // waits for a key, the Archive Viewer lists an archive, extracts two tagged
-// entries and brings the desktop back.
+// entries, tests the archive and brings the desktop back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -169,8 +169,15 @@ TEST(CompanionsE2E, ArchiveViewerExtractsTwoTaggedEntriesAndTheDesktopComesBack)
     ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "Make it?"); })) << p.dump();
     p.send("y");
     ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "2 extracted into"); })) << p.dump();
+    // Under the report the list's keys again, not the progress.
+    EXPECT_TRUE(rowHas(p, 25, "F1 Help  Space Tag")) << p.dump();
     p.send(" ");
-    ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "F1 Help  Space Tag"); })) << p.dump();
+    ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "2 extracted into"); })) << p.dump();
+    p.send("t");
+    ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "No errors found in"); })) << p.dump();
+    EXPECT_TRUE(rowHas(p, 25, "F1 Help  Space Tag")) << p.dump();
+    p.send(" ");
+    ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "No errors found in"); })) << p.dump();
     p.sendKey(keys::ch(keys::kEsc));
     waitForDesktop(p);
     for (const auto& [rel, content] : c.extracted) EXPECT_EQ(world.get(rel), content) << rel;
