@@ -120,7 +120,7 @@ void formatDrive(char letter) {
     row(kTop + 4, withCommas(f.totalClusters * f.sectorsPerCluster * f.bytesPerSector) +
                       " bytes total disk space");
   // The question's own keys replace the ones of the Format question.
-  drawKeyLine("F1 Help  Enter Store the label (none when empty)  Esc No new label");
+  drawKeyLine("F1 Help  Enter Store the label  Esc Keep the old label");
   std::string label, error;
   for (;;) {
     std::string typed;

@@ -281,7 +281,7 @@ TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
   p.send("y");
   waitUntilShown(p, "Format complete.");
   // The label question's own keys, not the Format question's.
-  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "Esc No new label"); })) << p.dump();
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "Esc Keep the old label"); })) << p.dump();
   EXPECT_FALSE(rowHas(p, 25, "Y Format")) << p.dump();
   p.send("\x1b");  // no label
   waitUntilShown(p, "Format another (Y/N)?");
