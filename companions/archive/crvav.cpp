@@ -297,6 +297,7 @@ void ArchiveList::extract() {
     }
   };
   ExtractReport rep = extractArchive(host_, chosen, r.host, ask, progress("Extracting"));
+  drawKeyLine(kKeys);  // the progress is over: the list's keys again under the report
   std::vector<std::string> lines = {
       std::to_string(rep.extracted) + " extracted into " + r.dos + ", " +
       std::to_string(rep.refused) + " refused, " + std::to_string(rep.skipped) + " kept, " +
@@ -310,6 +311,7 @@ void ArchiveList::extract() {
 void ArchiveList::test() {
   std::vector<std::string> problems;
   bool ok = testArchive(host_, l_.entries.size(), problems, progress("Testing"));
+  drawKeyLine(kKeys);  // the progress is over: the list's keys again under the report
   if (ok)
     return showMessage(
         {"No errors found in " + withCommas(static_cast<uint64_t>(count())) + " entries."}, false);

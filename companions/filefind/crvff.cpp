@@ -13,7 +13,8 @@ namespace crv {
 
 namespace {
 
-constexpr int kPresentMs = 50;  // how often the screen is brought up to date while searching
+constexpr int kPresentMs = 50;     // how often the screen is brought up to date while searching
+constexpr size_t kPathWidth = 34;  // the path column of the listing
 
 char upperChar(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -251,8 +252,15 @@ void CRVFF(const std::string& tail) {
         if (stopped) return;
         ++count;
         bytes += f.size;
+        // A path longer than its column has a row of its own, and the size
+        // and date follow on the next row in their columns.
+        std::string path = f.dosPath;
+        if (path.size() > kPathWidth) {
+          print(path.substr(0, 79));
+          path.clear();
+        }
         char line[160];
-        std::snprintf(line, sizeof line, "%-34s %13s %s", f.dosPath.c_str(),
+        std::snprintf(line, sizeof line, "%-*s %13s %s", static_cast<int>(kPathWidth), path.c_str(),
                       withCommas(f.size).c_str(), stampText(f.stamp).c_str());
         std::string text = line;
         // The long name where the DOS name differs, beside it or under it.

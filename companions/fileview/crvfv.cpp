@@ -353,25 +353,43 @@ void Viewer::drawBar() {
 }
 
 void Viewer::drawStatus() {
-  std::string s = " " + name_ + "  " + withCommas(f_.size()) + " bytes  " + stampText(f_.stamp());
+  std::string where;
   if (hex_) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "  Offset %llX", static_cast<unsigned long long>(hexTop_));
-    s += buf;
+    where = buf;
   } else {
-    s += "  Line " + (topLine_ ? std::to_string(topLine_) : std::string("?"));
-    if (hscroll_) s += " Col " + std::to_string(hscroll_ + 1);
+    where = "  Line " + (topLine_ ? std::to_string(topLine_) : std::string("?"));
+    if (hscroll_) where += " Col " + std::to_string(hscroll_ + 1);
   }
   int pct = f_.size() == 0 || bottomAtEnd_ ? 100
                                            : static_cast<int>(static_cast<double>(position()) *
                                                               100 / static_cast<double>(f_.size()));
-  s += "  " + std::to_string(pct) + "%";
+  where += "  " + std::to_string(pct) + "%";
   std::string flags = std::string(hex_    ? " HEX"
                                   : utf8_ ? " UTF-8"
                                           : " CP437") +
                       (wrap_ && !hex_ ? " WRAP" : "") + (needle_.anyCase ? " ANY CASE" : " EXACT");
-  if (!note_.empty()) s = " " + note_;
-  s.resize(80 - std::min<size_t>(flags.size() + 1, 40), ' ');
+  const size_t room = 80 - std::min<size_t>(flags.size() + 1, 40);
+  std::string s;
+  if (!note_.empty()) {
+    s = " " + note_;
+  } else {
+    // The figures keep their room; the name (whole on the title line) gives
+    // way, from its start so that the file's own name stays, and the date
+    // goes when even a short name would not fit.
+    std::string figures = "  " + withCommas(f_.size()) + " bytes";
+    const std::string stamp = "  " + stampText(f_.stamp());
+    constexpr size_t kShortestName = 12;
+    if (1 + kShortestName + figures.size() + stamp.size() + where.size() <= room) figures += stamp;
+    figures += where;
+    const size_t nameRoom = room > figures.size() + 1 ? room - figures.size() - 1 : 0;
+    std::string name = name_;
+    if (name.size() > nameRoom)
+      name = nameRoom > 3 ? "..." + name.substr(name.size() - (nameRoom - 3)) : "";
+    s = " " + name + figures;
+  }
+  s.resize(room, ' ');
   s += flags;
   s.resize(80, ' ');
   FASTPRNT(s, kStatusRow, 1, kStatusAttr);

@@ -119,6 +119,8 @@ void formatDrive(char letter) {
   if (dos.freeSpace(n, f) == doserr::kOk)
     row(kTop + 4, withCommas(f.totalClusters * f.sectorsPerCluster * f.bytesPerSector) +
                       " bytes total disk space");
+  // The question's own keys replace the ones of the Format question.
+  drawKeyLine("F1 Help  Enter Store the label  Esc Keep the old label");
   std::string label, error;
   for (;;) {
     std::string typed;

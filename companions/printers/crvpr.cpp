@@ -105,7 +105,12 @@ void Printers::draw() {
 }
 
 void Printers::printFile() {
-  if (printers_.empty()) return;
+  // Nothing can be printed: F2 says why, as the status line does.
+  if (!spooler_->answers())
+    return showMessage({"Nothing can be printed.", spooler_->error() + ":",
+                        "printing needs the CUPS print service."});
+  if (printers_.empty())
+    return showMessage({"Nothing can be printed.", "The print server has no printer."});
   const PrinterInfo& printer = printers_[static_cast<size_t>(list_.selected())];
   std::vector<std::string> names;
   // The shell's file selector; giving it up (or a directory that cannot be

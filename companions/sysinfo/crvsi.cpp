@@ -128,7 +128,8 @@ const CompanionInfo& systemInfo() {
       "System Information",
       {"System Information", "", "The machine, its memory and drives, refreshed every second.",
        "F2    measure the speed figures (processor, memory, the current drive)",
-       "F3    back to the overview", "Esc   back to Corvelle"}};
+       "F3    back to the overview (Esc too, on the speed page)",
+       "Esc   back to Corvelle from the overview"}};
   return info;
 }
 
@@ -139,14 +140,16 @@ void CRVSI(const std::string&) {
   bool speed = false;
   for (;;) {
     if (!speed) drawOverview();
-    drawKeyLine(speed ? "F1 Help  F3 Overview  F2 Measure again  Esc Quit"
+    drawKeyLine(speed ? "F1 Help  F2 Measure again  F3 or Esc Overview"
                       : "F1 Help  F2 Speed figures  Esc Quit");
     Input in = nextInput(speed ? -1 : nowMs() + 1000);
-    if (in.is(keys::kEsc)) return;
+    // Esc leaves the page it is on: the speed page for the overview, the
+    // overview for Corvelle.
+    if (in.is(keys::kEsc) && !speed) return;
     if (in.isExt(60)) {  // F2
       speed = true;
       drawSpeed();
-    } else if (in.isExt(61)) {  // F3
+    } else if (in.isExt(61) || in.is(keys::kEsc)) {  // F3
       speed = false;
     }
   }

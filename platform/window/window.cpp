@@ -437,6 +437,48 @@ void WindowBackend::updateShift(Machine& m) {
   m.keyboard.shift18() = static_cast<uint8_t>((lctrl_ ? 0x01 : 0) | (lalt_ ? 0x02 : 0));
 }
 
+namespace {
+
+// How long a lone Alt press waits for the key that may follow it. Long
+// enough for the Enter of Alt+Enter pressed as one chord; short enough that
+// the menu bar opened by Alt alone does not seem late.
+constexpr int64_t kAltEnterWaitMs = 250;
+
+bool isFullScreenKey(const SDL_Event& e) {
+  const SDL_Keycode sym = e.key.keysym.sym;
+  const uint16_t mod = e.key.keysym.mod;
+  return e.type == SDL_KEYDOWN && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) &&
+         (mod & KMOD_ALT) && !(mod & KMOD_CTRL);
+}
+
+// The events that end the wait of a held-back Alt press: any key or button
+// but the Alt keys' own repeats. Pointer movement and the window's events
+// are handled meanwhile.
+bool endsAltWait(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return !(e.key.repeat && (e.key.keysym.sym == SDLK_LALT || e.key.keysym.sym == SDLK_RALT));
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// The Alt press handed over as it came: the shift-state bit set, and the
+// events after it held until the program has seen it.
+void WindowBackend::deliverAlt(Machine& m) {
+  altPending_ = false;
+  m.keyboard.shift17() |= Keyboard::kAltBit;
+  heldForAlt_ = true;
+}
+
 void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
   const SDL_Keycode sym = e.key.keysym.sym;
   const uint16_t mod = e.key.keysym.mod;
@@ -456,9 +498,9 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
     case SDLK_LALT:
     case SDLK_RALT:
       (sym == SDLK_LALT ? lalt_ : ralt_) = true;
-      if (!e.key.repeat) {
-        m.keyboard.shift17() |= Keyboard::kAltBit;
-        heldForAlt_ = true;  // the program must see Alt down before the next key
+      if (!e.key.repeat && !altPending_) {
+        altPending_ = true;
+        altDueMs_ = m.clock.monoMs() + kAltEnterWaitMs;
       }
       break;
     case SDLK_INSERT:
@@ -468,7 +510,7 @@ void WindowBackend::keyDown(Machine& m, const SDL_Event& e) {
       break;
   }
   updateShift(m);
-  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+  if (isFullScreenKey(e)) {
     if (!e.key.repeat) {
       fullscreen_ = !fullscreen_;
       if (fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
@@ -579,6 +621,7 @@ void WindowBackend::handle(Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Keys and buttons let go elsewhere never report here.
           lshift_ = rshift_ = lctrl_ = rctrl_ = lalt_ = ralt_ = false;
+          altPending_ = false;
           m.keyboard.shift17() &= static_cast<uint8_t>(~Keyboard::kAltBit);
           updateShift(m);
           if (buttons_) mouseAt(m, mouseX_, mouseY_, 0);
@@ -652,9 +695,20 @@ void WindowBackend::handleEvents(Machine& m, bool waited) {
   pumpIfNeeded();
   SDL_Event e;
   while (!heldForAlt_ && !heldForMouse_ && roomForEvent(m) &&
-         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+         SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (altPending_ && endsAltWait(e)) {
+      // Alt+Enter takes the Alt press with it; anything else gets it first
+      // and waits in the queue until the program has seen it.
+      if (!isFullScreenKey(e)) {
+        deliverAlt(m);
+        break;
+      }
+      altPending_ = false;
+    }
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(m, e);
   }
+  if (altPending_ && m.clock.monoMs() >= altDueMs_) deliverAlt(m);
 }
 
 // Reading the display connection costs more than the rest of an idle pass,
@@ -697,6 +751,7 @@ bool WindowBackend::wait(Machine& m, int64_t deadlineMono, int extraFd) {
     }
   }
   if (open_ && window_ && text_->animated()) sooner(BlinkPhase::nextChange(now));
+  if (altPending_) sooner(altDueMs_);
   if (audioIdleAt_ >= 0) sooner(audioIdleAt_);
   const int64_t timeout = until < 0 ? -1 : std::max<int64_t>(0, until - now);
   pollfd fds[2] = {{taking ? displayFd_ : -1, POLLIN, 0}, {extraFd, POLLIN, 0}};

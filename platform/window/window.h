@@ -128,6 +128,12 @@ class WindowBackend : public Backend {
   // Delivery paced so that the program sees each Alt press and mouse button
   // change before the next event (see handleEvents).
   bool heldForAlt_ = false, heldForMouse_ = false;
+  // A lone Alt press is held back until the next key (or a short deadline)
+  // shows whether it begins Alt+Enter, which switches full screen and must
+  // not open the program's menu bar as well.
+  bool altPending_ = false;
+  int64_t altDueMs_ = 0;
+  void deliverAlt(Machine& m);
   uint64_t mouseCallsAtHold_ = 0;
   int buttons_ = 0;
   int mouseX_ = 0, mouseY_ = 0;

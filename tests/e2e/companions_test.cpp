@@ -1,7 +1,7 @@
 // The companion programs from the desktop's Tools menu on a real terminal:
 // File View shows a file and finds text in it, File Find lists matches and
 // waits for a key, the Archive Viewer lists an archive, extracts two tagged
-// entries and brings the desktop back.
+// entries, tests the archive and brings the desktop back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +88,27 @@ TEST(CompanionsE2E, FileViewGetsCtrlKeysThroughTheInterpreter) {
   waitForDesktop(p);
 }
 
+// At the end of a file of millions of lines the status line shows the
+// whole line number and the percentage; the name, whole on the title line,
+// gives way.
+TEST(CompanionsE2E, FileViewStatusLineKeepsTheLineNumberWhole) {
+  test::DesktopWorld world;
+  std::string lines;
+  for (int i = 0; i < 2000000; ++i) lines += "x\n";
+  world.put("DOCUMENT/REPORTS/LONGLIST.TXT", lines);
+  PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  ASSERT_NO_FATAL_FAILURE(viewFile(p, "C:\\DOCUMENT\\REPORTS\\LONGLIST.TXT"));
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1 "); })) << p.dump();
+  p.send("\x1b[1;5F");  // Ctrl+End
+  // 22 rows of text show the last lines, from line 1,999,979 on.
+  EXPECT_TRUE(p.waitFor([&] { return rowHas(p, 24, "Line 1999979  100%"); })) << p.dump();
+  EXPECT_TRUE(rowHas(p, 24, "4,000,000 bytes")) << p.dump();
+  EXPECT_TRUE(rowHas(p, 24, "LONGLIST.TXT")) << p.dump();
+  p.sendKey(keys::ch(keys::kEsc));
+  waitForDesktop(p);
+}
+
 TEST(CompanionsE2E, FileFindListsTheMatchesAndWaitsForAKey) {
   test::DesktopWorld world;
   world.put("A.TXT", "12345");
@@ -148,8 +169,15 @@ TEST(CompanionsE2E, ArchiveViewerExtractsTwoTaggedEntriesAndTheDesktopComesBack)
     ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "Make it?"); })) << p.dump();
     p.send("y");
     ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "2 extracted into"); })) << p.dump();
+    // Under the report the list's keys again, not the progress.
+    EXPECT_TRUE(rowHas(p, 25, "F1 Help  Space Tag")) << p.dump();
     p.send(" ");
-    ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "F1 Help  Space Tag"); })) << p.dump();
+    ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "2 extracted into"); })) << p.dump();
+    p.send("t");
+    ASSERT_TRUE(p.waitFor([&] { return screenHas(p, "No errors found in"); })) << p.dump();
+    EXPECT_TRUE(rowHas(p, 25, "F1 Help  Space Tag")) << p.dump();
+    p.send(" ");
+    ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "No errors found in"); })) << p.dump();
     p.sendKey(keys::ch(keys::kEsc));
     waitForDesktop(p);
     for (const auto& [rel, content] : c.extracted) EXPECT_EQ(world.get(rel), content) << rel;

@@ -243,6 +243,12 @@ TEST(OfficeE2E, PrintersSaysSoWhenNoPrintServerAnswers) {
   waitForDesktop(p);
   p.send("\x1bp");
   waitUntilShown(p, "No print server answers at 127.0.0.1");
+  // F2 says again why nothing can be printed.
+  p.sendKey(keys::ext(60));
+  waitUntilShown(p, "Nothing can be printed.");
+  EXPECT_TRUE(screenHas(p, "printing needs the CUPS print service.")) << p.dump();
+  p.send(" ");
+  ASSERT_TRUE(p.waitFor([&] { return !screenHas(p, "Nothing can be printed."); })) << p.dump();
   p.send("\x1b");
   waitForDesktop(p);
 }
@@ -269,6 +275,24 @@ TEST(OfficeE2E, UtilitiesOpenAndComeBack) {
   waitForDesktop(p);
 }
 
+// Esc on System Information's speed page goes back to its overview; only
+// Esc there leaves for the desktop.
+TEST(OfficeE2E, SystemInformationEscLeavesTheSpeedPageFirst) {
+  test::DesktopWorld world;
+  PtyProgram p("crv10", world.options());
+  waitForDesktop(p);
+  chooseFromMenu(p, 'u', 's');
+  waitUntilShown(p, "DOS version       6.22");
+  p.sendKey(keys::ext(60));  // F2
+  waitUntilShown(p, "Measured now");
+  p.send("\x1b");
+  waitUntilShown(p, "DOS version       6.22");
+  EXPECT_TRUE(rowHas(p, 25, "F2 Speed figures")) << p.dump();
+  EXPECT_FALSE(test::desktopShown(p)) << p.dump();
+  p.send("\x1b");
+  waitForDesktop(p);
+}
+
 TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
   test::DesktopWorld world;
   const fs::path a = world.base() / "a";
@@ -286,6 +310,9 @@ TEST(OfficeE2E, DiskCompanionsFormatSetVolumeAndPark) {
   waitUntilShown(p, "Proceed with Format (Y/N)?");
   p.send("y");
   waitUntilShown(p, "Format complete.");
+  // The label question's own keys, not the Format question's.
+  ASSERT_TRUE(p.waitFor([&] { return rowHas(p, 25, "Esc Keep the old label"); })) << p.dump();
+  EXPECT_FALSE(rowHas(p, 25, "Y Format")) << p.dump();
   p.send("\x1b");  // no label
   waitUntilShown(p, "Format another (Y/N)?");
   p.send("n");

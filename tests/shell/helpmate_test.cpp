@@ -65,7 +65,8 @@ TEST(Helpmate, TellsAboutKeysDrivesAndSettings) {
     all += line + "\n";
   }
   for (const char* topic : {"Alt+F", "F10", "Mouse", "CORVELLE_DRIVES", "CORVELLE_STATE",
-                            ".config/corvelle/corvelle.ini", "EXIT", "C:"})
+                            ".config/corvelle/corvelle.ini", "EXIT", "C:", "LIST DIALOGUES",
+                            "Space        tags", "Enter with nothing tagged", "+ and -"})
     EXPECT_NE(all.find(topic), std::string::npos) << topic;
 }
 

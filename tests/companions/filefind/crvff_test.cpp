@@ -135,6 +135,20 @@ TEST(FileFindProgram, ListsEachMatchWithItsSizeAndTheTotals) {
   EXPECT_FALSE(screenHas(rig.t, "D.TXT"));
 }
 
+// A path longer than its column has its own row, and its size stays in
+// the size column.
+TEST(FileFindProgram, ALongPathKeepsTheSizeInItsColumn) {
+  FindRig rig;
+  rig.drives.put('C', "PROJECTS/ARCHIVE/REPORTS/QUARTER/FINAL.TXT", "123456");
+  CRVFF(" FINAL.TXT C:");
+  const std::string path = "C:\\PROJECTS\\ARCHIVE\\REPORTS\\QUARTER\\FINAL.TXT";
+  ASSERT_TRUE(screenHas(rig.t, path)) << rig.t.dump();
+  int row = 2;
+  while (row < 24 && rig.t.text(row, 1, static_cast<int>(path.size())) != path) ++row;
+  EXPECT_EQ(rig.t.text(row + 1, 36, 13), "            6") << rig.t.dump();
+  EXPECT_EQ(rig.t.text(row + 1, 1, 35), std::string(35, ' ')) << rig.t.dump();
+}
+
 TEST(FileFindProgram, EscStopsAndAKeyPauses) {
   {
     // Typed while the search runs (already in the keyboard when it looks).

@@ -1,5 +1,7 @@
 // The external commands of our DOS, run as a user runs them: through the
 // command interpreter, as real programs in the PC screen, on test drives.
+#include "dosprogs/commands/commands.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -364,9 +366,51 @@ TEST(Mem, ShowsDosTable) {
   TestMachine t;
   Drives w(t);
   std::string out = output(w, "mem");
-  EXPECT_EQ(out.substr(0, out.find("Free") + 6),
-            "\r\nMemory Type          Total  =    Used  +    Free\r\n");
-  EXPECT_NE(out.find("Conventional           640K"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(0, 13), "\r\nMemory Type") << out;
+  EXPECT_NE(out.find("Largest executable program size       640K (655,360 bytes)"),
+            std::string::npos)
+      << out;
+}
+
+// The table's columns line up whatever the host's memory: DOS's nine
+// characters up to 9,999,999K (about 9.5 GB), all of them wider beyond.
+TEST(Mem, ColumnsFitTheHostsMemory) {
+  struct Case {
+    uint64_t totalK, availK;
+    const char* xms;  // the Extended (XMS) row
+  } cases[] = {
+      {4u << 20, 3u << 20, "Extended (XMS)   4,193,280K 1,047,552K 3,145,728K"},
+      {24677036 + 1024, 17336356, "Extended (XMS)   24,677,036K  7,340,680K 17,336,356K"},
+      {2ull << 30, 1ull << 30, "Extended (XMS)   2,147,482,624K 1,073,740,800K 1,073,741,824K"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = doscmd::memTable(c.totalK, c.availK);
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[6], c.xms);
+    if (c.totalK < 10000000) {  // nine characters are enough
+      EXPECT_EQ(lines[1], "Memory Type          Total  =    Used  +    Free");
+      EXPECT_EQ(lines[3], "Conventional           640K         0K       640K");
+    }
+    // Every figure's K under the end of a divider's dashes, the headings'
+    // last letters one before.
+    const std::string& divider = lines[2];
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < divider.size(); ++i)
+      if (divider[i] == '-' && (i + 1 == divider.size() || divider[i + 1] == ' '))
+        ends.push_back(i);
+    ASSERT_EQ(ends.size(), 4u) << divider;
+    const size_t width = ends[1] - ends[0] - 2;  // of each figure
+    EXPECT_EQ(lines[7], divider);
+    for (size_t col = 1; col < 4; ++col) {
+      EXPECT_EQ(lines[1][ends[col] - 1], col == 1 ? 'l' : col == 2 ? 'd' : 'e') << lines[1];
+      for (size_t row : {3, 4, 5, 6, 8, 10}) {
+        ASSERT_GT(lines[row].size(), ends[col]) << lines[row];
+        EXPECT_EQ(lines[row][ends[col]], 'K') << lines[row];
+        EXPECT_NE(lines[row][ends[col] - 1], ' ') << lines[row];
+        EXPECT_EQ(lines[row][ends[col] - width - 1], ' ') << lines[row];
+      }
+    }
+  }
 }
 
 }  // namespace

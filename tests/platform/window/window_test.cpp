@@ -342,6 +342,49 @@ TEST(WindowKeys, AltEnterSwitchesFullScreen) {
   EXPECT_TRUE(w.keys().empty());
 }
 
+// Alt pressed as the start of Alt+Enter never reaches the program (whose
+// menu bar it would open); Alt alone reaches it once the next key, or a
+// short wait, shows that no Enter comes with it.
+TEST(WindowKeys, AltOfAltEnterIsNoAltForTheProgram) {
+  Window w;
+  auto altBit = [&] { return (w.m->keyboard.shift17() & Keyboard::kAltBit) != 0; };
+  auto full = [&] { return (SDL_GetWindowFlags(w.backend.window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  w.key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  w.m->waitEvent(w.clock.monoMs());
+  EXPECT_FALSE(altBit()) << "held back while Enter may follow";
+  w.clock.advance(100);
+  w.key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+  w.key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
+  w.key(SDL_KEYUP, SDLK_LALT, 0);
+  for (int pass = 0; pass < 3; ++pass) {
+    w.m->waitEvent(w.clock.monoMs());
+    EXPECT_FALSE(altBit()) << pass;
+  }
+  EXPECT_TRUE(full());
+  EXPECT_TRUE(w.keys().empty());
+
+  // Alone, the press is handed over when the wait ends, and its release
+  // only after the program has seen it.
+  w.key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  w.m->waitEvent(w.clock.monoMs());
+  EXPECT_FALSE(altBit());
+  w.clock.advance(1000);
+  w.m->waitEvent(w.clock.monoMs());
+  EXPECT_TRUE(altBit());
+  w.key(SDL_KEYUP, SDLK_LALT, 0);
+  w.m->waitEvent(w.clock.monoMs());
+  EXPECT_FALSE(altBit());
+
+  // Let go before the wait ends: the program still sees it, then the release.
+  w.key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+  w.key(SDL_KEYUP, SDLK_LALT, 0);
+  w.backend.pump(*w.m);
+  EXPECT_TRUE(altBit());
+  w.m->waitEvent(w.clock.monoMs());
+  EXPECT_FALSE(altBit());
+  EXPECT_TRUE(w.keys().empty());
+}
+
 // The keys as the BIOS hands them over.
 TEST(WindowKeys, BiosCodesForKeysAndCombinations) {
   struct Case {
