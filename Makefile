@@ -49,8 +49,9 @@ test-asan: deps
 
 test: test-unit test-asan
 
+# Stripped: the debug symbols stay in the build tree.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 # Removes what `make install` with the same PREFIX and DESTDIR put there: the
 # list is what this build installs there, staged in a temporary directory
@@ -71,11 +72,12 @@ uninstall: build
 	    echo "-- Removing: $(DESTDIR)$$d/"; fi; \
 	done
 
-# The Debian package of the same install rules, in build/ (corvelle_*.deb).
+# The Debian packages of the same install rules, in build/: corvelle_*.deb
+# and the window's, SCAN's and Printers' packages beside it.
 deb: build
-	rm -f build/corvelle_*.deb
+	rm -f build/corvelle_*.deb build/corvelle-*_*.deb
 	cd build && cpack -G DEB
-	@ls build/corvelle_*.deb
+	@ls build/corvelle_*.deb build/corvelle-*_*.deb
 
 bench: build
 	@for b in build/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
