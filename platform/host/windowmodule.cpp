@@ -32,7 +32,8 @@ std::unique_ptr<Backend> openWindowModule(const Settings& settings, const std::s
     const std::string path = (dir.empty() ? std::string() : dir + "/") + kWindowModuleFile;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-      if (error) *error = std::string("cannot open a window: install the package ") + kWindowPackage;
+      if (error)
+        *error = std::string("cannot open a window: install the package ") + kWindowPackage;
       return nullptr;
     }
     module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
