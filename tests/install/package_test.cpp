@@ -199,8 +199,11 @@ TEST_F(Package, ControlFieldsAndComputedDependencies) {
   // Debian's updater.
   EXPECT_EQ(field("corvelle-window", "Suggests"), "console-data, console-setup-linux\n");
   EXPECT_EQ(field("corvelle-scan", "Suggests"), "clamav-freshclam\n");
-  // The shared libraries keep the core small.
+  // The shared libraries keep the core small (a build instrumented with the
+  // sanitizers is several times larger and no package anyone installs).
+#ifndef __SANITIZE_ADDRESS__
   EXPECT_LT(std::stoi(field("corvelle", "Installed-Size")), 8 * 1024);
+#endif
 }
 
 // Debian's package checker finds no error and no warning (the notes it
