@@ -78,8 +78,9 @@ test-asan: test-deps
 
 test: test-unit test-asan
 
+# Stripped: the debug symbols stay in the build tree.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 # Removes what `make install` with the same PREFIX and DESTDIR put there: the
 # list is what this build installs there, staged in a temporary directory
@@ -100,14 +101,15 @@ uninstall: build
 	    echo "-- Removing: $(DESTDIR)$$d/"; fi; \
 	done
 
-# The Debian package of the same install rules, in build/ (corvelle_*.deb),
-# its files dated with the last commit's time, so that one commit makes the
-# same package wherever and whenever it is built.
+# The Debian packages of the same install rules, in build/: corvelle_*.deb
+# and the window's, SCAN's and Printers' packages beside it, their files
+# dated with the last commit's time, so that one commit makes the same
+# packages wherever and whenever it is built.
 COMMIT_TIME := $(shell git log -1 --format=%ct 2>/dev/null)
 deb: build
-	rm -f build/corvelle_*.deb
+	rm -f build/corvelle_*.deb build/corvelle-*_*.deb
 	cd build && $(if $(COMMIT_TIME),SOURCE_DATE_EPOCH=$(COMMIT_TIME)) cpack -G DEB
-	@ls build/corvelle_*.deb
+	@ls build/corvelle_*.deb build/corvelle-*_*.deb
 
 bench: test-deps
 	@$(MAKE) --no-print-directory build CONFIGURE=-DCRV_TESTS=ON

@@ -1,5 +1,5 @@
 // scan: the SCAN utility of our DOS.
-#include "dosprogs/utilities/scan.h"
+#include "dosprogs/scan/scan.h"
 
 int main(int argc, char** argv) {
   return crv::runUtility("scan", argc, argv, crv::kScanAborted, crv::SCAN);

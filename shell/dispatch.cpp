@@ -9,6 +9,7 @@
 #include "kit/restart.h"
 #include "kit/wipe.h"
 #include "platform/dos/dosnames.h"
+#include "platform/host/products.h"
 #include "platform/pc/machine.h"
 #include "platform/prompt/command.h"
 #include "shell/helpmate.h"
@@ -45,6 +46,19 @@ std::string companionFile(const std::string& name) {
 
 void REPLACEBY(const std::string& name) {
   MOUSEOFF();
+  // A companion of a package of its own that is not installed (Printers
+  // without corvelle-print): the package to install, and the desktop again,
+  // instead of a shell that ends on a file not found.
+  const OwnProgram* own = findOwnProgram(name);
+  if (own && own->package && ownProgramFile(*own).empty()) {
+    pc().console.color(kDlgFg, kDlgBg);
+    messageBox(3, 10, 7, 70,
+               {"This program is not installed.",
+                std::string("Install the package ") + own->package + " to use it."});
+    pc().waitKey();
+    clearWorkArea();
+    RESTART();
+  }
   replaceProgram(companionFile(name));
 }
 

@@ -5,11 +5,11 @@
 
 #include "kit/dialog.h"
 #include "platform/dos/dos.h"
-#include "platform/host/trash.h"
 #include "platform/host/volume.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/screen.h"
+#include "platform/trash/trash.h"
 #include "util/fastprnt.h"
 #include "util/util5.h"
 

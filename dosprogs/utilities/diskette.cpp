@@ -7,7 +7,7 @@
 #include "platform/dos/dosnames.h"
 #include "platform/dos/hostfs.h"
 #include "platform/dos/wholefile.h"
-#include "platform/host/trash.h"
+#include "platform/trash/trash.h"
 
 namespace crv {
 

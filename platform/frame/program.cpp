@@ -16,10 +16,10 @@
 #include "platform/host/products.h"
 #include "platform/host/settings.h"
 #include "platform/host/terminal.h"
+#include "platform/host/windowmodule.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
-#include "platform/window/window.h"
 
 namespace crv {
 
@@ -74,16 +74,13 @@ int runProgram(const char* name, int argc, char** argv,
     std::string error;
     bool ownScreen = false;  // the terminal's alternate screen, gone when the program ends
     if (chooseDisplay(request) == DisplayKind::kWindow) {
-      WindowOptions windowOptions = WindowOptions::fromSettings(&settings);
-      // The window is called what the program calls itself, not by its file name.
-      if (const OwnProgram* own = findOwnProgram(name)) windowOptions.title = own->title;
-      auto window = std::make_unique<WindowBackend>(windowOptions);
       // A window asked for is the only answer; one that auto chose gives
-      // way to the terminal when it cannot be opened.
-      if (window->open(&error))
-        backend = std::move(window);
-      else if (windowAsked(request))
-        throw FatalError(error);
+      // way to the terminal when it cannot be opened, or when the window's
+      // package is not installed.
+      // The window is called what the program calls itself, not by its file name.
+      const OwnProgram* own = findOwnProgram(name);
+      backend = openWindowModule(settings, own ? own->title : name, &error);
+      if (!backend && windowAsked(request)) throw FatalError(error);
     }
     if (!backend) {
       auto terminal = std::make_unique<TerminalBackend>(options);

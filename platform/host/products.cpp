@@ -54,7 +54,8 @@ constexpr OwnProgram kPrograms[] = {
      "it is Notepad on that file alone."},
     {"crvpr", "Printers", true, Companion, "",
      "Printers: the print spooler's printers and the chosen one's queue; prints a DOS file "
-     "picked with the shell's file selector and cancels jobs."},
+     "picked with the shell's file selector and cancels jobs.",
+     "corvelle-print"},
     {"crvcl", "Conversions", true, Companion, "",
      "Conversions: a value in one unit shown in every unit of its kind as it is typed; number "
      "bases; days between two dates."},
@@ -95,7 +96,8 @@ constexpr OwnProgram kPrograms[] = {
      "the diskettes swapped, and reads the copy back to compare."},
     {"scan", "SCAN", false, DosUtility, "drive: [drive: ...] | path ... [/options]",
      "SCAN: a virus scan of drives and paths with the signature database of CORVELLE_SCAN_DB or "
-     "[scan] database in the settings file; it never downloads."},
+     "[scan] database in the settings file; it never downloads.",
+     "corvelle-scan"},
     // The external commands of our DOS (doscmd/).
     {"attrib", "ATTRIB", false, DosUtility,
      "[+R | -R] [+A | -A] [+S | -S] [+H | -H] [[d:][path]name] [/S]",

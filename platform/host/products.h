@@ -25,6 +25,9 @@ struct OwnProgram {
   ProgramKind kind;   // must match the KIND given to crv_program() in the build
   const char* usage;  // what follows the name on --help's first line ("[MM-DD-YY | HELP]")
   const char* about;  // one sentence for --help ("The scheduler: ...")
+  // The Debian package it comes in where that is not the core's (it loads
+  // libraries the desktop does not need); nullptr for the core's programs.
+  const char* package = nullptr;
 };
 
 // Every program of the product, one line each; a new program adds its line.

@@ -171,7 +171,9 @@ int buildPcFont(const std::vector<const PsfFont*>& sources, int height, PcFont& 
 
 bool loadPcFonts(PcFont& font16, PcFont& font8, std::string* error) {
   // console-data's default font is the VGA's own 8x16 set with all of code
-  // page 437; console-setup's VGA fonts give the 8-row shapes.
+  // page 437 (no font of console-setup has all of it); console-setup's VGA
+  // font gives the 8-row shapes where it is installed, the 16-row font
+  // folded to 8 rows stands in for it where not.
   const char* dirs[] = {"/usr/share/consolefonts", "/usr/share/kbd/consolefonts",
                         "/usr/lib/kbd/consolefonts"};
   auto find = [&](const char* name) {
@@ -188,13 +190,9 @@ bool loadPcFonts(PcFont& font16, PcFont& font8, std::string* error) {
     return fail(error,
                 "the console font default8x16.psf.gz is not installed (Debian package "
                 "console-data)");
-  if (p8.empty())
-    return fail(error,
-                "the console font Uni2-VGA8.psf.gz is not installed (Debian package "
-                "console-setup-linux)");
-  if (!readPsf(p16, vga16, error) || !readPsf(p8, vga8, error)) return false;
+  if (!readPsf(p16, vga16, error) || (!p8.empty() && !readPsf(p8, vga8, error))) return false;
   buildPcFont({&vga16}, 16, font16);
-  buildPcFont({&vga8, &vga16}, 8, font8);
+  buildPcFont({p8.empty() ? nullptr : &vga8, &vga16}, 8, font8);
   return true;
 }
 

@@ -165,6 +165,11 @@ WindowBackend::~WindowBackend() {
 
 bool WindowBackend::open(std::string* error) {
   if (open_) return true;
+  // Without a display the font is no matter: that is said first.
+  if (!userVideoDriver() && sessionVideoDrivers().empty()) {
+    if (error) *error = kNoDisplay;
+    return false;
+  }
   if (!text_) {
     if (!loadPcFonts(font16_, font8_, error)) return false;
     text_ = std::make_unique<VgaText>(font16_, font8_);
@@ -179,10 +184,6 @@ bool WindowBackend::open(std::string* error) {
   // unless the user chose a driver.
   const std::string drivers = sessionVideoDrivers();
   if (!userVideoDriver()) {
-    if (drivers.empty()) {
-      if (error) *error = kNoDisplay;
-      return false;
-    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (!initVideo()) {

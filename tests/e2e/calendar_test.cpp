@@ -150,6 +150,8 @@ TEST(CalendarE2E, MissingSchedulerLeavesTheCalendarRunning) {
   fs::path bin = world.base() / "bin";
   fs::create_directories(bin);
   fs::copy_file(fs::path(CRV_BIN_DIR) / "crvai", bin / "crvai");
+  // The internal libraries where the copy looks for them (../lib).
+  fs::create_directory_symlink(fs::path(CRV_BIN_DIR).parent_path() / "lib", world.base() / "lib");
   test::PtyProgram::Options o = world.options();
   o.env.push_back("PATH=" + bin.string());
   test::PtyProgram p((bin / "crvai").string(), o);

@@ -144,6 +144,29 @@ TEST(CommandE2E, AMissingCompanionProgramEndsTheShellWithAnErrorReport) {
   EXPECT_TRUE(t.c_lflag & ECHO);
 }
 
+// Printers comes in a package of its own: where it is not installed, the
+// shell says which package to install and goes on.
+TEST(CommandE2E, ACompanionOfAPackageNotInstalledNamesThePackage) {
+  test::DesktopWorld world;
+  // The shell alone in its programs' directory, with the internal libraries
+  // where it looks for them.
+  const fs::path bin = world.base() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(fs::path(CRV_BIN_DIR) / "crv10", bin / "crv10");
+  fs::create_directory_symlink(fs::path(CRV_BIN_DIR).parent_path() / "lib", world.base() / "lib");
+  test::PtyProgram p((bin / "crv10").string(), world.options());
+  waitForDesktop(p);
+  p.send(
+      "\x1b"
+      "p");
+  ASSERT_TRUE(p.waitFor([&] { return shownAnywhere(p, "Install the package corvelle-print"); }))
+      << p.dump();
+  EXPECT_TRUE(shownAnywhere(p, "This program is not installed.")) << p.dump();
+  p.send(" ");
+  EXPECT_TRUE(p.waitFor([&] { return test::desktopShown(p); })) << p.dump();
+  EXPECT_FALSE(p.exitStatus(500)) << p.dump();
+}
+
 // A configuration file with control characters in its first line: the
 // error report that names the program path shows them escaped, and the
 // terminal is not steered by them (no clearing, no window title). The

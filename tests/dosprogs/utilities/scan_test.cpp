@@ -1,6 +1,6 @@
 // SCAN finds a real signature: a hash signature of a test file, in a
 // database the test makes.
-#include "dosprogs/utilities/scan.h"
+#include "dosprogs/scan/scan.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

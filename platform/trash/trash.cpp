@@ -1,4 +1,4 @@
-#include "platform/host/trash.h"
+#include "platform/trash/trash.h"
 
 #include <gio/gio.h>
 

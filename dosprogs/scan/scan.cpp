@@ -1,4 +1,4 @@
-#include "dosprogs/utilities/scan.h"
+#include "dosprogs/scan/scan.h"
 
 #include <clamav.h>
 
