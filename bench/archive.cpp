@@ -1,10 +1,12 @@
 // The Archive Viewer's list of a ZIP of 100,000 entries: how long reading
-// the list takes (the central directory, then the stream once for the
-// packed sizes), and how long one screen of the list takes to draw while
+// the list takes (the central directory alone), against `unzip -l` of the
+// same file, and how long one screen of the list takes to draw while
 // scrolling through it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "companions/archive/arcread.h"
@@ -48,6 +50,34 @@ void BM_ArchiveListOf100000Entries(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(l.entries.size());
 }
 BENCHMARK(BM_ArchiveListOf100000Entries)->Unit(benchmark::kMillisecond);
+
+// The same list side by side with `unzip -l` of the same file, run as a
+// whole program each round (ours in this process: its start-up is a few
+// milliseconds); the counter "ratio" is our time over unzip's.
+void BM_ArchiveListAgainstUnzip(benchmark::State& state) {
+  const fs::path& zip = bigZip();
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    ArchiveListing l;
+    std::string error;
+    auto t0 = std::chrono::steady_clock::now();
+    if (!listArchive(zip, l, error)) state.SkipWithError(error.c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    if (std::system(("unzip -l '" + zip.string() + "' >/dev/null").c_str()) != 0)
+      state.SkipWithError("no unzip here");
+    auto t2 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    peer += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
+  state.counters["peer_s"] = peer / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / peer;
+}
+BENCHMARK(BM_ArchiveListAgainstUnzip)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveListScreenRows(benchmark::State& state) {
   const fs::path& zip = bigZip();

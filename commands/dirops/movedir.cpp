@@ -96,6 +96,26 @@ bool hasFiles(const std::string& dir) {
   return !failed;
 }
 
+// Where source and destination share a host file system, each file goes
+// over in one rename of the host instead of a copy and a delete: at every
+// moment it is whole in one place or the other, so a move that is killed
+// half-way loses nothing and the next one finishes it. The files the drive
+// layer will not move so (across file systems, read-only ones, links, a
+// destination name it may not replace) stay for the copy.
+void renameAcross(const std::string& sourceDir, const std::string& destDir) {
+  TrapScope trap;  // a disk error leaves the file to the copy, which reports it
+  Dos& dos = drives();
+  // A copy's temporary file left in the destination by a move that was
+  // killed goes, as the copy would clear it: making a temporary file there
+  // clears those no program holds.
+  int h = 0;
+  if (dos.createTemp(destDir + "X", h) == doserr::kOk) dos.discardTemp(h);
+  for (const std::string& name : filesIn(sourceDir)) {
+    int rc = dos.moveInto(sourceDir + name, destDir);
+    if (rc == doserr::kNotSameDevice || (failedCall(rc) && TRAPCODE())) return;
+  }
+}
+
 // True when the copy holds the same bytes as the source and is another file
 // (a destination that is the source directory under another name holds the
 // source itself). The copy is then put on disk before the source may go;
@@ -243,10 +263,15 @@ void MOVEDIR() {
   WIPE(4, 9, 16, 66, kDlgBg);
   say("MOVING " + upperText(source) + " TO " + upperText(dest), 5);
   bool linksMoved = moveOutwardLinks(sourceDir, destDir);
-  runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
-  // The copy's outcome decides what may be deleted: a source file goes only
-  // when its copy is there and whole.
-  bool moved = deleteCopied(sourceDir, destDir) && linksMoved;
+  renameAcross(sourceDir, destDir);
+  // What could not be renamed is copied, and the copy's outcome decides
+  // what may be deleted: a source file goes only when its copy is there
+  // and whole.
+  bool moved = linksMoved;
+  if (hasFiles(sourceDir)) {
+    runCommand("copy " + sourceDir + "*.* " + destDir + "*.* > nul");
+    moved = deleteCopied(sourceDir, destDir) && moved;
+  }
   std::string pattern = upperText(source) + "\\*.*";
   say(pattern + (moved ? " was successfully moved" : " was not successfully moved"), 6);
   pauseFor(2);

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "companions/archive/zipdir.h"
 #include "platform/dos/hostfs.h"
 
 namespace crv {
@@ -136,12 +139,113 @@ bool copyData(archive* a, HostFileWriter& out, std::string& error) {
   }
 }
 
+const char* zipMethodName(uint16_t method) {
+  switch (method) {
+    case 0:
+      return "uncompressed";
+    case 1:
+      return "shrinking";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return "reduced";
+    case 6:
+      return "imploded";
+    case 8:
+      return "deflation";
+    case 9:
+      return "deflation-64-bit";
+    case 12:
+      return "bzip2";
+    case 14:
+      return "lzma";
+    default:
+      return nullptr;
+  }
+}
+
+// A DOS date and time in local time, as libarchive reads them.
+time_t fromDosStamp(uint16_t date, uint16_t time) {
+  std::tm t{};
+  t.tm_year = ((date >> 9) & 0x7f) + 80;
+  t.tm_mon = ((date >> 5) & 0x0f) - 1;
+  t.tm_mday = date & 0x1f;
+  t.tm_hour = (time >> 11) & 0x1f;
+  t.tm_min = (time >> 5) & 0x3f;
+  t.tm_sec = (time << 1) & 0x3e;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+constexpr unsigned kTypeMask = 0170000, kDirType = 0040000, kFileType = 0100000;
+
 }  // namespace
+
+bool listZipDirectory(const std::string& hostPath, ArchiveListing& out) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return false;
+  auto read = [&in](uint64_t offset, size_t n, std::string& got) {
+    got.resize(n);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(got.data(), static_cast<std::streamsize>(n));
+    got.resize(static_cast<size_t>(in.gcount()));
+    return got.size() == n;
+  };
+  std::vector<ZipDirEntry> dir;
+  if (!readZipDirectory(read, out.fileSize, dir) || dir.empty()) return false;
+  // The format's name as the first entry's own header gives it.
+  std::string local;
+  if (!read(dir[0].localOffset, 30, local) || local.compare(0, 4, "PK\x03\x04") != 0) return false;
+  const unsigned version = static_cast<uint8_t>(local[4]) | static_cast<uint8_t>(local[5]) << 8;
+  const unsigned method = static_cast<uint8_t>(local[8]) | static_cast<uint8_t>(local[9]) << 8;
+  const char* methodName = zipMethodName(static_cast<uint16_t>(method));
+  if (!methodName) return false;
+  out.format = "ZIP " + std::to_string(version / 10) + "." + std::to_string(version % 10) + " (" +
+               methodName + ")";
+  out.entries.reserve(dir.size());
+  for (const ZipDirEntry& z : dir) {
+    const unsigned system = z.madeBy >> 8;
+    if (z.unknownExtra || (system != 0 && system != 3)) return false;
+    if (!(z.flags & 0x0800) &&
+        std::any_of(z.name.begin(), z.name.end(), [](char c) { return c & 0x80; }))
+      return false;
+    unsigned mode = 0;
+    if (system == 3) {
+      mode = z.externalAttrs >> 16;
+    } else {
+      mode = (z.externalAttrs & 0x10) ? kDirType | 0775 : kFileType | 0664;
+      if (z.externalAttrs & 0x01) mode &= ~0222u;
+    }
+    const bool slash = !z.name.empty() && z.name.back() == '/';
+    if ((mode & kTypeMask) == 0) mode |= slash ? kDirType : kFileType;
+    if ((mode & kTypeMask) == kFileType && slash) mode = (mode & ~kTypeMask) | kDirType;
+    if ((mode & kTypeMask) != kFileType && (mode & kTypeMask) != kDirType) return false;
+    ArchiveEntry x;
+    x.path = z.name;
+    x.dir = (mode & kTypeMask) == kDirType;
+    x.size = static_cast<int64_t>(z.size);
+    x.packed = static_cast<int64_t>(z.packed);
+    x.mtime = z.unixTime ? static_cast<time_t>(z.mtime) : fromDosStamp(z.dosDate, z.dosTime);
+    x.encrypted = (z.flags & 0x0001) != 0 || z.method == 99;
+    x.mode = mode & 07777;
+    out.entries.push_back(std::move(x));
+  }
+  return true;
+}
 
 bool listArchive(const std::string& hostPath, ArchiveListing& out, std::string& error) {
   out = ArchiveListing{};
   std::error_code ec;
   out.fileSize = fs::file_size(hostPath, ec);
+  if (!ec && listZipDirectory(hostPath, out)) return true;
+  out.entries.clear();
+  out.format.clear();
+  return listArchiveWhole(hostPath, out, error);
+}
+
+bool listArchiveWhole(const std::string& hostPath, ArchiveListing& out, std::string& error) {
   Reader r;
   if (!r.open(hostPath, error)) return false;
   archive_entry* e = nullptr;

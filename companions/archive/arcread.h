@@ -35,7 +35,18 @@ struct ArchiveListing {
 
 // Read the list; false with libarchive's words in error when the file is
 // not an archive it can read or is damaged (the entries read so far stay).
+// A ZIP is listed from its central directory alone where that tells all
+// that a reading of the whole file would.
 bool listArchive(const std::string& hostPath, ArchiveListing& out, std::string& error);
+// The list of a ZIP from its central directory alone, the same as
+// libarchive's reading of the whole file gives it (out.fileSize set by the
+// caller). False where the archive holds something only that reading tells
+// the way libarchive tells it (names in a legacy code page, links, extra
+// fields of other systems, a damaged directory).
+bool listZipDirectory(const std::string& hostPath, ArchiveListing& out);
+// The list through libarchive's reading of the whole file, whatever the
+// format: what listArchive falls back on (out.fileSize set by the caller).
+bool listArchiveWhole(const std::string& hostPath, ArchiveListing& out, std::string& error);
 
 // Why an entry must not be written under a destination directory ("" when
 // it may): an absolute name, a ".." part, a link that leads out.

@@ -746,6 +746,57 @@ int Dos::copyNew(const std::string& srcHost, const std::string& destDir,
   return rc;
 }
 
+int Dos::moveInto(const std::string& file, const std::string& destDir) {
+  impl_->flushAll();
+  Resolved a, d;
+  int rc = impl_->resolve(file, a);
+  if (rc) return rc;
+  if (!a.device.empty() || !a.exists || a.isDir || hasWildcards(a.dos)) return kFileNotFound;
+  if ((rc = impl_->resolve(destDir, d))) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (!d.exists || !d.isDir || !d.device.empty()) return kPathNotFound;
+  struct stat src, into, from;
+  // What a copy would not have made the same, or the delete not removed:
+  // the copy route handles it, and fails where it fails.
+  if (::lstat(a.host.c_str(), &src) != 0) return impl_->fromErrno(errno);
+  if (!S_ISREG(src.st_mode) || src.st_nlink != 1 || !(src.st_mode & S_IWUSR)) return kAccessDenied;
+  if (::stat(d.host.c_str(), &into) != 0) return impl_->fromErrno(errno, kPathNotFound);
+  if (into.st_dev != src.st_dev) return kNotSameDevice;
+  if (::stat(hostParent(a.host).c_str(), &from) != 0) return impl_->fromErrno(errno);
+  if (from.st_dev == into.st_dev && from.st_ino == into.st_ino) return kAccessDenied;
+  const std::string dest = joinHost(d.host, a.hostName());
+  struct stat old;
+  const bool exists = ::lstat(dest.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR))) return kAccessDenied;
+  if (exists && impl_->shareConflict(old.st_dev, old.st_ino, openmode::kReadWrite))
+    return kSharingViolation;
+  // A copy is a new file, archived and nothing else: the bit is set before
+  // the rename, so that a kill between the two leaves no more than a source
+  // marked as changed.
+  auto mem = impl_->memAttrs.find(a.host);
+  if (mem != impl_->memAttrs.end()) {
+    mem->second = attr::kArchive;
+  } else {
+    bool unsupported = false;
+    DosAttrib v = impl_->readXattr(a.host, unsupported);
+    if (v.present &&
+        (v.attrs & (attr::kHidden | attr::kSystem | attr::kArchive)) != attr::kArchive &&
+        (rc = impl_->storeHsa(a.host, attr::kArchive)))
+      return rc;
+  }
+  if (::rename(a.host.c_str(), dest.c_str()) != 0)
+    return errno == EXDEV ? kNotSameDevice : impl_->fromErrno(errno, kPathNotFound);
+  mem = impl_->memAttrs.find(a.host);
+  if (mem != impl_->memAttrs.end()) {
+    impl_->memAttrs[dest] = mem->second;
+    impl_->memAttrs.erase(a.host);
+  } else if (exists) {
+    impl_->memAttrs.erase(dest);
+  }
+  impl_->removed(a);
+  if (!exists) impl_->added(hostEntry(d.drive, dest), false);
+  return kOk;
+}
+
 Dos::CriticalHandler Dos::setCriticalHandler(CriticalHandler handler) {
   CriticalHandler old = std::move(impl_->critical);
   impl_->critical = std::move(handler);

@@ -308,6 +308,18 @@ class Dos {
   int replace(const std::string& from, const std::string& to);
   int remove(const std::string& path);
 
+  // Move a file into a directory (DOS paths, on any drives) under its own
+  // host name in one rename of the host, where both are on one host file
+  // system: at every moment the file is whole in one of the two places. It
+  // arrives as a copy and a delete would leave it (its name, bytes and
+  // time; the archive bit set), replacing a file of that host name there.
+  // Refused where the copy would differ or the delete fail, for the caller
+  // to copy instead: kNotSameDevice across host file systems (and across
+  // mounts of one), kAccessDenied for a read-only file, a symbolic link, a
+  // file with other names, a destination name held by anything but a
+  // writable plain file, or a destination that is the file's own directory.
+  int moveInto(const std::string& file, const std::string& destDir);
+
   // The DOS path of the entry of a directory that has exactly this host
   // name (not a case twin of it); kFileNotFound when there is none.
   int entryNamed(const std::string& dir, const std::string& hostName, std::string& path);

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "commands/dirops/dirops.h"
 #include "kit/restart.h"
@@ -276,6 +281,74 @@ TEST(MoveDirectory, LongNamesArriveAndWhatStaysIsReported) {
   EXPECT_TRUE(r.sawCentred(6, "C:\\RO\\*.* was not successfully moved")) << r.seenDump();
   EXPECT_EQ(r.drives.get('D', "NEW/A.TXT"), "a");
   EXPECT_EQ(r.drives.get('C', "RO/A.TXT"), "a");
+}
+
+// On one host file system the files go over by rename, across file systems
+// by copy; what the drives show afterwards is the same either way: the
+// aliases of long names, attributes (a copy is archived, never read-only)
+// and times, and a read-only file that is copied but stays.
+TEST(MoveDirectory, RenamedOrCopiedTheDrivesShowTheSame) {
+  using Row = std::tuple<std::string, std::string, uint8_t, uint16_t, uint16_t, uint64_t>;
+  auto listing = [](Dos& dos, const std::string& dir) {
+    Dos::ScanWant want;
+    want.status = want.attrs = true;
+    std::vector<Dos::Scanned> found;
+    EXPECT_EQ(dos.scanDir(dir, want, found), 0);
+    std::vector<Row> rows;
+    for (const auto& e : found)
+      rows.emplace_back(e.alias, e.host, e.attrs, e.stamp.date, e.stamp.time, e.size);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  struct Seen {
+    std::vector<Row> dest, source;
+    bool sameInode = false;  // the long-named file is the one that was there
+    std::string message;
+  };
+  auto move = [&](bool otherFileSystem) -> std::optional<Seen> {
+    Rig r;
+    r.drives.put('C', "OLD/letter to the bank.txt", "letter");
+    r.drives.put('C', "OLD/letter to the tax office.txt", "tax");
+    r.drives.put('C', "OLD/PLAIN.TXT", "plain");
+    r.drives.put('C', "OLD/RO.TXT", "read-only");
+    std::filesystem::create_directories(r.drives.host('D', "NEW"));
+    std::optional<test::TempMount> mount;
+    if (otherFileSystem) {
+      mount.emplace(r.drives.host('D', "NEW"), "tmpfs");
+      if (!mount->ok) return std::nullopt;
+    }
+    Dos& dos = *r.drives.dos;
+    EXPECT_EQ(dos.setAttributes("C:\\OLD\\PLAIN.TXT", 0), 0);  // archive bit cleared
+    EXPECT_EQ(dos.setAttributes("C:\\OLD\\RO.TXT", attr::kReadOnly), 0);
+    struct timespec old[2] = {{631152000, 0}, {631152000, 0}};  // 1990
+    for (const char* f : {"OLD/PLAIN.TXT", "OLD/letter to the bank.txt", "OLD/RO.TXT"})
+      EXPECT_EQ(::utimensat(AT_FDCWD, r.drives.host('C', f).c_str(), old, 0), 0);
+    struct stat before, after;
+    EXPECT_EQ(::stat(r.drives.host('C', "OLD/letter to the bank.txt").c_str(), &before), 0);
+    r.answer("C:\\OLD").answer("D:\\NEW");
+    MOVEDIR();
+    Seen s;
+    s.message = r.sawCentred(6, "C:\\OLD\\*.* was not successfully moved") ? "not moved" : "?";
+    EXPECT_EQ(::stat(r.drives.host('D', "NEW/letter to the bank.txt").c_str(), &after), 0);
+    s.sameInode = before.st_dev == after.st_dev && before.st_ino == after.st_ino;
+    dos.dropCaches();  // as read afresh, not as the move patched the listings
+    s.dest = listing(dos, "D:\\NEW");
+    s.source = listing(dos, "C:\\OLD");
+    return s;
+  };
+  std::optional<Seen> renamed = move(false), copied = move(true);
+  ASSERT_TRUE(renamed);
+  EXPECT_TRUE(renamed->sameInode) << "moved by rename";
+  EXPECT_EQ(renamed->message, "not moved") << "the read-only file stays";
+  EXPECT_EQ(renamed->dest.size(), 4u);
+  EXPECT_EQ(renamed->source.size(), 1u);
+  for (const Row& row : renamed->dest)
+    EXPECT_EQ(std::get<2>(row), attr::kArchive) << std::get<1>(row);
+  if (!copied) GTEST_SKIP() << "no second file system to move across";
+  EXPECT_FALSE(copied->sameInode) << "copied";
+  EXPECT_EQ(copied->message, renamed->message);
+  EXPECT_EQ(copied->dest, renamed->dest);
+  EXPECT_EQ(copied->source, renamed->source);
 }
 
 // A "/" is a path separator to the drives and a switch to the copy command:

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +82,80 @@ TEST_F(ArchiveTest, ListsZipAndCompressedTarWithSizesAndPackedSizes) {
     if (std::string(format).rfind("tar.", 0) == 0) {
       EXPECT_TRUE(l.solid) << format;
       EXPECT_EQ(named("docs/a.txt").packed, -1) << format;
+    }
+  }
+}
+
+// A ZIP listed from its central directory shows what libarchive's reading
+// of the whole file shows: names (UTF-8 ones too), sizes, packed sizes,
+// times, modes, directories and the format's name, whichever program wrote
+// it (libarchive as a stream, Info-ZIP's zip, Python's zipfile, ZIP64).
+TEST_F(ArchiveTest, ZipListFromTheCentralDirectoryMatchesTheWholeReading) {
+  const fs::path src = base / "src";
+  fs::create_directories(src / "sub dir" / "tief");
+  std::ofstream(src / "a.txt") << std::string(20000, 'a');
+  std::ofstream(src / "sub dir" / "hallo.txt") << "hallo";
+  std::ofstream(src / "sub dir" / "tief" / "empty");
+  fs::permissions(src / "a.txt", fs::perms(0640));
+  fs::last_write_time(src / "a.txt", fs::file_time_type::clock::now() - std::chrono::hours(5000));
+  std::vector<fs::path> zips;
+  zips.push_back(base / "libarchive.zip");
+  ASSERT_TRUE(writeArchive(
+      zips.back(), "zip",
+      {{"docs/", "", Item::Dir}, {"docs/a.txt", std::string(20000, 'a')}, {"b.bin", "xyz"}}));
+  auto run = [](const std::string& command) { return std::system(command.c_str()) == 0; };
+  const std::string q = "'" + src.string() + "'";
+  if (run("command -v zip >/dev/null")) {
+    zips.push_back(base / "infozip.zip");
+    EXPECT_TRUE(run("cd " + q + " && zip -qr '" + zips.back().string() + "' ."));
+    zips.push_back(base / "stored.zip");
+    EXPECT_TRUE(run("cd " + q + " && zip -qr0 -X '" + zips.back().string() + "' ."));
+  }
+  if (run("command -v python3 >/dev/null")) {
+    zips.push_back(base / "python.zip");
+    zips.push_back(base / "zip64.zip");
+    const std::string py =
+        "import zipfile,sys\n"
+        "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+        "  z.write(sys.argv[3],'a.txt'); z.writestr('d/','');\n"
+        "  z.writestr('d/\\u00e9t\\u00e9.txt','x'*3000); z.writestr('empty','')\n"
+        "with zipfile.ZipFile(sys.argv[2],'w',zipfile.ZIP_STORED,allowZip64=True) as z:\n"
+        "  for i in range(3):\n"
+        "    with z.open('big%d.dat'%i,'w',force_zip64=True) as f: f.write(b'y'*100)\n";
+    std::ofstream(base / "make.py") << py;
+    EXPECT_TRUE(run("python3 '" + (base / "make.py").string() + "' '" +
+                    zips[zips.size() - 2].string() + "' '" + zips.back().string() + "' '" +
+                    (src / "a.txt").string() + "'"));
+  }
+  for (const fs::path& zip : zips) {
+    SCOPED_TRACE(zip.filename().string());
+    ArchiveListing fast, whole;
+    std::string error;
+    fast.fileSize = whole.fileSize = fs::file_size(zip);
+    if (!listZipDirectory(zip, fast)) {
+      ADD_FAILURE() << "read the slow way";
+      continue;
+    }
+    // Names stored as UTF-8 come through libarchive only in such a locale.
+    const std::string was = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    EXPECT_TRUE(listArchiveWhole(zip, whole, error)) << error;
+    std::setlocale(LC_CTYPE, was.c_str());
+    EXPECT_EQ(fast.format, whole.format);
+    EXPECT_EQ(fast.solid, whole.solid);
+    EXPECT_EQ(fast.fileSize, whole.fileSize);
+    ASSERT_EQ(fast.entries.size(), whole.entries.size());
+    for (size_t i = 0; i < fast.entries.size(); ++i) {
+      const ArchiveEntry &a = fast.entries[i], &b = whole.entries[i];
+      SCOPED_TRACE(b.path);
+      EXPECT_EQ(a.path, b.path);
+      EXPECT_EQ(a.size, b.size);
+      EXPECT_EQ(a.packed, b.packed);
+      EXPECT_EQ(a.mtime, b.mtime);
+      EXPECT_EQ(a.dir, b.dir);
+      EXPECT_EQ(a.symlink, b.symlink);
+      EXPECT_EQ(a.encrypted, b.encrypted);
+      EXPECT_EQ(a.mode, b.mode);
     }
   }
 }
