@@ -61,7 +61,11 @@ void viaCsv(const std::vector<Card>& cards, const char* from) {
   int bad = 0;
   if (!crv::office::parseCsv(text, back, bad))
     fault(std::string("saved CSV of ") + from + " does not load, line " + std::to_string(bad));
-  if (back != cards) fault(std::string("cards of ") + from + " changed through CSV");
+  // CSV has a column for each field the book shows and none for the
+  // properties it only keeps (a vCard's mail address ...).
+  std::vector<Card> shown = cards;
+  for (Card& c : shown) c.extra.clear();
+  if (back != shown) fault(std::string("cards of ") + from + " changed through CSV");
   if (crv::office::writeCsv(back) != text) fault("saving again gives another CSV text");
 }
 
