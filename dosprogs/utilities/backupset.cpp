@@ -29,6 +29,9 @@ int onKey(void* user, const char* section, const char* name, const char* value) 
     return !v.empty() && *end == 0;
   };
   uint64_t n = 0;
+  // A value written back after "key = " and starting with ';' would read as
+  // a comment: no control file BACKUP writes holds one, so it is damage.
+  if (!v.empty() && v[0] == ';') return 0;
   if (s == "backup") {
     if (k == "format") return v == "1";
     if (k == "set") c->set = v;
