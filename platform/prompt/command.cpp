@@ -64,6 +64,14 @@ void Output::write(std::string_view text) {
   if (kind_ == kConsole) {
     consoleWrite(text);
   } else if (kind_ == kFd && !failed_) {
+    pending_ += text;
+    if (pending_.size() >= kBlock) flush();
+  }
+}
+
+void Output::flush() {
+  if (kind_ == kFd && !failed_) {
+    std::string_view text = pending_;
     while (!text.empty()) {
       ssize_t n = ::write(fd_, text.data(), text.size());
       if (n < 0 && errno == EINTR) continue;
@@ -75,6 +83,7 @@ void Output::write(std::string_view text) {
       text.remove_prefix(static_cast<size_t>(n));
     }
   }
+  pending_.clear();
 }
 
 void PagedLines::line(const std::string& text) {
@@ -553,6 +562,7 @@ void Interpreter::runLine(const std::string& line, bool pipes, bool calling) {
     int outHost = outNul ? nulFd.get() : outFd.get();
     Output out = outNul ? Output::null() : outHost >= 0 ? Output::fd(outHost) : Output::console();
     runPart(p, in, outHost, out, calling && i == 0);
+    out.flush();
     // What the file could not take is lost: that is said, not passed over.
     if (out.failed())
       console.line(out.error() == ENOSPC || out.error() == EDQUOT ? "Insufficient disk space"

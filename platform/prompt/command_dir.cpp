@@ -1,4 +1,6 @@
 // DIR: the listing of a directory with DOS's switches /P /W /S /B /A /O.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -161,6 +163,73 @@ struct DirOptions {
   std::string order;
 };
 
+// Whether a name part of DIR's path is a plain pattern, matched against
+// every alias of a directory as find first matches it: not a long name (or
+// one in quotes, or with blanks), which find first looks up as the entry it
+// names, nor a device, nor "." or "..", which its path takes as steps.
+bool plainPattern(const std::string& pattern) {
+  if (pattern.empty() || pattern == "." || pattern == ".." ||
+      pattern.find_first_of("\" ") != std::string::npos)
+    return false;
+  if (!deviceName(pattern).empty() && !hasWildcards(pattern)) return false;
+  return hasWildcards(pattern) || isValid83(pattern);
+}
+
+// The entries find first and find next give for dosDir + pattern with the
+// mask (".", ".." and the listing's entries in its order), and with subdirs
+// the directory's subdirectories, from one reading of the directory: one
+// status call an entry, and an attribute read only where the attributes
+// choose what is listed (always, but for /A with at most D among its
+// letters, as hidden and system entries are left out otherwise).
+int readDir(const std::string& dosDir, const std::string& pattern, uint8_t mask,
+            std::vector<Entry>& found, std::vector<std::string>* subdirs, bool attrs = true) {
+  found.clear();
+  if (subdirs) subdirs->clear();
+  if (!plainPattern(pattern)) {
+    if (subdirs)
+      for (const Entry& e : findSubdirs(dos(), dosDir)) subdirs->push_back(e.name);
+    return findAll(dosDir + pattern, mask, found);
+  }
+  Dos::ScanWant want;
+  want.status = want.dirStatus = true;
+  want.attrs = attrs;
+  std::vector<Dos::Scanned> all;
+  std::string hostDir;
+  if (int rc = dos().scanDir(dosDir, want, all, &hostDir)) return rc;
+  const std::string fcb = toFcb(dosUpper(pattern));
+  const Drive* d = dos().drive(std::toupper(static_cast<unsigned char>(dosDir[0])) - 'A');
+  if (d && hostDir != d->root) {
+    const size_t slash = hostDir.rfind('/');
+    const std::string parent = slash == 0 ? "/" : hostDir.substr(0, slash);
+    for (const char* dot : {".", ".."}) {
+      struct stat st;
+      if (!fcbMatch(fcb, dot) || ::stat(dot[1] ? parent.c_str() : hostDir.c_str(), &st) != 0)
+        continue;
+      Entry e;
+      e.name = dot;
+      e.attr = attr::kDirectory;
+      e.stamp = stampFromEpoch(st.st_mtim.tv_sec);
+      found.push_back(std::move(e));
+    }
+  }
+  for (Dos::Scanned& s : all) {
+    if (!s.shown || !s.statted) continue;
+    const uint8_t a = attrs ? s.attrs : s.dir ? attr::kDirectory : 0;
+    if (subdirs && (a & attr::kDirectory)) subdirs->push_back(s.alias);
+    if (!fcbMatch(fcb, s.alias) || (a & (attr::kHidden | attr::kSystem | attr::kDirectory) & ~mask))
+      continue;
+    Entry e;
+    e.attr = a;
+    e.size = s.dir ? 0 : s.size;
+    e.stamp = s.stamp;
+    std::string shown = hostToCp437(s.host);
+    if (shown != s.alias) e.longName = std::move(shown);
+    e.name = std::move(s.alias);
+    found.push_back(std::move(e));
+  }
+  return found.empty() ? doserr::kNoMoreFiles : doserr::kOk;
+}
+
 class Lister {
  public:
   Lister(const DirOptions& o, Output& out) : o_(o), lines_(out, o.page) {}
@@ -168,10 +237,17 @@ class Lister {
   void emit(const std::string& text) { lines_.line(text); }
 
   // One directory's matches; false with the DOS error when find first fails.
-  int list(const std::string& dosDir, const std::string& pattern, bool header) {
+  // subdirs, when given, gets the directory's subdirectories (hidden and
+  // system ones too) for a walk of the tree, from the same reading.
+  int list(const std::string& dosDir, const std::string& pattern, bool header,
+           std::vector<std::string>* subdirs = nullptr) {
     std::vector<Entry> found;
     uint8_t mask = attr::kDirectory | (o_.filter.any ? attr::kHidden | attr::kSystem : 0);
-    int rc = findAll(dosDir + pattern, mask, found);
+    // With /A and no letter but D, no attribute but the directory bit
+    // decides what is listed, and none is shown.
+    const bool attrs =
+        !o_.filter.any || ((o_.filter.set | o_.filter.clear) & ~attr::kDirectory) != 0;
+    int rc = readDir(dosDir, pattern, mask, found, subdirs, attrs);
     if (rc) return rc;
     std::erase_if(found, [&](const Entry& e) { return !o_.filter.matches(e.attr); });
     if (o_.sorted) sortEntries(found, o_.order);
@@ -219,10 +295,11 @@ class Lister {
   bool listTree(const std::string& dosDir, const std::string& pattern) {
     WalkPath::Step in = path_.enter(dos(), dosDir);
     if (!in) return false;
-    bool any = list(dosDir, pattern, true) == doserr::kOk;
+    std::vector<std::string> subdirs;
+    bool any = list(dosDir, pattern, true, &subdirs) == doserr::kOk;
     if (any && !o_.bare) emit("");
-    for (const Entry& e : findSubdirs(dos(), dosDir))
-      if (listTree(dosDir + e.name + "\\", pattern)) any = true;
+    for (const std::string& name : subdirs)
+      if (listTree(dosDir + name + "\\", pattern)) any = true;
     return any;
   }
 

@@ -26,29 +26,39 @@ namespace crv::cmd {
 inline constexpr const char* kInvalidDriveText = "Invalid drive";
 
 // Where a command's standard output goes: the PC screen through the console,
-// nowhere (NUL), or a host file descriptor (a redirection or a pipe).
+// nowhere (NUL), or a host file descriptor (a redirection or a pipe). What
+// goes to a file is gathered into blocks, so that a long listing costs a
+// write a block, not two a line; it is all written by flush(), at the
+// latest when the Output ends.
 class Output {
  public:
   static Output console() { return Output(kConsole, -1); }
   static Output null() { return Output(kNull, -1); }
   static Output fd(int fd) { return Output(kFd, fd); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { flush(); }
 
   void write(std::string_view text);
   void line(std::string_view text = {}) {
     write(text);
     write("\r\n");
   }
+  // Hand what is gathered to the file.
+  void flush();
   bool isConsole() const { return kind_ == kConsole; }
   // A write to the file stored fewer bytes than it was given; error is the
-  // host's reason.
+  // host's reason. Known once what was gathered is flushed.
   bool failed() const { return failed_; }
   int error() const { return error_; }
 
  private:
   enum Kind { kConsole, kNull, kFd };
+  static constexpr size_t kBlock = 64 * 1024;
   Output(Kind k, int fd) : kind_(k), fd_(fd) {}
   Kind kind_;
   int fd_;
+  std::string pending_;  // for the file, not written yet
   bool failed_ = false;  // a write to the file failed (a full disk): the rest is dropped
   int error_ = 0;
 };
