@@ -21,24 +21,9 @@ namespace fs = std::filesystem;
 using crv::bench::Clock;
 using crv::bench::seconds;
 
-struct Tree {
-  fs::path base;
-  Tree() {
-    std::string tmpl = (fs::temp_directory_path() / "crv-bench-backup-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    base = tmpl;
-    for (const char* d : {"c", "d", "tar", "state", "xdg"}) fs::create_directories(base / d);
-    // The utility reads its drives from the environment, as the programs the
-    // interpreter starts do.
-    ::setenv("CORVELLE_DRIVES",
-             ("C=" + (base / "c").string() + ";D=" + (base / "d").string()).c_str(), 1);
-    ::setenv("CORVELLE_STATE", (base / "state").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
-  }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  }
+// Beside the drives, the directory tar writes its archive in.
+struct Tree : crv::bench::TwoDrives {
+  Tree() : TwoDrives("crv-bench-backup") { fs::create_directories(base / "tar"); }
 };
 
 void writeFile(const fs::path& p, size_t bytes, uint32_t seed) {
@@ -60,34 +45,27 @@ void writeFile(const fs::path& p, size_t bytes, uint32_t seed) {
 
 void againstTar(benchmark::State& state, Tree& t) {
   const std::string backup = std::string(CRV_BIN_DIR) + "/backup";
-  double totalBackup = 0, totalTar = 0;
-  for (auto _ : state) {
+  auto timeBackup = [&] {
+    ::sync();
+    auto t0 = Clock::now();
+    crv::bench::runHost({backup, "c:\\", "d:", "/s"}, true);
+    const double secs = seconds(t0, Clock::now());
+    if (!fs::exists(t.base / "d/BACKUP/CONTROL.001")) state.SkipWithError("backup incomplete");
+    return secs;
+  };
+  auto timeTar = [&] {
+    ::sync();
+    auto t0 = Clock::now();
+    crv::bench::runHost(
+        {"tar", "-cf", (t.base / "tar/out.tar").string(), "-C", (t.base / "c").string(), "."});
+    return seconds(t0, Clock::now());
+  };
+  auto clear = [&] {
     fs::remove_all(t.base / "d/BACKUP");
     fs::remove(t.base / "tar/out.tar");
     ::sync();
-    auto timeBackup = [&] {
-      ::sync();
-      auto t0 = Clock::now();
-      crv::bench::runHost({backup, "c:\\", "d:", "/s"}, true);
-      return seconds(t0, Clock::now());
-    };
-    auto timeTar = [&] {
-      ::sync();
-      auto t0 = Clock::now();
-      crv::bench::runHost(
-          {"tar", "-cf", (t.base / "tar/out.tar").string(), "-C", (t.base / "c").string(), "."});
-      return seconds(t0, Clock::now());
-    };
-    const auto [b, tar] = crv::bench::sideBySide(state, timeBackup, timeTar);
-    if (!fs::exists(t.base / "d/BACKUP/CONTROL.001")) state.SkipWithError("backup incomplete");
-    totalBackup += b;
-    totalTar += tar;
-    state.SetIterationTime(b);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["backup_s"] = totalBackup / n;
-  state.counters["tar_s"] = totalTar / n;
-  state.counters["ratio"] = totalBackup / totalTar;
+  };
+  crv::bench::timeAgainst(state, timeBackup, timeTar, clear, "backup", "tar");
 }
 
 void BM_BackupSmallFilesAgainstTar(benchmark::State& state) {

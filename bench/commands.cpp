@@ -41,10 +41,7 @@ namespace fs = std::filesystem;
 using bench::Clock;
 using bench::seconds;
 
-size_t envSize(const char* name, size_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? static_cast<size_t>(std::atoll(v)) : fallback;
-}
+using bench::envSize;
 
 // Bytes that differ from block to block, so that no file system or cache
 // can take a shortcut on them.

@@ -28,26 +28,15 @@ namespace fs = std::filesystem;
 using crv::bench::Clock;
 using crv::bench::seconds;
 
-size_t envSize(const char* name, size_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? static_cast<size_t>(std::atoll(v)) : fallback;
-}
+using crv::bench::envSize;
 
 // A drive C: over a temporary directory, the programs' working directory.
-struct Drive {
-  fs::path base;
-  Drive() {
-    std::string tmpl = (fs::temp_directory_path() / "crv-bench-doscmds-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    base = tmpl;
+struct Drive : crv::bench::TempDir {
+  Drive() : TempDir("crv-bench-doscmds") {
     fs::create_directories(base / "state");
     ::setenv("CORVELLE_DRIVES", ("C=" + base.string()).c_str(), 1);
     ::setenv("CORVELLE_STATE", (base / "state").c_str(), 1);
     if (::chdir(base.c_str()) != 0) std::abort();
-  }
-  ~Drive() {
-    std::error_code ec;
-    fs::remove_all(base, ec);
   }
   std::string at(const char* name) const { return (base / name).string(); }
 };
@@ -96,7 +85,6 @@ void binaryFile(const std::string& path, size_t bytes, int flips) {
 // the time).
 void againstPeer(benchmark::State& state, const std::string& ours, const std::string& peer,
                  bool direct = false) {
-  double mine = 0, theirs = 0;
   auto timed = [direct](const std::string& line) {
     return [line, direct] {
       auto t0 = Clock::now();
@@ -110,16 +98,7 @@ void againstPeer(benchmark::State& state, const std::string& ours, const std::st
   };
   timed(ours)();
   timed(peer)();
-  for (auto _ : state) {
-    const auto [o, p] = crv::bench::sideBySide(state, timed(ours), timed(peer));
-    mine += o;
-    theirs += p;
-    state.SetIterationTime(o);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_s"] = mine / n;
-  state.counters["peer_s"] = theirs / n;
-  state.counters["ratio"] = mine / theirs;
+  crv::bench::timeAgainst(state, timed(ours), timed(peer));
 }
 
 const std::string kBin = CRV_BIN_DIR;

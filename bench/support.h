@@ -1,15 +1,20 @@
 // What the benchmarks share: seconds between two readings of the steady
-// clock, a host program run to its end (the peer in a side-by-side timing),
-// and the shell started at its desktop in a world of its own.
+// clock, a size from the environment, a host program run to its end (the
+// peer in a side-by-side timing) and the loop that times the two, drives
+// over a temporary directory for our DOS's programs, and the shell started
+// at its desktop in a world of its own.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +32,13 @@ using Clock = std::chrono::steady_clock;
 
 inline double seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
+}
+
+// A size the environment may set (a count, or MiB where the name says so),
+// or the fallback when it does not.
+inline size_t envSize(const char* name, size_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? static_cast<size_t>(std::atoll(v)) : fallback;
 }
 
 // Run a program found on PATH with these arguments (argv[0] first) and wait
@@ -74,6 +86,63 @@ inline std::pair<double, double> sideBySide(const benchmark::State& state,
   const double o = ours();
   return {o, peer()};
 }
+
+// Ours and the peer timed side by side (sideBySide) in every iteration,
+// before run untimed ahead of each pair; the iteration's time is ours. The
+// counters: each side's mean seconds, as <oursName>_s and <peerName>_s, and
+// "ratio", ours over the peer's.
+inline void timeAgainst(benchmark::State& state, const std::function<double()>& ours,
+                        const std::function<double()>& peer,
+                        const std::function<void()>& before = {},
+                        const std::string& oursName = "ours",
+                        const std::string& peerName = "peer") {
+  double totalOurs = 0, totalPeer = 0;
+  for (auto _ : state) {
+    if (before) before();
+    const auto [o, p] = sideBySide(state, ours, peer);
+    totalOurs += o;
+    totalPeer += p;
+    state.SetIterationTime(o);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters[oursName + "_s"] = totalOurs / n;
+  state.counters[peerName + "_s"] = totalPeer / n;
+  state.counters["ratio"] = totalOurs / totalPeer;
+}
+
+// A directory of its own, named from prefix, under the temporary directory
+// unless another is given; removed with all in it at the end.
+struct TempDir {
+  std::filesystem::path base;
+  explicit TempDir(const std::string& prefix,
+                   const std::filesystem::path& under = std::filesystem::temp_directory_path()) {
+    std::string tmpl = (under / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    base = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// Drives C: and D: over the directories c and d of a temporary directory,
+// with the programs' state and data (state, xdg) beside them. Our DOS's
+// programs read their drives from the environment, as those the
+// interpreter starts do, so this sets it for every program started after.
+struct TwoDrives : TempDir {
+  explicit TwoDrives(const std::string& prefix,
+                     const std::filesystem::path& under = std::filesystem::temp_directory_path())
+      : TempDir(prefix, under) {
+    for (const char* d : {"c", "d", "state", "xdg"}) std::filesystem::create_directories(base / d);
+    ::setenv("CORVELLE_DRIVES",
+             ("C=" + (base / "c").string() + ";D=" + (base / "d").string()).c_str(), 1);
+    ::setenv("CORVELLE_STATE", (base / "state").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
+  }
+};
 
 // crv10 in a world of its own.
 struct Shell {

@@ -28,29 +28,13 @@ namespace fs = std::filesystem;
 using crv::bench::Clock;
 using crv::bench::seconds;
 
-size_t envSize(const char* name, size_t fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? static_cast<size_t>(std::atoll(v)) : fallback;
-}
+using crv::bench::envSize;
 
 // Drives C: and D: in a directory of their own under base (the temporary
 // directory unless another is given), for the programs this one starts.
-struct Tree {
-  fs::path base;
-  explicit Tree(const fs::path& under = fs::temp_directory_path()) {
-    std::string tmpl = (under / "crv-bench-walks-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    base = tmpl;
-    for (const char* d : {"c", "d", "state", "xdg"}) fs::create_directories(base / d);
-    ::setenv("CORVELLE_DRIVES",
-             ("C=" + (base / "c").string() + ";D=" + (base / "d").string()).c_str(), 1);
-    ::setenv("CORVELLE_STATE", (base / "state").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (base / "xdg").c_str(), 1);
-  }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  }
+struct Tree : crv::bench::TwoDrives {
+  explicit Tree(const fs::path& under = fs::temp_directory_path())
+      : TwoDrives("crv-bench-walks", under) {}
   void fill(size_t dirs, size_t files, size_t bytes) {
     std::vector<char> data(bytes);
     uint32_t x = 7;
@@ -80,7 +64,6 @@ std::string program(const char* name) {
 // Both commands timed side by side; before is run untimed ahead of each.
 void against(benchmark::State& state, const std::vector<std::string>& ours,
              const std::vector<std::string>& peer, const std::function<void()>& before = {}) {
-  double totalOurs = 0, totalPeer = 0;
   auto timed = [&](const std::vector<std::string>& args) {
     return [&, args] {
       if (before) before();
@@ -90,16 +73,7 @@ void against(benchmark::State& state, const std::vector<std::string>& ours,
     };
   };
   crv::bench::runHost(ours, true);  // warm the page cache
-  for (auto _ : state) {
-    const auto [o, p] = crv::bench::sideBySide(state, timed(ours), timed(peer));
-    totalOurs += o;
-    totalPeer += p;
-    state.SetIterationTime(o);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_s"] = totalOurs / n;
-  state.counters["peer_s"] = totalPeer / n;
-  state.counters["ratio"] = totalOurs / totalPeer;
+  crv::bench::timeAgainst(state, timed(ours), timed(peer));
 }
 
 void BM_ChkdskAgainstDu(benchmark::State& state) {

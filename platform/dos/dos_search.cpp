@@ -139,18 +139,29 @@ int Dos::countRest(std::string& record, Tallies kinds, const std::function<bool(
   return kOk;
 }
 
-int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick) {
-  out.clear();
-  impl_->flushAll();
+namespace {
+
+// A DOS directory's listing, fresh for a new look at all of it, with every
+// handle's write-behind out first so that sizes are whole; a directory
+// that is not there is a path not found.
+int directoryListing(Dos::Impl& impl, const std::string& dosDir, std::shared_ptr<Listing>& l) {
+  impl.flushAll();
   std::string spec = dosDir;
   if (spec.empty() || (spec.back() != '\\' && spec.back() != '/' && spec.back() != ':'))
     spec += '\\';
-  Impl::Walk w;
-  int rc = impl_->walk(spec + "*.*", w);
+  Dos::Impl::Walk w;
+  int rc = impl.walk(spec + "*.*", w);
   if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  rc = impl.listing(w.drive, w.hostDir, l, Dos::Impl::Want::Search, &w.hostSt);
+  return rc == kFileNotFound ? kPathNotFound : rc;
+}
+
+}  // namespace
+
+int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const NamePick& pick) {
+  out.clear();
   std::shared_ptr<Listing> l;
-  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
-  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (int rc = directoryListing(*impl_, dosDir, l)) return rc;
   out.reserve(l->host.size());
   for (size_t i = 0; i < l->host.size(); ++i) {
     if (l->gone[i]) continue;
@@ -181,16 +192,8 @@ int Dos::listNames(const std::string& dosDir, std::vector<Name>& out, const Name
 int Dos::scanDir(const std::string& dosDir, const ScanWant& want, std::vector<Scanned>& out,
                  std::string* hostDir) {
   out.clear();
-  impl_->flushAll();
-  std::string spec = dosDir;
-  if (spec.empty() || (spec.back() != '\\' && spec.back() != '/' && spec.back() != ':'))
-    spec += '\\';
-  Impl::Walk w;
-  int rc = impl_->walk(spec + "*.*", w);
-  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
   std::shared_ptr<Listing> l;
-  rc = impl_->listing(w.drive, w.hostDir, l, Impl::Want::Search, &w.hostSt);
-  if (rc) return rc == kFileNotFound ? kPathNotFound : rc;
+  if (int rc = directoryListing(*impl_, dosDir, l)) return rc;
   if (hostDir) *hostDir = l->dir;
   const uid_t me = ::geteuid();
   out.reserve(l->host.size());

@@ -31,6 +31,9 @@ int utf8Length(uint8_t lead);
 // the bad byte and go on.
 bool decodeUtf8(std::string_view s, size_t& pos, char32_t& out);
 
+// Append one character to out as UTF-8 (one to four bytes).
+void appendUtf8(std::string& out, char32_t c);
+
 // Whether a text is UTF-8 worth showing as such: valid throughout and
 // holding at least one character beyond ASCII (pure ASCII reads the same
 // either way). A sample that is only the start of a text (cut) may end in

@@ -100,6 +100,9 @@ class WindowBackend : public Backend {
   void closeWindow();
   int displayFd() const;
   void pumpIfNeeded();
+  // Closing the window is hanging up: the program ends as the terminal's
+  // SIGHUP ends it, by the signal's default action.
+  [[noreturn]] static void hangUp();
 
   WindowOptions options_;
   PcFont font16_, font8_;

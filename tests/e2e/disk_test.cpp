@@ -34,15 +34,27 @@ void diskEntry(PtyProgram& p, const char* hot) {
   p.send(hot);
 }
 
-TEST(DiskE2E, CheckDriveThenChangeAndShowTheDefaultDrive) {
-  test::DesktopWorld world;
+// The disk utility's stand-in, which logs its command line in DOSUTIL.LOG,
+// in place of one of our DOS's programs.
+void standIn(const test::DesktopWorld& world, const std::string& program) {
   std::filesystem::create_symlink(std::string(CRV_BIN_DIR) + "/crvdosutil",
-                                  world.host("crv310/CHKDSK.EXE"));
+                                  world.host("crv310/" + program));
+}
+
+// The desktop's options with a fixed drive D: beside C:, over a directory of
+// the world's own.
+PtyProgram::Options withDriveD(const test::DesktopWorld& world) {
   std::filesystem::create_directories(world.base() / "d");
   PtyProgram::Options options = world.options();
   for (std::string& e : options.env)
     if (e.starts_with("CORVELLE_DRIVES=")) e += ";D=" + (world.base() / "d").string();
-  PtyProgram p("crv10", options);
+  return options;
+}
+
+TEST(DiskE2E, CheckDriveThenChangeAndShowTheDefaultDrive) {
+  test::DesktopWorld world;
+  standIn(world, "CHKDSK.EXE");
+  PtyProgram p("crv10", withDriveD(world));
   waitForDesktop(p);
 
   diskEntry(p, "h");
@@ -71,14 +83,8 @@ TEST(DiskE2E, AFailedDiskCopyIsHeldASuccessfulOneIsNot) {
     SCOPED_TRACE(fails ? "fails" : "succeeds");
     test::DesktopWorld world;
     // Our own DISKCOPY refuses fixed drives; the stand-in succeeds.
-    if (!fails)
-      std::filesystem::create_symlink(std::string(CRV_BIN_DIR) + "/crvdosutil",
-                                      world.host("crv310/DISKCOPY.EXE"));
-    std::filesystem::create_directories(world.base() / "d");
-    PtyProgram::Options options = world.options();
-    for (std::string& e : options.env)
-      if (e.starts_with("CORVELLE_DRIVES=")) e += ";D=" + (world.base() / "d").string();
-    PtyProgram p("crv10", options);
+    if (!fails) standIn(world, "DISKCOPY.EXE");
+    PtyProgram p("crv10", withDriveD(world));
     waitForDesktop(p);
     diskEntry(p, "k");
     ASSERT_TRUE(waitShown(p, "What is the source drive?")) << p.dump();

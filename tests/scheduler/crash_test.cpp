@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -68,16 +69,42 @@ void saveInProcess(const Save& s) {
   f.SaveDay(s.day, r, record);
 }
 
-// Saves for ever, one byte down the pipe after each.
-[[noreturn]] void childSaves(int round, int done) {
+// Saves for ever, the i-th as next(i) gives it, one byte down the pipe
+// after each.
+[[noreturn]] void childSaves(const std::function<Save(int)>& next, int done) {
   try {
     for (int i = 0;; ++i) {
-      saveInProcess(saveOf(round, i));
+      saveInProcess(next(i));
       if (write(done, "s", 1) != 1) _exit(4);
     }
   } catch (...) {
     _exit(3);
   }
+}
+
+// A child that saves for ever (childSaves), killed once it has made `whole`
+// saves and a pause more has passed: somewhere in a later save.
+void killMidSave(const std::function<Save(int)>& next, unsigned whole,
+                 std::chrono::microseconds pause) {
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(done[0]);
+    childSaves(next, done[1]);
+  }
+  close(done[1]);
+  for (; whole > 0; --whole) {
+    char b;
+    ASSERT_EQ(read(done[0], &b, 1), 1) << "the saving child ended early";
+  }
+  std::this_thread::sleep_for(pause);
+  kill(pid, SIGKILL);
+  close(done[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
 }
 
 TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
@@ -86,27 +113,11 @@ TEST(AppointmentCrash, KilledSavesLeaveAWholeState) {
   std::mt19937 rng(7);
   int rounds = 60, maxSteps = 100000;
   for (int round = 0; round < rounds; ++round) {
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(done[0]);
-      childSaves(round, done[1]);
-    }
-    close(done[1]);
     // Let one to four saves finish, then kill somewhere in a later one
     // (a save takes about a millisecond).
-    for (unsigned k = 1 + rng() % 4; k > 0; --k) {
-      char b;
-      ASSERT_EQ(read(done[0], &b, 1), 1) << "the saving child ended early";
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
-    kill(pid, SIGKILL);
-    close(done[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
+    const unsigned whole = 1 + rng() % 4;
+    const std::chrono::microseconds pause(rng() % 2000);
+    ASSERT_NO_FATAL_FAILURE(killMidSave([round](int i) { return saveOf(round, i); }, whole, pause));
 
     Days seen = readBack();
     // Which prefix of this round's saves does the diary show? Count the days
@@ -147,30 +158,10 @@ TEST(AppointmentCrash, KilledRewriteOfARecordAcrossAPageLeavesItWhole) {
   ASSERT_EQ(before.size(), 7u * kRecordBytes);
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(done[0]);
-      try {
-        for (int i = 0;; ++i) {
-          saveInProcess({7, 9, std::string(kSlotBytes, static_cast<char>('a' + (round + i) % 26))});
-          if (write(done[1], "s", 1) != 1) _exit(4);
-        }
-      } catch (...) {
-        _exit(3);
-      }
-    }
-    close(done[1]);
-    char b;
-    ASSERT_EQ(read(done[0], &b, 1), 1) << "the saving child ended early";
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
-    kill(pid, SIGKILL);
-    close(done[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own, status " << status;
+    auto rewrite = [round](int i) {
+      return Save{7, 9, std::string(kSlotBytes, static_cast<char>('a' + (round + i) % 26))};
+    };
+    ASSERT_NO_FATAL_FAILURE(killMidSave(rewrite, 1, std::chrono::microseconds(rng() % 1500)));
 
     Days seen = readBack();
     ASSERT_EQ(seen.size(), 7u);

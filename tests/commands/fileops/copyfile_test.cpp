@@ -14,10 +14,10 @@ namespace crv {
 namespace {
 
 using test::FileRig;
+using test::kGreen;
+using test::kRed;
 using test::padded;
 namespace fs = std::filesystem;
-
-constexpr int kGreen = 0x1A, kRed = 0x1C;
 
 struct Command {
   const char* what;

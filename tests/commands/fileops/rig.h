@@ -80,6 +80,10 @@ struct FileRig : RecordingRig {
   }
 };
 
+// The attributes of a file's line in a command's report: green (on blue)
+// when the file was done, red when it was not.
+constexpr int kGreen = 0x1A, kRed = 0x1C;
+
 // A tagged name as the messages show it, padded to 12.
 inline std::string padded(const std::string& name) {
   return name + std::string(12 - name.size(), ' ');

@@ -82,6 +82,9 @@ TEST(Cp437, DecodeUtf8) {
     EXPECT_EQ(pos, c.pos) << testing::PrintToString(c.in);
     if (c.ok) {
       EXPECT_EQ(u, c.u) << testing::PrintToString(c.in);
+      std::string back;  // and the character encodes to the bytes it came from
+      appendUtf8(back, c.u);
+      EXPECT_EQ(back, c.in.substr(0, c.pos)) << testing::PrintToString(c.in);
     }
   }
 }
