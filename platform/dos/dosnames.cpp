@@ -27,7 +27,6 @@ bool forbidden(uint8_t c) {
   return kBad[c];
 }
 
-
 // DOS's upper case of code page 437, bytes 80h-FFh, as the country table
 // gives it: the accented small letters become their capitals where the code
 // page has them (\x82 to \x90, \x81 to \x9A, \xA4 to \xA5 ...), the
@@ -52,7 +51,6 @@ constexpr auto kUpper = [] {
 bool nameChar(uint8_t c) {
   return c != ' ' && c != '.' && !forbidden(c) && kUpper[c] == c;
 }
-
 
 // hostToCp437Upper, telling whether every character had a CP437 byte.
 std::string toDos(std::string_view host, bool& lossless) {
