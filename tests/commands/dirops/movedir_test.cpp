@@ -323,6 +323,12 @@ TEST(MoveDirectory, RenamedOrCopiedTheDrivesShowTheSame) {
     struct timespec old[2] = {{631152000, 0}, {631152000, 0}};  // 1990
     for (const char* f : {"OLD/PLAIN.TXT", "OLD/letter to the bank.txt", "OLD/RO.TXT"})
       EXPECT_EQ(::utimensat(AT_FDCWD, r.drives.host('C', f).c_str(), old, 0), 0);
+    // Another fixed time: the two moves run seconds apart, and a file made
+    // "now" in each would differ by the clock alone.
+    struct timespec later[2] = {{788918400, 0}, {788918400, 0}};  // 1995
+    EXPECT_EQ(::utimensat(AT_FDCWD, r.drives.host('C', "OLD/letter to the tax office.txt").c_str(),
+                          later, 0),
+              0);
     struct stat before, after;
     EXPECT_EQ(::stat(r.drives.host('C', "OLD/letter to the bank.txt").c_str(), &before), 0);
     r.answer("C:\\OLD").answer("D:\\NEW");
