@@ -9,6 +9,7 @@
 #include "platform/dos/config.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosfile.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
 #include "util/util5.h"
@@ -261,23 +262,8 @@ namespace {
 
 // A whole file's bytes; false when there is no such file.
 bool readWhole(const std::string& dosPath, std::string& content) {
-  Dos& d = drives();
-  DosFile file(d);
-  int rc = file.open(dosPath, openmode::kRead);
+  const int rc = readWholeFile(drives(), dosPath, content, openmode::kRead);
   if (rc == doserr::kFileNotFound) return false;
-  check(rc, dosPath);
-  const int h = file.handle();
-  content.clear();
-  int64_t size = 0, pos = 0;
-  if (d.seek(h, 0, Seek::End, size) == doserr::kOk && size > 0)
-    content.reserve(static_cast<size_t>(size));
-  rc = d.seek(h, 0, Seek::Set, pos);
-  char buf[65536];
-  for (size_t got = 1; rc == doserr::kOk && got > 0;) {
-    rc = d.read(h, buf, sizeof buf, got);
-    if (rc == doserr::kOk) content.append(buf, got);
-  }
-  file.close();
   check(rc, dosPath);
   return true;
 }
