@@ -185,13 +185,24 @@ void AppointmentFiles::close() {
   handle_ = -1;
 }
 
-void AppointmentFiles::OpenAppointmentFiles() {
-  close();
+void AppointmentFiles::nameFiles() {
   std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
   appDos_ = dir + "crv310.app";
   ndxDos_ = dir + "crv310.ndx";
   tmpDos_ = dir + "crv310.$$$";
   recDos_ = dir + "crv310.$$r";
+}
+
+void AppointmentFiles::reread() {
+  countRecords();
+  index_.clear();
+  pendingRecord_ = 0;
+  if (n_ > 0) LoadIndex();
+}
+
+void AppointmentFiles::OpenAppointmentFiles() {
+  close();
+  nameFiles();
 
   // Opened, or made empty when there is none; another run may make it
   // between the two.
@@ -208,20 +219,14 @@ void AppointmentFiles::OpenAppointmentFiles() {
   check(rc, appDos_);
   handle_ = h;
   FileLock shared(handle_, false, appDos_);
-  countRecords();
-  index_.clear();
-  if (n_ > 0) LoadIndex();
+  reread();
 }
 
 bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
   close();
   into = DayRecord{};
   try {
-    std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
-    appDos_ = dir + "crv310.app";
-    ndxDos_ = dir + "crv310.ndx";
-    tmpDos_ = dir + "crv310.$$$";
-    recDos_ = dir + "crv310.$$r";
+    nameFiles();
     if (!fileExists(appDos_) || !fileExists(ndxDos_)) return false;
     int h = -1;
     if (drives().open(appDos_, openmode::kRead, h) != doserr::kOk) return false;
@@ -229,9 +234,7 @@ bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
     bool found = false;
     {
       FileLock shared(handle_, false, appDos_);
-      countRecords();
-      index_.clear();
-      if (n_ > 0) LoadIndex();
+      reread();
       if (int32_t record = FindRecord(day)) {
         ReadDayRecord(record, into);
         found = true;
@@ -410,10 +413,7 @@ bool AppointmentFiles::SaveDays(const DayPlanner& plan) {
 
 void AppointmentFiles::refreshLocked() {
   // Another run may have saved since this one read the files.
-  countRecords();
-  index_.clear();
-  pendingRecord_ = 0;
-  if (n_ > 0) LoadIndex();
+  reread();
   // What an unfinished save left goes first: a whole record beside the file
   // is put in place, one cut short dropped; then the record past the index,
   // then its spare index (in this order, so that a crash here still finds the

@@ -123,6 +123,10 @@ class AppointmentFiles {
   void close();
 
  private:
+  // The files' DOS names, in the data directory of the home drive that C:\CRV.CFG names.
+  void nameFiles();
+  // The record count, the index and CRV310.$$R read again (under a lock).
+  void reread();
   // Under the exclusive lock: the files read again and what an unfinished
   // save left put right; then one day saved, the file left open.
   void refreshLocked();
