@@ -31,6 +31,12 @@ std::string SlotText(const DayRecord& day, int slot) {
   return text;
 }
 
+std::string SlotHourText(int slot) {
+  const int hour = slot + kFirstHour;
+  if (hour == 12) return "12:00 noon";
+  return std::to_string(hour > 12 ? hour - 12 : hour) + (hour < 12 ? ":00 a.m." : ":00 p.m.");
+}
+
 std::string IndexLine(const IndexEntry& entry) {
   char line[32];
   char* end = std::to_chars(line, line + 12, entry.day).ptr;
