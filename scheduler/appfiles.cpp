@@ -9,6 +9,7 @@
 #include "platform/dos/config.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dosfile.h"
+#include "platform/dos/wholefile.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
 #include "util/util5.h"
@@ -28,6 +29,12 @@ std::string SlotText(const DayRecord& day, int slot) {
   std::string text(s.begin(), s.end());
   std::replace(text.begin(), text.end(), '\0', ' ');
   return text;
+}
+
+std::string SlotHourText(int slot) {
+  const int hour = slot + kFirstHour;
+  if (hour == 12) return "12:00 noon";
+  return std::to_string(hour > 12 ? hour - 12 : hour) + (hour < 12 ? ":00 a.m." : ":00 p.m.");
 }
 
 std::string IndexLine(const IndexEntry& entry) {
@@ -184,13 +191,24 @@ void AppointmentFiles::close() {
   handle_ = -1;
 }
 
-void AppointmentFiles::OpenAppointmentFiles() {
-  close();
+void AppointmentFiles::nameFiles() {
   std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
   appDos_ = dir + "crv310.app";
   ndxDos_ = dir + "crv310.ndx";
   tmpDos_ = dir + "crv310.$$$";
   recDos_ = dir + "crv310.$$r";
+}
+
+void AppointmentFiles::reread() {
+  countRecords();
+  index_.clear();
+  pendingRecord_ = 0;
+  if (n_ > 0) LoadIndex();
+}
+
+void AppointmentFiles::OpenAppointmentFiles() {
+  close();
+  nameFiles();
 
   // Opened, or made empty when there is none; another run may make it
   // between the two.
@@ -207,20 +225,14 @@ void AppointmentFiles::OpenAppointmentFiles() {
   check(rc, appDos_);
   handle_ = h;
   FileLock shared(handle_, false, appDos_);
-  countRecords();
-  index_.clear();
-  if (n_ > 0) LoadIndex();
+  reread();
 }
 
 bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
   close();
   into = DayRecord{};
   try {
-    std::string dir = ReadHomeDrive() + ":\\crv310\\data\\";
-    appDos_ = dir + "crv310.app";
-    ndxDos_ = dir + "crv310.ndx";
-    tmpDos_ = dir + "crv310.$$$";
-    recDos_ = dir + "crv310.$$r";
+    nameFiles();
     if (!fileExists(appDos_) || !fileExists(ndxDos_)) return false;
     int h = -1;
     if (drives().open(appDos_, openmode::kRead, h) != doserr::kOk) return false;
@@ -228,9 +240,7 @@ bool AppointmentFiles::PeekDay(int32_t day, DayRecord& into) {
     bool found = false;
     {
       FileLock shared(handle_, false, appDos_);
-      countRecords();
-      index_.clear();
-      if (n_ > 0) LoadIndex();
+      reread();
       if (int32_t record = FindRecord(day)) {
         ReadDayRecord(record, into);
         found = true;
@@ -261,23 +271,8 @@ namespace {
 
 // A whole file's bytes; false when there is no such file.
 bool readWhole(const std::string& dosPath, std::string& content) {
-  Dos& d = drives();
-  DosFile file(d);
-  int rc = file.open(dosPath, openmode::kRead);
+  const int rc = readWholeFile(drives(), dosPath, content, openmode::kRead);
   if (rc == doserr::kFileNotFound) return false;
-  check(rc, dosPath);
-  const int h = file.handle();
-  content.clear();
-  int64_t size = 0, pos = 0;
-  if (d.seek(h, 0, Seek::End, size) == doserr::kOk && size > 0)
-    content.reserve(static_cast<size_t>(size));
-  rc = d.seek(h, 0, Seek::Set, pos);
-  char buf[65536];
-  for (size_t got = 1; rc == doserr::kOk && got > 0;) {
-    rc = d.read(h, buf, sizeof buf, got);
-    if (rc == doserr::kOk) content.append(buf, got);
-  }
-  file.close();
   check(rc, dosPath);
   return true;
 }
@@ -424,10 +419,7 @@ bool AppointmentFiles::SaveDays(const DayPlanner& plan) {
 
 void AppointmentFiles::refreshLocked() {
   // Another run may have saved since this one read the files.
-  countRecords();
-  index_.clear();
-  pendingRecord_ = 0;
-  if (n_ > 0) LoadIndex();
+  reread();
   // What an unfinished save left goes first: a whole record beside the file
   // is put in place, one cut short dropped; then the record past the index,
   // then its spare index (in this order, so that a crash here still finds the

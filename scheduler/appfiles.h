@@ -55,6 +55,11 @@ void StoreSlot(DayRecord& day, int slot, std::string_view text);
 // A slot as screen text: 50 characters, zero bytes shown as blanks.
 std::string SlotText(const DayRecord& day, int slot);
 
+// Slot s is the hour s + kFirstHour of the day: 7 a.m. to 6 p.m.
+constexpr int kFirstHour = 7;
+// "9:00 a.m.", "12:00 noon", "1:00 p.m.": a slot's hour as messages name it.
+std::string SlotHourText(int slot);
+
 struct IndexEntry {
   int32_t day = 0;
   int32_t record = 0;
@@ -123,6 +128,10 @@ class AppointmentFiles {
   void close();
 
  private:
+  // The files' DOS names, in the data directory of the home drive that C:\CRV.CFG names.
+  void nameFiles();
+  // The record count, the index and CRV310.$$R read again (under a lock).
+  void reread();
   // Under the exclusive lock: the files read again and what an unfinished
   // save left put right; then one day saved, the file left open.
   void refreshLocked();

@@ -26,9 +26,6 @@ namespace crv {
 
 namespace {
 
-// Slot s is the hour s + 7 of the day: 7 a.m. to 6 p.m.
-constexpr int kFirstHour = 7;
-
 std::string trimmedRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -46,13 +43,6 @@ std::string dateOf(int32_t dayNumber) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
   return buf;
-}
-
-// "9:00 a.m.", "12:00 noon", "1:00 p.m.", as the day view labels the hours.
-std::string hourOf(int slot) {
-  const int hour = slot + kFirstHour;
-  if (hour == 12) return "12:00 noon";
-  return std::to_string(hour > 12 ? hour - 12 : hour) + (hour < 12 ? ":00 a.m." : ":00 p.m.");
 }
 
 std::string lineNote(int line, const std::string& text) {
@@ -432,15 +422,15 @@ std::vector<std::pair<int32_t, DayRecord>> MergeAppointments(
     } else if (append) {
       std::string joined = has + " / " + a.text;
       if (joined.size() > static_cast<size_t>(kSlotBytes))
-        notes.push_back(lineNote(a.line, dateOf(a.day) + " " + hourOf(a.slot) +
+        notes.push_back(lineNote(a.line, dateOf(a.day) + " " + SlotHourText(a.slot) +
                                              ": the slot's text is cut to " +
                                              std::to_string(kSlotBytes) + " characters"));
       StoreSlot(d.after, a.slot, joined);
     } else {
       const std::string held =
           d.from[slot] ? "line " + std::to_string(d.from[slot]) + " of the file" : "the diary";
-      clashes.push_back(dateOf(a.day) + " " + hourOf(a.slot) + ": \"" + has + "\" in " + held +
-                        ", \"" + a.text + "\" in line " + std::to_string(a.line));
+      clashes.push_back(dateOf(a.day) + " " + SlotHourText(a.slot) + ": \"" + has + "\" in " +
+                        held + ", \"" + a.text + "\" in line " + std::to_string(a.line));
     }
   }
   std::vector<std::pair<int32_t, DayRecord>> out;

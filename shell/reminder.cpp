@@ -16,8 +16,6 @@ namespace crv {
 
 namespace {
 
-constexpr int kFirstHour = 7;  // slot 0; slot 11 is 6 p.m.
-
 struct State {
   bool known = false;  // the settings were read
   bool on = false;
@@ -39,11 +37,6 @@ State& state() {
     }
   }
   return s;
-}
-
-std::string hourLabel(int hour) {
-  if (hour == 12) return "12:00 noon";
-  return std::to_string(hour > 12 ? hour - 12 : hour) + (hour < 12 ? ":00 a.m." : ":00 p.m.");
 }
 
 }  // namespace
@@ -75,7 +68,8 @@ bool remindIfDue() {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.find_first_not_of(' ') == std::string::npos) return false;
   m.keyboard.flush();
-  messageBox(9, 13, 15, 67, {"Reminder: " + hourLabel(now.hour), "", text, "", "Press any key."});
+  messageBox(9, 13, 15, 67,
+             {"Reminder: " + SlotHourText(now.hour - kFirstHour), "", text, "", "Press any key."});
   m.speaker.sound(880, 4);
   m.waitKey();
   clearWorkArea();
