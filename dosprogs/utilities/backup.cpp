@@ -282,9 +282,9 @@ bool Backup::writeItem(const Item& it, uint64_t offset, uint64_t piece) {
     archive_entry_copy_symlink(e, it.linkText.c_str());
     archive_entry_set_size(e, 0);
     archive_entry_set_mtime(e, it.mtime, 0);
-    if (archive_write_header(vol_.a, e) != ARCHIVE_OK) return false;
+    if (!written(archive_write_header(vol_.a, e))) return false;
     ++vol_.control.entries;
-    return archive_write_finish_entry(vol_.a) == ARCHIVE_OK;
+    return written(archive_write_finish_entry(vol_.a));
   }
   archive_entry_set_filetype(e, it.dir ? AE_IFDIR : AE_IFREG);
   archive_entry_set_perm(e, it.dir ? 0755 : (it.attrs & attr::kReadOnly) ? 0444 : 0644);

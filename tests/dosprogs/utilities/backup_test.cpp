@@ -347,7 +347,8 @@ TEST(BackupRestore, NamesThatLeaveTheDriveOrLieUnderAFileAreSkipped) {
 }
 
 // Host names that are no ASCII: UTF-8 ones go into the pax headers as
-// UTF-8, others as their raw bytes; both come back as the same bytes.
+// UTF-8, others as their raw bytes; both come back as the same bytes, for
+// files and for links kept as links alike.
 TEST(BackupRestore, NonAsciiNamesComeBackAsTheSameBytes) {
   struct Case {
     std::string name;
@@ -362,6 +363,8 @@ TEST(BackupRestore, NonAsciiNamesComeBackAsTheSameBytes) {
     SCOPED_TRACE(c.target + ("  " + c.name));
     DiskWorld w;
     w.put('C', "W/" + c.name, "content of " + c.name);
+    // A link out of the drive of the same name goes into the set as a link.
+    fs::create_symlink("/usr", w.root('C') / "W" / (c.name + ".lnk"));
     test::UtilRun b = test::runBackup(w, {"c:\\w", c.target, "/s"});
     ASSERT_EQ(b.status, 0) << b.screen;
     const fs::path set =
@@ -376,6 +379,9 @@ TEST(BackupRestore, NonAsciiNamesComeBackAsTheSameBytes) {
     test::UtilRun r = test::runRestore(w, {std::string(c.target, 2), "c:"});
     EXPECT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(w.get('C', "W/" + c.name), "content of " + c.name);
+    const fs::path link = w.root('C') / "W" / (c.name + ".lnk");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (fs::is_symlink(link)) EXPECT_EQ(fs::read_symlink(link), "/usr");
     EXPECT_EQ(r.screen.find("Skipped"), std::string::npos) << r.screen;
   }
 }
