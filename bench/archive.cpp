@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support.h"
 #include "companions/archive/arcread.h"
 #include "companions/archive/crvav.h"
 #include "tests/support/archives.h"
@@ -56,23 +56,19 @@ BENCHMARK(BM_ArchiveListOf100000Entries)->Unit(benchmark::kMillisecond);
 // milliseconds); the counter "ratio" is our time over unzip's.
 void BM_ArchiveListAgainstUnzip(benchmark::State& state) {
   const fs::path& zip = bigZip();
-  double ours = 0, peer = 0;
-  for (auto _ : state) {
+  auto ours = [&] {
     ArchiveListing l;
     std::string error;
-    auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = bench::Clock::now();
     if (!listArchive(zip, l, error)) state.SkipWithError(error.c_str());
-    auto t1 = std::chrono::steady_clock::now();
-    if (std::system(("unzip -l '" + zip.string() + "' >/dev/null").c_str()) != 0)
-      state.SkipWithError("no unzip here");
-    auto t2 = std::chrono::steady_clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    peer += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
-  state.counters["peer_s"] = peer / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / peer;
+    return bench::seconds(t0, bench::Clock::now());
+  };
+  auto unzip = [&] {
+    const auto t0 = bench::Clock::now();
+    if (!bench::runHost({"unzip", "-l", zip.string()}, true)) state.SkipWithError("no unzip here");
+    return bench::seconds(t0, bench::Clock::now());
+  };
+  bench::timeAgainst(state, ours, unzip);
 }
 BENCHMARK(BM_ArchiveListAgainstUnzip)
     ->UseManualTime()

@@ -42,20 +42,26 @@ inline size_t envSize(const char* name, size_t fallback) {
 }
 
 // Run a program found on PATH with these arguments (argv[0] first) and wait
-// for it; with quiet, its standard output goes to /dev/null.
-inline void runHost(const std::vector<std::string>& args, bool quiet = false) {
+// for it; its standard output goes into the file `out` (made afresh) when
+// one is named. True when it ran and ended with status 0.
+inline bool runHostInto(const std::vector<std::string>& args, const char* out) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if (quiet) posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  if (out) posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0)
     ::waitpid(pid, &status, 0);
-  }
   posix_spawn_file_actions_destroy(&fa);
+  return status == 0;
+}
+
+// The same; with quiet, its standard output goes to /dev/null.
+inline bool runHost(const std::vector<std::string>& args, bool quiet = false) {
+  return runHostInto(args, quiet ? "/dev/null" : nullptr);
 }
 
 // CPU time of another process (all its threads), in nanoseconds; -1 when
