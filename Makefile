@@ -12,7 +12,7 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config dpkg-dev \
 RUN_PACKAGES := console-data console-setup-linux dosbox
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev tmux clang-16 libclang-rt-16-dev \
             xvfb xdotool imagemagick weston cups-daemon cups-client cups-core-drivers \
-            groff-base man-db lintian python3-icalendar xclip
+            groff-base man-db lintian python3-icalendar xclip x11-utils zip unzip tree
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr DESTDIR=/tmp/root: programs in PREFIX/bin, the

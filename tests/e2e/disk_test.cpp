@@ -136,11 +136,6 @@ TEST(DiskE2E, CheckDrivesPromptIsBelowTheWholeReport) {
   }
 }
 
-}  // namespace
-}  // namespace crv
-
-namespace crv {
-namespace {
 
 // A new user's first run on an ordinary home directory: 300 dot entries
 // (the desktop's and the programs' own, C: itself under .local) and 20
