@@ -77,18 +77,8 @@ bool makeHostDir(const std::string& path, unsigned mode) {
 }
 
 bool makeHostSymlink(const std::string& text, const std::string& path) {
-  if (::symlink(text.c_str(), path.c_str()) == 0) return true;
-  if (errno != EEXIST) return false;
-  // Something is there: an entry that is no directory gives way to the
-  // link; a directory stays.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  const std::string temp = path + ".crv-link";
-  ::unlink(temp.c_str());
-  if (::symlink(text.c_str(), temp.c_str()) != 0) return false;
-  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  std::string error;
+  return placeHostLink(text, path, error);
 }
 
 bool hostLinkOver(const std::string& from, const std::string& to) {

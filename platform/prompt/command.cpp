@@ -219,6 +219,19 @@ std::string applyPattern(const std::string& pattern, const std::string& name) {
   return e.empty() ? b : b + "." + e;
 }
 
+std::vector<std::string> hostPathDirs() {
+  const char* p = std::getenv("PATH");
+  const std::string path = p ? p : "/usr/bin:/bin";
+  std::vector<std::string> dirs;
+  for (size_t b = 0; b <= path.size();) {
+    size_t e = path.find(':', b);
+    if (e == std::string::npos) e = path.size();
+    if (e > b && path[b] == '/') dirs.push_back(path.substr(b, e - b));
+    b = e + 1;
+  }
+  return dirs;
+}
+
 }  // namespace cmd
 
 namespace {
@@ -428,18 +441,8 @@ bool findProgram(const Context& ctx, const std::string& word, Program& out) {
     out = {own, false};
     return true;
   }
-  const char* hostPath = std::getenv("PATH");
-  std::string hp = hostPath ? hostPath : "/usr/bin:/bin";
-  for (size_t b = 0; b <= hp.size();) {
-    size_t e = hp.find(':', b);
-    if (e == std::string::npos) e = hp.size();
-    std::string p = hp.substr(b, e - b);
-    b = e + 1;
-    // Only absolute directories: a relative entry would depend on where the
-    // current DOS directory happens to be.
-    if (p.empty() || p[0] != '/') continue;
+  for (const std::string& p : cmd::hostPathDirs())
     if (findInHostDir(p, name, out, false)) return true;
-  }
   return false;
 }
 

@@ -185,14 +185,7 @@ namespace {
 
 // A program of the host's PATH by its file name; "" when there is none.
 std::string onHostPath(const std::string& file) {
-  const char* p = std::getenv("PATH");
-  std::string path = p ? p : "/usr/bin:/bin";
-  for (size_t b = 0; b <= path.size();) {
-    size_t e = path.find(':', b);
-    if (e == std::string::npos) e = path.size();
-    std::string dir = path.substr(b, e - b);
-    b = e + 1;
-    if (dir.empty() || dir[0] != '/') continue;
+  for (const std::string& dir : hostPathDirs()) {
     std::string f = dir + "/" + file;
     struct stat st;
     if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(f.c_str(), X_OK) == 0)

@@ -179,6 +179,11 @@ class Interpreter {
   int64_t lastBackEdge_ = 0;
 };
 
+// The host's PATH ("/usr/bin:/bin" where it is not set) as its absolute
+// directories, in order: a relative entry would depend on where the current
+// DOS directory happens to be.
+std::vector<std::string> hostPathDirs();
+
 // ---- DOS programs in the DOS machine (DOSBox)
 
 // The settings file's [dos programs] section:

@@ -198,6 +198,19 @@ TEST(HostFs, WriterPutsAWholeFileInPlace) {
   EXPECT_FALSE(makeHostDirs(d.at("a.txt/y")));
 }
 
+TEST(HostFs, SymlinkTakesTheNameOfAFileButNotOfADirectory) {
+  Dir d;
+  d.put("a.txt", "old");
+  fs::create_directory(d.at("sub"));
+  ASSERT_TRUE(makeHostSymlink("/elsewhere", d.at("new")));
+  ASSERT_TRUE(makeHostSymlink("/elsewhere", d.at("a.txt")));
+  EXPECT_EQ(hostLinkText(d.at("a.txt")), "/elsewhere");
+  EXPECT_FALSE(makeHostSymlink("/elsewhere", d.at("sub")));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(d.at("sub"))));
+  // Nothing is left beside them: the three names alone.
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path), {}), 3);
+}
+
 TEST(HostFs, ReaderTakesRegularFilesInTurn) {
   Dir d;
   d.put("one", "first file");
