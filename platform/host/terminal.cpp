@@ -501,11 +501,12 @@ void TerminalBackend::present(Machine& m) {
 }
 
 // Input is read only while nothing read before is still waiting: while the
-// keyboard is full (a long paste), the screen is too small or a mouse report
-// is being looked at, the terminal's bytes stay in the terminal, which holds
-// them (and the program sending them waits) until the program has taken
-// what it was given. So nothing is ever dropped here, and at most one read's
-// worth waits in queued_. Time spent not reading is no pause of the
+// keyboard is full (a long paste) or a mouse report is being looked at, the
+// terminal's bytes stay in the terminal, which holds them (and the program
+// sending them waits) until the program has taken what it was given. So
+// nothing is ever dropped here, and at most one read's worth waits in
+// queued_ (up to kMaxQueued events while the screen is too small, when
+// reading goes on for Ctrl+C). Time spent not reading is no pause of the
 // terminal's: the ESC delay and a paste's idle time start again from the
 // moment reading does.
 bool TerminalBackend::reading(const Machine& m) {
